@@ -1,0 +1,54 @@
+// A small BGI-style drawing library: windows of BGI colour numbers, drawn
+// through the classic lower-case calls and shown in an X11 window that is
+// served by a thread of its own.
+#ifndef GRAPHICS_H
+#define GRAPHICS_H
+
+enum colors {
+    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
+    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
+};
+
+enum font_names { DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT, SANS_SERIF_FONT, GOTHIC_FONT };
+
+// Text is always drawn horizontally.
+enum directions { HORIZ_DIR };
+
+enum line_styles { SOLID_LINE, DOTTED_LINE, CENTER_LINE, DASHED_LINE, USERBIT_LINE };
+
+enum line_widths { NORM_WIDTH = 1, THICK_WIDTH = 3 };
+
+enum fill_patterns {
+    EMPTY_FILL, SOLID_FILL, LINE_FILL, LTSLASH_FILL, SLASH_FILL, BKSLASH_FILL,
+    LTBKSLASH_FILL, HATCH_FILL, XHATCH_FILL, INTERLEAVE_FILL, WIDE_DOT_FILL, CLOSE_DOT_FILL
+};
+
+// Window numbers that closegraph takes besides those initwindow returns.
+enum { CURRENT_WINDOW = -1, ALL_WINDOWS = -2 };
+
+// Opens a window whose drawing area is width by height pixels, cleared to
+// BLACK, and makes it current. Without a display it is kept off screen and
+// drawing works as usual. With closeflag set, the window's close button ends
+// the process with status 0. The picture is always shown as it is drawn,
+// so dbflag has no effect. Returns the window's number.
+int initwindow(int width, int height, const char *title = "graphics",
+               int left = 0, int top = 0, bool dbflag = false, bool closeflag = true);
+
+// Closes one window, the current one, or all of them, and waits until
+// their threads have ended.
+void closegraph(int window = ALL_WINDOWS);
+
+void setcolor(int color);
+void setlinestyle(int linestyle, unsigned upattern, int thickness);
+void setfillstyle(int pattern, int color);
+void settextstyle(int font, int direction, int charsize);
+
+void line(int x1, int y1, int x2, int y2);
+void rectangle(int left, int top, int right, int bottom);
+void bar3d(int left, int top, int right, int bottom, int depth, int topflag);
+void outtextxy(int x, int y, const char *text);
+
+// The colour number at (x, y) of the current window; BLACK outside it.
+int getpixel(int x, int y);
+
+#endif

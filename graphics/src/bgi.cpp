@@ -1,0 +1,188 @@
+// The BGI calls: a registry of windows, each with its picture, its drawing
+// state and, when a display is there, the X11 window that shows it.
+#include "graphics.h"
+
+#include "raster.h"
+#include "surface.h"
+#include "text.h"
+#include "x11_window.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct DrawingState {
+    int color = WHITE;
+    LineStyle line;
+    int fillPattern = SOLID_FILL;
+    int fillColor = WHITE;
+    int font = DEFAULT_FONT;
+    int charSize = 1;
+};
+
+struct BgiWindow {
+    BgiWindow(int width, int height) : surface(width, height) {}
+
+    Surface surface;
+    DrawingState state;
+    std::unique_ptr<X11Window> screen;  // null while the window is kept off screen; closed first
+};
+
+struct Registry {
+    std::mutex lock;
+    std::vector<std::unique_ptr<BgiWindow>> windows;  // indexed by window number; null once closed
+    int current = -1;
+};
+
+Registry &registry()
+{
+    // Windows still open when the process ends normally are closed here.
+    static Registry windows;
+    return windows;
+}
+
+BgiWindow *currentWindow(Registry &windows)
+{
+    if (windows.current < 0 || windows.current >= int(windows.windows.size()))
+        return nullptr;
+    return windows.windows[std::size_t(windows.current)].get();
+}
+
+// Changes the current window's drawing state; without a window nothing happens.
+template <class Change>
+void changeState(Change &&change)
+{
+    Registry &windows = registry();
+    std::lock_guard<std::mutex> guard(windows.lock);
+    if (BgiWindow *window = currentWindow(windows))
+        change(window->state);
+}
+
+// Paints on the current window's picture under its lock, then wakes the
+// window's thread when this is the first change it has not yet shown.
+template <class Paint>
+void paint(Paint &&paintFrame)
+{
+    Registry &windows = registry();
+    std::lock_guard<std::mutex> guard(windows.lock);
+    BgiWindow *window = currentWindow(windows);
+    if (!window)
+        return;
+    bool wasShown;
+    {
+        std::lock_guard<std::mutex> surfaceGuard(window->surface.lock);
+        Rect changed = paintFrame(window->surface.frame, window->state);
+        if (changed.empty())
+            return;
+        wasShown = window->surface.changed.empty();
+        window->surface.changed.add(changed);
+    }
+    if (wasShown && window->screen)
+        window->screen->wake();
+}
+
+}  // namespace
+
+int initwindow(int width, int height, const char *title, int left, int top, bool, bool closeflag)
+{
+    // Limits that keep a picture's memory reasonable whatever is asked for.
+    const int largestSide = 4096;
+    width = std::clamp(width, 1, largestSide);
+    height = std::clamp(height, 1, largestSide);
+
+    auto window = std::make_unique<BgiWindow>(width, height);
+    window->screen = X11Window::open(window->surface, title ? title : "", left, top, closeflag);
+
+    Registry &windows = registry();
+    std::lock_guard<std::mutex> guard(windows.lock);
+    windows.windows.push_back(std::move(window));
+    windows.current = int(windows.windows.size()) - 1;
+    return windows.current;
+}
+
+void closegraph(int window)
+{
+    Registry &windows = registry();
+    std::lock_guard<std::mutex> guard(windows.lock);
+    if (window == CURRENT_WINDOW)
+        window = windows.current;
+    for (int number = 0; number < int(windows.windows.size()); ++number) {
+        if (window == ALL_WINDOWS || window == number) {
+            windows.windows[std::size_t(number)].reset();
+            if (number == windows.current)
+                windows.current = -1;
+        }
+    }
+}
+
+void setcolor(int color)
+{
+    changeState([color](DrawingState &state) { state.color = color & 15; });
+}
+
+void setlinestyle(int linestyle, unsigned upattern, int thickness)
+{
+    changeState([=](DrawingState &state) {
+        state.line.pattern = linePattern(linestyle, upattern);
+        state.line.thickness = std::max(thickness, 1);
+    });
+}
+
+void setfillstyle(int pattern, int color)
+{
+    changeState([=](DrawingState &state) {
+        state.fillPattern = pattern;
+        state.fillColor = color & 15;
+    });
+}
+
+void settextstyle(int font, int, int charsize)
+{
+    changeState([=](DrawingState &state) {
+        state.font = font;
+        state.charSize = charsize;
+    });
+}
+
+void line(int x1, int y1, int x2, int y2)
+{
+    paint([=](Framebuffer &frame, const DrawingState &state) {
+        return drawLine(frame, x1, y1, x2, y2, state.line, state.color);
+    });
+}
+
+void rectangle(int left, int top, int right, int bottom)
+{
+    paint([=](Framebuffer &frame, const DrawingState &state) {
+        return drawRectangle(frame, left, top, right, bottom, state.line, state.color);
+    });
+}
+
+void bar3d(int left, int top, int right, int bottom, int depth, int topflag)
+{
+    paint([=](Framebuffer &frame, const DrawingState &state) {
+        BarFill fill{fillPattern(state.fillPattern), state.fillColor};
+        return drawBar3d(frame, left, top, right, bottom, depth, topflag != 0, fill, state.line, state.color);
+    });
+}
+
+void outtextxy(int x, int y, const char *text)
+{
+    paint([=](Framebuffer &frame, const DrawingState &state) {
+        return drawText(frame, x, y, text, state.font, state.charSize, state.color);
+    });
+}
+
+int getpixel(int x, int y)
+{
+    Registry &windows = registry();
+    std::lock_guard<std::mutex> guard(windows.lock);
+    BgiWindow *window = currentWindow(windows);
+    if (!window || !window->surface.frame.contains(x, y))
+        return BLACK;
+    std::lock_guard<std::mutex> surfaceGuard(window->surface.lock);
+    return window->surface.frame.at(x, y);
+}

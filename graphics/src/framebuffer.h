@@ -1,0 +1,46 @@
+// A picture of BGI colour numbers, one byte per pixel, row by row.
+#ifndef GRAPHICS_FRAMEBUFFER_H
+#define GRAPHICS_FRAMEBUFFER_H
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+// A rectangle of pixels, left and top inclusive, right and bottom exclusive.
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    bool empty() const { return left >= right || top >= bottom; }
+
+    void add(const Rect &other)
+    {
+        if (other.empty())
+            return;
+        if (empty()) {
+            *this = other;
+            return;
+        }
+        left = std::min(left, other.left);
+        top = std::min(top, other.top);
+        right = std::max(right, other.right);
+        bottom = std::max(bottom, other.bottom);
+    }
+};
+
+struct Framebuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    Framebuffer(int w, int h) : width(w), height(h), pixels(std::size_t(w) * std::size_t(h), 0) {}
+
+    bool contains(long long x, long long y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height;
+    }
+
+    std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    std::uint8_t &at(int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+#endif

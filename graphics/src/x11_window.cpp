@@ -1,0 +1,270 @@
+#include "x11_window.h"
+
+#include "palette.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <mutex>
+
+namespace {
+
+// The state of one window, owned and used only by the window's thread.
+class WindowThread {
+public:
+    WindowThread(Surface &surface, int wakeFd, const std::atomic<bool> &stopping, bool closeEndsProcess)
+        : surface(surface), wakeFd(wakeFd), stopping(stopping), closeEndsProcess(closeEndsProcess)
+    {
+    }
+
+    void run(const std::string &title, int left, int top, std::promise<bool> &opened)
+    {
+        if (!create(title, left, top)) {
+            opened.set_value(false);
+            return;
+        }
+        opened.set_value(true);
+        serve();
+        destroy();
+    }
+
+private:
+    Surface &surface;
+    int wakeFd;
+    const std::atomic<bool> &stopping;
+    bool closeEndsProcess;
+
+    Display *display = nullptr;
+    Window window = 0;
+    XImage *image = nullptr;  // the picture in the server's pixel format
+    Atom deleteWindow = 0;
+    unsigned long pixels[16] = {};
+
+    bool create(const std::string &title, int left, int top)
+    {
+        display = XOpenDisplay(nullptr);
+        if (!display) {
+            const char *name = XDisplayName(nullptr);
+            if (name && *name)
+                std::fprintf(stderr, "graphics: cannot open display \"%s\"; window \"%s\" is kept off screen\n",
+                             name, title.c_str());
+            else
+                std::fprintf(stderr, "graphics: no display is set; window \"%s\" is kept off screen\n",
+                             title.c_str());
+            return false;
+        }
+        int width = surface.frame.width, height = surface.frame.height;
+        int screen = DefaultScreen(display);
+        Visual *visual = DefaultVisual(display, screen);
+        int depth = DefaultDepth(display, screen);
+        choosePixels(visual, DefaultColormap(display, screen));
+
+        char *data = static_cast<char *>(std::calloc(std::size_t(width) * height, 4));
+        image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, data, unsigned(width),
+                             unsigned(height), 32, 0);
+        if (!image) {
+            std::free(data);
+            std::fprintf(stderr, "graphics: cannot make an image for window \"%s\"; it is kept off screen\n",
+                         title.c_str());
+            XCloseDisplay(display);
+            return false;
+        }
+
+        window = XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width),
+                                     unsigned(height), 0, pixels[0], pixels[0]);
+        setProperties(title, left, top, width, height);
+        XSelectInput(display, window, ExposureMask | StructureNotifyMask);
+        XMapWindow(display, window);
+        XFlush(display);
+        return true;
+    }
+
+    void setProperties(const std::string &title, int left, int top, int width, int height)
+    {
+        XSizeHints *hints = XAllocSizeHints();
+        if (hints) {
+            hints->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize;
+            hints->x = left;
+            hints->y = top;
+            hints->width = hints->min_width = hints->max_width = width;
+            hints->height = hints->min_height = hints->max_height = height;
+            XSetWMNormalHints(display, window, hints);
+            XFree(hints);
+        }
+        XStoreName(display, window, title.c_str());
+        Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(title.data()), int(title.size()));
+        deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(display, window, &deleteWindow, 1);
+    }
+
+    // The server's pixel value for each BGI colour.
+    void choosePixels(Visual *visual, Colormap colormap)
+    {
+        for (int color = 0; color < 16; ++color) {
+            Rgb rgb = paletteColor(color);
+            if (visual->c_class == TrueColor) {
+                pixels[color] = scaled(rgb.red, visual->red_mask) | scaled(rgb.green, visual->green_mask) |
+                                scaled(rgb.blue, visual->blue_mask);
+                continue;
+            }
+            XColor wanted{};
+            wanted.red = std::uint16_t(rgb.red * 257);
+            wanted.green = std::uint16_t(rgb.green * 257);
+            wanted.blue = std::uint16_t(rgb.blue * 257);
+            wanted.flags = DoRed | DoGreen | DoBlue;
+            pixels[color] = XAllocColor(display, colormap, &wanted) ? wanted.pixel : (color ? 1 : 0);
+        }
+    }
+
+    // An 8-bit channel placed into the bits of a TrueColor mask.
+    static unsigned long scaled(unsigned value, unsigned long mask)
+    {
+        if (!mask)
+            return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        unsigned long maximum = mask >> shift;
+        return ((value * maximum + 127) / 255) << shift;
+    }
+
+    void serve()
+    {
+        pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        while (!stopping) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                handle(event);
+            }
+            present();
+            XFlush(display);
+            if (poll(waits, 2, -1) < 0)
+                continue;
+            if (waits[1].revents & POLLIN) {
+                eventfd_t count;
+                eventfd_read(wakeFd, &count);
+            }
+        }
+    }
+
+    void handle(const XEvent &event)
+    {
+        if (event.type == Expose) {
+            const XExposeEvent &area = event.xexpose;
+            XPutImage(display, window, DefaultGC(display, DefaultScreen(display)), image, area.x, area.y, area.x,
+                      area.y, unsigned(area.width), unsigned(area.height));
+        } else if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) {
+            if (closeEndsProcess) {
+                std::fflush(stdout);
+                std::quick_exit(0);
+            }
+        }
+    }
+
+    // Converts what was drawn since the last call and sends just that part.
+    void present()
+    {
+        Rect changed;
+        {
+            std::lock_guard<std::mutex> guard(surface.lock);
+            changed = surface.changed;
+            surface.changed = Rect{};
+            convert(changed);
+        }
+        if (changed.empty())
+            return;
+        XPutImage(display, window, DefaultGC(display, DefaultScreen(display)), image, changed.left, changed.top,
+                  changed.left, changed.top, unsigned(changed.right - changed.left),
+                  unsigned(changed.bottom - changed.top));
+    }
+
+    void convert(const Rect &area)
+    {
+        const Framebuffer &frame = surface.frame;
+        bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && littleEndianHost();
+        for (int y = area.top; y < area.bottom; ++y) {
+            auto *row = reinterpret_cast<std::uint32_t *>(image->data + std::size_t(y) * image->bytes_per_line);
+            for (int x = area.left; x < area.right; ++x) {
+                unsigned long pixel = pixels[frame.at(x, y) & 15];
+                if (direct)
+                    row[x] = std::uint32_t(pixel);
+                else
+                    XPutPixel(image, x, y, pixel);
+            }
+        }
+    }
+
+    static bool littleEndianHost()
+    {
+        const std::uint16_t probe = 1;
+        unsigned char first;
+        std::memcpy(&first, &probe, 1);
+        return first == 1;
+    }
+
+    void destroy()
+    {
+        XDestroyWindow(display, window);
+        XDestroyImage(image);
+        XCloseDisplay(display);
+    }
+};
+
+void initialiseXlibOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { XInitThreads(); });
+}
+
+}  // namespace
+
+X11Window::X11Window(Surface &surface, int wakeFd) : surface(surface), wakeFd(wakeFd) {}
+
+std::unique_ptr<X11Window> X11Window::open(Surface &surface, const std::string &title, int left, int top,
+                                           bool closeEndsProcess)
+{
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0) {
+        std::fprintf(stderr, "graphics: cannot start window \"%s\"; it is kept off screen\n", title.c_str());
+        return nullptr;
+    }
+    initialiseXlibOnce();
+    std::unique_ptr<X11Window> window(new X11Window(surface, wakeFd));
+    std::promise<bool> opened;
+    std::future<bool> result = opened.get_future();
+    X11Window *self = window.get();
+    // The thread owns the promise, so the shared state outlives its last use.
+    window->thread = std::thread([self, title, left, top, closeEndsProcess, opened = std::move(opened)]() mutable {
+        WindowThread(self->surface, self->wakeFd, self->stopping, closeEndsProcess).run(title, left, top, opened);
+    });
+    if (!result.get())
+        return nullptr;  // the destructor joins the thread, which has ended
+    return window;
+}
+
+void X11Window::wake()
+{
+    eventfd_write(wakeFd, 1);
+}
+
+X11Window::~X11Window()
+{
+    stopping = true;
+    wake();
+    if (thread.joinable())
+        thread.join();
+    close(wakeFd);
+}

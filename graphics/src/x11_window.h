@@ -1,0 +1,40 @@
+// An X11 window that shows a surface. The window lives on a thread of its
+// own, which makes every Xlib call for it over its own display connection.
+#ifndef GRAPHICS_X11_WINDOW_H
+#define GRAPHICS_X11_WINDOW_H
+
+#include "surface.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+class X11Window {
+public:
+    // Starts the window's thread and waits until the window exists. Returns
+    // null, after one notice on standard error, when there is no display.
+    // With closeEndsProcess set, the close button flushes standard output and
+    // ends the process with status 0 through std::quick_exit.
+    static std::unique_ptr<X11Window> open(Surface &surface, const std::string &title, int left, int top,
+                                           bool closeEndsProcess);
+
+    // Tells the window's thread that the surface has changed.
+    void wake();
+
+    // Closes the window and waits for its thread to end.
+    ~X11Window();
+
+    X11Window(const X11Window &) = delete;
+    X11Window &operator=(const X11Window &) = delete;
+
+private:
+    X11Window(Surface &surface, int wakeFd);
+
+    Surface &surface;
+    int wakeFd;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+#endif

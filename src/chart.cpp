@@ -1,0 +1,54 @@
+// The bar chart of the frequencies, in a window of its own.
+#include "histogram.h"
+
+#include "graphics.h"
+
+#include <cstdio>
+
+void histogram(int n, const int *counts)
+{
+    const int firstBarLeft = 110;
+    const int barPitch = 45;
+    const int barWidth = barPitch - 15;
+    const int pixelsPerCount = 12;
+    const int baseLine = 419;
+    const int depth = 10;
+
+    initwindow(640, 480, "Histogram", 50, 50, false, true);
+    setcolor(YELLOW);
+    rectangle(0, 30, 639, 450);
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+    setcolor(WHITE);
+    outtextxy(275, 0, "Histogram");
+
+    setlinestyle(SOLID_LINE, 0, 2);
+    line(60, 420, 60, 60);
+    line(60, 420, 560, 420);
+    line(50, 70, 60, 60);
+    line(70, 70, 60, 60);
+    line(550, 410, 560, 420);
+    line(550, 430, 560, 420);
+    outtextxy(55, 35, "#");
+    outtextxy(565, 405, "Data");
+
+    for (int i = 0; i < n; ++i) {
+        int left = firstBarLeft + barPitch * i;
+        // Wide arithmetic: any count gives its true top, far off the picture
+        // if need be, where the drawing calls clip it.
+        long long top = baseLine - (long long)pixelsPerCount * counts[i];
+        const long long farOff = 1000000000;
+        int barTop = int(top < -farOff ? -farOff : top > farOff ? farOff : top);
+        char label[16];
+
+        setfillstyle(INTERLEAVE_FILL, i + 1);
+        bar3d(left, barTop, left + barWidth, baseLine, depth, 2);
+
+        setcolor(i + 1);
+        std::snprintf(label, sizeof label, "%2d", counts[i]);
+        outtextxy(left + 10, barTop - 31, label);
+
+        setcolor(WHITE);
+        std::snprintf(label, sizeof label, "%2d", i + 1);
+        outtextxy(left + 4, baseLine + 5, label);
+    }
+}

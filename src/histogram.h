@@ -1,0 +1,20 @@
+// The three stages of the program that cross units.
+#ifndef HISTOGRAM_H
+#define HISTOGRAM_H
+
+const int valueCapacity = 150;  // values a data file may hold
+const int binCount = 9;         // the values 1 to 9 are reported
+
+// Asks for the data file's name and reads its count and values. A file that
+// cannot be opened or read ends the process with status 1 after one line
+// saying why.
+void readFile(int *count, int *values);
+
+// Tallies the values into frequency[0..9], prints the table, draws the chart
+// and prints the mode.
+void mode(int *frequency, const int *values, int count);
+
+// Draws counts[0..n-1] as a bar chart in a new window, bar i labelled i+1.
+void histogram(int n, const int *counts);
+
+#endif

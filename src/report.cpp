@@ -1,0 +1,40 @@
+// The frequency table with its star bars, the chart, and the mode.
+#include "histogram.h"
+
+#include <cstdio>
+
+void mode(int *frequency, const int *values, int count)
+{
+    for (int value = 1; value <= binCount; ++value)
+        frequency[value] = 0;
+    for (int i = 0; i < count; ++i)
+        if (values[i] >= 0 && values[i] <= binCount)
+            ++frequency[values[i]];
+
+    std::printf("Data  Frequency       Histogram\n"
+                "                                1    1    2    2\n"
+                "                           5    0    5    0    5\n"
+                "\n");
+
+    int modeValue = 0;
+    int modeCount = 0;
+    for (int value = 1; value <= binCount; ++value) {
+        std::printf("%4d%10d         ", value, frequency[value]);
+        if (frequency[value] > modeCount) {
+            modeValue = value;
+            modeCount = frequency[value];
+        }
+        for (int star = 0; star < frequency[value]; ++star)
+            std::putchar('*');
+        std::putchar('\n');
+    }
+    // The whole table is on the console before the window opens.
+    std::fflush(stdout);
+
+    histogram(binCount, &frequency[1]);
+
+    std::printf("The mode is the most frequent value.\n"
+                "For this run the mode is %d which occurred %d times.\n",
+                modeValue, modeCount);
+    std::fflush(stdout);
+}
