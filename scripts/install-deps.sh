@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing: "build" for building and
+# running the program, "test" for that and the tests too.
+set -euo pipefail
+
+packages=(g++ cmake make pkg-config libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core)
+if [[ "${1:-build}" == test ]]; then
+    packages+=(googletest libgtest-dev xvfb)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

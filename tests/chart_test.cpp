@@ -1,0 +1,167 @@
+// The chart drawn off screen and read back pixel by pixel.
+#include "histogram.h"
+
+#include "graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+const int baseLine = 419;
+
+int barLeft(int bar) { return 110 + 45 * bar; }
+int barRight(int bar) { return barLeft(bar) + 30; }
+int barTop(int count) { return baseLine - 12 * count; }
+
+// The colours found in a rectangle of the picture, corners inclusive.
+std::set<int> colorsIn(int left, int top, int right, int bottom)
+{
+    std::set<int> found;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            found.insert(getpixel(x, y));
+    return found;
+}
+
+int countOf(int color, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            count += getpixel(x, y) == color;
+    return count;
+}
+
+// The run of pixels of a colour that crosses the given point along a row.
+int runWidthAt(int x, int y)
+{
+    int color = getpixel(x, y), left = x, right = x;
+    while (getpixel(left - 1, y) == color)
+        --left;
+    while (getpixel(right + 1, y) == color)
+        ++right;
+    return right - left + 1;
+}
+
+class ChartTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { unsetenv("DISPLAY"); }
+    void TearDown() override { closegraph(ALL_WINDOWS); }
+};
+
+TEST_F(ChartTest, FrameAxesTitleAndCaptionsStandWhereTheyBelong)
+{
+    const int counts[9] = {1, 2, 3, 0, 0, 0, 0, 0, 4};
+    histogram(9, counts);
+
+    // The yellow frame, one pixel wide, and nothing yellow just inside it.
+    for (int x : {0, 320, 639})
+        EXPECT_EQ(getpixel(x, 30), YELLOW) << x;
+    for (int y : {30, 240, 450}) {
+        EXPECT_EQ(getpixel(0, y), YELLOW);
+        EXPECT_EQ(getpixel(639, y), YELLOW);
+    }
+    EXPECT_EQ(getpixel(1, 240), BLACK);
+    EXPECT_EQ(getpixel(320, 31), BLACK);
+
+    // White axes, two pixels wide, with arrowheads at their far ends.
+    EXPECT_EQ(getpixel(60, 240), WHITE);
+    EXPECT_EQ(runWidthAt(60, 240), 2);
+    EXPECT_EQ(getpixel(530, 420), WHITE);
+    EXPECT_EQ(getpixel(55, 65), WHITE);
+    EXPECT_EQ(getpixel(65, 65), WHITE);
+    EXPECT_EQ(getpixel(555, 415), WHITE);
+    EXPECT_EQ(getpixel(555, 425), WHITE);
+
+    // The title: white text above the frame, about 21 pixels high and 12 wide
+    // per character for its nine characters.
+    int inkLeft = 640, inkRight = -1, inkTop = 480, inkBottom = -1;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (getpixel(x, y) == WHITE) {
+                inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+                inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+            }
+    EXPECT_GE(inkLeft, 275);
+    EXPECT_LE(inkLeft, 280);
+    EXPECT_NEAR(inkRight - inkLeft + 1, 9 * 11, 15);
+    EXPECT_GE(inkBottom - inkTop + 1, 14) << "too small to read";
+    EXPECT_LT(inkBottom, 30) << "the title runs into the frame";
+
+    // The captions: "#" above the vertical arrowhead, "Data" right of the other.
+    EXPECT_GT(countOf(WHITE, 55, 35, 75, 58), 10);
+    EXPECT_GT(countOf(WHITE, 565, 405, 620, 426), 30);
+}
+
+TEST_F(ChartTest, EachBarHasItsColourOutlineAndLabels)
+{
+    const int counts[9] = {1, 2, 3, 0, 0, 0, 0, 0, 4};
+    histogram(9, counts);
+
+    for (int bar = 0; bar < 9; ++bar) {
+        SCOPED_TRACE("bar " + std::to_string(bar));
+        int left = barLeft(bar), right = barRight(bar), top = barTop(counts[bar]), color = bar + 1;
+
+        if (counts[bar] > 0) {
+            // The face inside its outline: the bar's colour interleaved with black.
+            EXPECT_EQ(colorsIn(left + 3, top + 3, right - 3, baseLine - 3), (std::set<int>{BLACK, color}));
+            // The white outline: front edges, the side's back edge, the top's back edge.
+            EXPECT_EQ(getpixel(left, (top + baseLine) / 2), WHITE);
+            EXPECT_EQ(getpixel(right, (top + baseLine) / 2), WHITE);
+            EXPECT_EQ(getpixel(right + 10, (top + baseLine) / 2 - 5), WHITE);
+        }
+        EXPECT_EQ(getpixel((left + right) / 2, top), WHITE) << "front top edge";
+        EXPECT_EQ(getpixel((left + right) / 2, baseLine), WHITE) << "front bottom edge";
+        EXPECT_EQ(getpixel((left + right) / 2 + 10, top - 5), WHITE) << "the top's back edge";
+        EXPECT_EQ(countOf(color, left, top - 4, right + 12, baseLine), counts[bar] ? countOf(color, left, top, right, baseLine) : 0)
+            << "fill outside the front face";
+
+        // The count in the bar's colour, ending above the bar's top face.
+        EXPECT_GT(countOf(color, left + 10, top - 31, left + 40, top - 9), 10);
+        EXPECT_EQ(countOf(color, left + 10, top - 8, left + 40, top - 1), 0);
+        // The bar's number in white, between the axis and the frame's bottom.
+        EXPECT_GT(countOf(WHITE, left + 4, 424, left + 40, 449), 10);
+        EXPECT_EQ(colorsIn(left, 451, right, 479), (std::set<int>{BLACK}));
+    }
+}
+
+TEST_F(ChartTest, CountsBeyondTheFrameAreClippedWithoutHarm)
+{
+    const int counts[9] = {32, 150, 33, 0, 0, 0, 0, 0, 9};
+    histogram(9, counts);
+
+    // A count of 32 tops the bar at y 35, just inside the frame, label at y 4.
+    EXPECT_EQ(getpixel(barLeft(0) + 15, 35), WHITE);
+    EXPECT_EQ(colorsIn(barLeft(0) + 3, 38, barRight(0) - 3, 416), (std::set<int>{BLACK, BLUE}));
+    EXPECT_GT(countOf(BLUE, barLeft(0) + 10, 4, barLeft(0) + 40, 25), 10);
+
+    // A count of 150 tops the bar at y -1381: its face fills the column up to
+    // the window's top edge, and nothing else on the picture changed.
+    EXPECT_EQ(colorsIn(barLeft(1) + 3, 0, barRight(1) - 3, 416), (std::set<int>{BLACK, GREEN}));
+    EXPECT_EQ(getpixel(0, 30), YELLOW);
+    EXPECT_EQ(getpixel(639, 30), YELLOW);
+    EXPECT_EQ(countOf(CYAN, barLeft(2) + 3, 0, barRight(2) - 3, 416) > 0, true);
+}
+
+TEST_F(ChartTest, FlatBarsAndAnEmptyChart)
+{
+    const int zeros[9] = {};
+    histogram(9, zeros);
+    for (int bar = 0; bar < 9; ++bar) {
+        // A flat bar is its outline and top; its label " 0" stands at y 388.
+        EXPECT_EQ(getpixel(barLeft(bar) + 15, baseLine), WHITE);
+        EXPECT_EQ(getpixel(barLeft(bar) + 25, baseLine - 5), WHITE);
+        EXPECT_GT(countOf(bar + 1, barLeft(bar) + 10, 388, barLeft(bar) + 40, 410), 10);
+    }
+    closegraph(ALL_WINDOWS);
+
+    histogram(0, zeros);
+    EXPECT_EQ(colorsIn(100, 100, 639, 419), (std::set<int>{BLACK, WHITE, YELLOW}));
+    EXPECT_EQ(getpixel(60, 240), WHITE);
+    EXPECT_EQ(countOf(WHITE, 110, 424, 520, 449), 0) << "no bar numbers";
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The drawing calls on an off-screen window, read back with getpixel.
+#include "graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+int countOf(int color, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            count += getpixel(x, y) == color;
+    return count;
+}
+
+int countEverywhere(int color) { return countOf(color, 0, 0, 639, 479); }
+
+class GraphicsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { unsetenv("DISPLAY"); }
+    void SetUp() override { initwindow(640, 480, "test", 0, 0, false, false); }
+    void TearDown() override { closegraph(ALL_WINDOWS); }
+};
+
+TEST_F(GraphicsTest, ANewWindowIsBlackAndDrawsInWhite)
+{
+    EXPECT_EQ(countEverywhere(BLACK), 640 * 480);
+    line(10, 10, 20, 10);
+    EXPECT_EQ(countEverywhere(WHITE), 11);
+    EXPECT_EQ(getpixel(-1, 10), BLACK);
+    EXPECT_EQ(getpixel(640, 10), BLACK);
+}
+
+TEST_F(GraphicsTest, LinesOfAnyThicknessSpanTheirWidth)
+{
+    struct Case {
+        int thickness, width;
+    } cases[] = {{1, 1}, {2, 2}, {3, 3}, {7, 7}, {0, 1}, {-5, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.thickness);
+        closegraph(ALL_WINDOWS);
+        initwindow(640, 480, "test", 0, 0, false, false);
+        setlinestyle(SOLID_LINE, 0, c.thickness);
+        line(100, 50, 100, 150);  // vertical
+        line(200, 300, 400, 300); // horizontal
+        EXPECT_EQ(countOf(WHITE, 90, 100, 110, 100), c.width);
+        EXPECT_EQ(countOf(WHITE, 300, 290, 300, 310), c.width);
+        EXPECT_EQ(countOf(WHITE, 90, 50, 110, 150), 101 * c.width);
+    }
+}
+
+TEST_F(GraphicsTest, DiagonalLinesAreUnbrokenFromEndToEnd)
+{
+    line(10, 20, 110, 70);  // shallow
+    line(300, 10, 320, 200); // steep
+    for (int x = 10; x <= 110; ++x)
+        EXPECT_EQ(countOf(WHITE, x, 0, x, 100), 1) << x;
+    for (int y = 10; y <= 200; ++y)
+        EXPECT_EQ(countOf(WHITE, 290, y, 330, y), 1) << y;
+    EXPECT_EQ(getpixel(10, 20), WHITE);
+    EXPECT_EQ(getpixel(110, 70), WHITE);
+    EXPECT_EQ(getpixel(320, 200), WHITE);
+}
+
+TEST_F(GraphicsTest, HugeAndNegativeCoordinatesAreClipped)
+{
+    setlinestyle(SOLID_LINE, 0, 2);
+    line(INT_MIN, 240, INT_MAX, 240);
+    EXPECT_EQ(countEverywhere(WHITE), 2 * 640);
+    line(-1000000000, -1000000000, 1000000000, 1000000000);  // the diagonal through the origin
+    EXPECT_EQ(getpixel(100, 100), WHITE);
+    EXPECT_EQ(getpixel(479, 479), WHITE);
+
+    closegraph(ALL_WINDOWS);
+    initwindow(640, 480, "test", 0, 0, false, false);
+    setlinestyle(SOLID_LINE, 0, INT_MAX);
+    line(0, 5, 639, 5);
+    EXPECT_EQ(countEverywhere(WHITE), 640 * 480) << "a huge thickness covers what it can reach";
+
+    closegraph(ALL_WINDOWS);
+    initwindow(640, 480, "test", 0, 0, false, false);
+    rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    bar3d(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, 1);
+    bar3d(INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN, 1);
+    outtextxy(INT_MAX, INT_MAX, "far away");
+    outtextxy(INT_MIN, INT_MIN, "far away");
+    outtextxy(-20, -10, "partly off");
+    EXPECT_EQ(countEverywhere(WHITE), 640 * 480);
+}
+
+TEST_F(GraphicsTest, RectangleIsAnOutlineOnly)
+{
+    setcolor(YELLOW);
+    rectangle(100, 100, 200, 150);
+    EXPECT_EQ(countEverywhere(YELLOW), 2 * 101 + 2 * 49);
+    EXPECT_EQ(getpixel(150, 125), BLACK);
+}
+
+TEST_F(GraphicsTest, DashedStylesLeaveGaps)
+{
+    setlinestyle(DOTTED_LINE, 0, 1);
+    line(0, 10, 63, 10);
+    int dotted = countOf(WHITE, 0, 10, 63, 10);
+    EXPECT_GT(dotted, 16);
+    EXPECT_LT(dotted, 48);
+    setlinestyle(USERBIT_LINE, 0x8000, 1);
+    line(0, 20, 63, 20);
+    EXPECT_EQ(countOf(WHITE, 0, 20, 63, 20), 4);
+}
+
+TEST_F(GraphicsTest, Bar3dFillsItsFaceAndOutlinesItsSides)
+{
+    struct Case {
+        int pattern;
+        std::set<int> faceColors;
+    } cases[] = {{SOLID_FILL, {RED}}, {EMPTY_FILL, {BLACK}}, {INTERLEAVE_FILL, {BLACK, RED}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        closegraph(ALL_WINDOWS);
+        initwindow(640, 480, "test", 0, 0, false, false);
+        setcolor(WHITE);
+        setfillstyle(c.pattern, RED);
+        bar3d(100, 100, 140, 200, 10, 1);
+        std::set<int> face;
+        for (int y = 101; y < 200; ++y)
+            for (int x = 101; x < 140; ++x)
+                face.insert(getpixel(x, y));
+        EXPECT_EQ(face, c.faceColors);
+        EXPECT_EQ(getpixel(120, 100), WHITE);
+        EXPECT_EQ(getpixel(150, 150), WHITE) << "side's back edge";
+        EXPECT_EQ(getpixel(130, 95), WHITE) << "top's back edge";
+        EXPECT_EQ(countOf(RED, 141, 0, 639, 479), 0) << "fill beyond the face";
+    }
+
+    closegraph(ALL_WINDOWS);
+    initwindow(640, 480, "test", 0, 0, false, false);
+    bar3d(100, 100, 140, 200, 10, 0);
+    EXPECT_EQ(getpixel(150, 150), WHITE);
+    EXPECT_EQ(getpixel(130, 95), BLACK) << "no top without the flag";
+
+    bar3d(300, 300, 330, 300, 10, 1);  // flat
+    EXPECT_EQ(getpixel(315, 300), WHITE);
+    EXPECT_EQ(getpixel(325, 295), WHITE);
+}
+
+TEST_F(GraphicsTest, TextIsDrawnInTheDrawingColourOnly)
+{
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+    setcolor(LIGHTRED);
+    outtextxy(100, 100, "Hello 42");
+    int ink = countOf(LIGHTRED, 100, 100, 300, 125);
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(ink + countOf(BLACK, 0, 0, 639, 479), 640 * 480) << "antialiasing or another colour";
+    EXPECT_EQ(countOf(LIGHTRED, 0, 0, 99, 479), 0) << "text starts at x";
+    EXPECT_EQ(countOf(LIGHTRED, 0, 0, 639, 99), 0) << "text starts at y";
+    outtextxy(100, 200, "");
+    outtextxy(100, 200, nullptr);
+    outtextxy(100, 200, "\xff\xfe bad UTF-8 \xe2\x82");
+    EXPECT_GT(countOf(LIGHTRED, 100, 200, 639, 230), 0);
+}
+
+TEST(GraphicsWindows, DrawingGoesToTheCurrentWindowAndStopsWhenAllAreClosed)
+{
+    unsetenv("DISPLAY");
+    int first = initwindow(100, 100, "first", 0, 0, false, false);
+    int second = initwindow(100, 100, "second", 0, 0, false, false);
+    EXPECT_NE(first, second);
+    line(0, 0, 99, 0);
+    EXPECT_EQ(getpixel(50, 0), WHITE);
+    closegraph(CURRENT_WINDOW);
+    EXPECT_EQ(getpixel(50, 0), BLACK);
+    line(0, 0, 99, 0);  // no current window: nothing happens
+    closegraph(first);
+    closegraph(ALL_WINDOWS);
+    EXPECT_EQ(getpixel(50, 0), BLACK);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The built program run as a process: its console text byte for byte, its
+// exit status, and how it treats good and bad data files.
+#include "child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string prompt = "Input the file name: ";
+const std::string pauseLine = "Press any key to continue . . . \n";
+const std::string header = "Data  Frequency       Histogram\n"
+                           "                                1    1    2    2\n"
+                           "                           5    0    5    0    5\n"
+                           "\n";
+
+// The table rows and mode lines for counts of the values 1 to 9.
+std::string report(const int (&counts)[9], int modeValue, int modeCount)
+{
+    std::string text = header;
+    for (int value = 1; value <= 9; ++value) {
+        char row[64];
+        std::snprintf(row, sizeof row, "%4d%10d         ", value, counts[value - 1]);
+        text += row + std::string(std::size_t(counts[value - 1]), '*') + "\n";
+    }
+    return text + "The mode is the most frequent value.\nFor this run the mode is " + std::to_string(modeValue) +
+           " which occurred " + std::to_string(modeCount) + " times.\n";
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    static std::string directory;
+
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/histogram-test-XXXXXX";
+        directory = mkdtemp(pattern);
+    }
+
+    static void TearDownTestSuite() { std::system(("rm -rf '" + directory + "'").c_str()); }
+
+    static void writeFile(const std::string &name, const std::string &content)
+    {
+        std::ofstream(directory + "/" + name, std::ios::binary) << content;
+    }
+
+    // Runs the program off screen with the given console input.
+    static RunResult run(const std::string &input)
+    {
+        return runToEnd({HISTOGRAM_PROGRAM}, directory, input, Environment{{}, {"DISPLAY"}});
+    }
+};
+
+std::string ProgramTest::directory;
+
+TEST_F(ProgramTest, WorkedExamplePrintsTheExactConsoleText)
+{
+    writeFile("example.txt", "10\n1 2 2 3 3 3 9 9 9 9\n");
+    RunResult result = run("example.txt\n");
+    const std::string expected = prompt + header +
+                                 "   1         1         *\n"
+                                 "   2         2         **\n"
+                                 "   3         3         ***\n"
+                                 "   4         0         \n"
+                                 "   5         0         \n"
+                                 "   6         0         \n"
+                                 "   7         0         \n"
+                                 "   8         0         \n"
+                                 "   9         4         ****\n"
+                                 "The mode is the most frequent value.\n"
+                                 "For this run the mode is 9 which occurred 4 times.\n" +
+                                 pauseLine;
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.status, 0);
+    // Without a display the only other text is the notice on standard error.
+    EXPECT_NE(result.err.find("off screen"), std::string::npos) << result.err;
+}
+
+struct GoodFile {
+    const char *what;
+    std::string content;
+    int counts[9];
+    int modeValue, modeCount;
+};
+
+TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
+{
+    std::string allFives = "150\n";
+    for (int i = 0; i < 150; ++i)
+        allFives += "5\n";
+    const GoodFile files[] = {
+        {"values spread over lines, tabs and CRLF", "10\r\n1\n2 2\n3\t3 3\r\n9 9\n\n9\n9", {1, 2, 3, 0, 0, 0, 0, 0, 4}, 9, 4},
+        {"values after the N-th are ignored, whatever they are", "3 1 1 2 junk 99 -7", {2, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 2},
+        {"a tie goes to the smaller value", "7 7 7 7 2 2 2 0", {0, 3, 0, 0, 0, 0, 3, 0, 0}, 2, 3},
+        {"150 equal values fill the store; counts of 100 or more fit", allFives, {0, 0, 0, 0, 150, 0, 0, 0, 0}, 5, 150},
+        {"N of 0", "0\n", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
+        {"a negative N reads nothing", "-4\n1 2 3 4", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
+        {"zeros are counted nowhere that shows", "4 0 0 +0 -0", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
+        {"signs and leading zeros as %d reads them", "3 +1 007 -0", {1, 0, 0, 0, 0, 0, 1, 0, 0}, 1, 1},
+    };
+    for (const GoodFile &file : files) {
+        SCOPED_TRACE(file.what);
+        writeFile("good.txt", file.content);
+        RunResult result = run("good.txt\n");
+        EXPECT_EQ(result.out, prompt + report(file.counts, file.modeValue, file.modeCount) + pauseLine);
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+struct BadInput {
+    const char *what;
+    std::string nameLine;
+    std::string content;  // written to bad.txt
+    std::string message;
+};
+
+TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
+{
+    mkdir((directory + "/folder").c_str(), 0755);
+    const BadInput cases[] = {
+        {"no such file", "missing.txt\n", "", "File \"missing.txt\" cannot be found or opened!"},
+        {"an empty name", "\n", "", "File \"\" cannot be found or opened!"},
+        {"input ends before a name", "", "", "File \"\" cannot be found or opened!"},
+        {"a folder", "folder\n", "", "File \"folder\" cannot be found or opened!"},
+        {"a name of 30 characters", std::string(30, 'n') + "\n", "",
+         "File name \"" + std::string(29, 'n') + "...\" is longer than 29 characters!"},
+        {"an empty file", "bad.txt\n", "", "File \"bad.txt\" holds no count of values!"},
+        {"a count that is not a number", "bad.txt\n", "\n\nten 1 2", "File \"bad.txt\": the count of values on line 3 is not a whole number!"},
+        {"a count over 150", "bad.txt\n", "151\n1", "File \"bad.txt\": the count of values on line 1 is more than 150!"},
+        {"a count beyond 64 bits", "bad.txt\n", "99999999999999999999999 1", "File \"bad.txt\": the count of values on line 1 is more than 150!"},
+        {"a file that ends early", "bad.txt\n", "3\n1 2\n", "File \"bad.txt\" ends after line 2, before value 3 of 3!"},
+        {"a value that is not a number", "bad.txt\n", "3\n1\nx 2", "File \"bad.txt\": value 2 of 3 on line 3 is not a whole number!"},
+        {"a fraction", "bad.txt\n", "3 1 2.5 2", "File \"bad.txt\": value 2 of 3 on line 1 is not a whole number!"},
+        {"a lone sign", "bad.txt\n", "2 1 -", "File \"bad.txt\": value 2 of 2 on line 1 is not a whole number!"},
+        {"a value of 10", "bad.txt\n", "2\n1\n\n10", "File \"bad.txt\": value 2 of 2 on line 4 is not between 0 and 9!"},
+        {"a negative value", "bad.txt\n", "2 -1 1", "File \"bad.txt\": value 1 of 2 on line 1 is not between 0 and 9!"},
+        {"a value beyond 32 bits", "bad.txt\n", "1 4294967297", "File \"bad.txt\": value 1 of 1 on line 1 is not between 0 and 9!"},
+    };
+    for (const BadInput &bad : cases) {
+        SCOPED_TRACE(bad.what);
+        writeFile("bad.txt", bad.content);
+        RunResult result = run(bad.nameLine);
+        EXPECT_EQ(result.out, prompt + bad.message + "\n" + pauseLine);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "");  // refused before any window was opened
+    }
+}
+
+TEST_F(ProgramTest, FileNamesAreUsedExactlyAsTyped)
+{
+    const std::string data = "2 4 4";
+    const int counts[9] = {0, 0, 0, 2, 0, 0, 0, 0, 0};
+    const std::string expected = prompt + report(counts, 4, 2) + pauseLine;
+
+    writeFile(" blanks inside and out ", data);
+    EXPECT_EQ(run(" blanks inside and out \n").out, expected);
+    EXPECT_EQ(run(" blanks inside and out \r\n").out, expected) << "a CRLF line end is not part of the name";
+    EXPECT_EQ(run(" blanks inside and out ").out, expected) << "the end of input ends the name";
+    EXPECT_EQ(run("blanks inside and out\n").out,
+              prompt + "File \"blanks inside and out\" cannot be found or opened!\n" + pauseLine)
+        << "names are never trimmed";
+
+    const std::string longest(29, 'x');
+    writeFile(longest, data);
+    RunResult result = run(longest + "\n");
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(ProgramTest, ThePauseWaitsForOneByteOfInput)
+{
+    writeFile("example.txt", "2 1 1");
+    ChildProcess process({HISTOGRAM_PROGRAM}, directory, Environment{{}, {"DISPLAY"}});
+    process.write("example.txt\n");
+    ASSERT_TRUE(process.waitForOutput(pauseLine.substr(0, pauseLine.size() - 1), 10000)) << process.out();
+    EXPECT_EQ(process.wait(300), -1) << "the program went on without a key";
+    process.write("k");
+    EXPECT_EQ(process.wait(10000), 0);
+    EXPECT_EQ(process.out().substr(process.out().size() - pauseLine.size()), pauseLine);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "child_process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+long long nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void closeIfOpen(int &fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::string &directory,
+                           const Environment &environment)
+{
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (!directory.empty() && chdir(directory.c_str()) != 0)
+            _exit(126);
+        for (const std::string &name : environment.unset)
+            unsetenv(name.c_str());
+        for (const std::string &entry : environment.set) {
+            std::string::size_type equals = entry.find('=');
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
+        std::vector<char *> args;
+        for (const std::string &arg : argv)
+            args.push_back(const_cast<char *>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    input = in[1];
+    output = out[0];
+    errors = err[0];
+    signal(SIGPIPE, SIG_IGN);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (status < 0 && child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    closeIfOpen(input);
+    closeIfOpen(output);
+    closeIfOpen(errors);
+}
+
+void ChildProcess::write(const std::string &text)
+{
+    std::string::size_type done = 0;
+    while (input >= 0 && done < text.size()) {
+        ssize_t written = ::write(input, text.data() + done, text.size() - done);
+        if (written <= 0)
+            break;
+        done += std::string::size_type(written);
+    }
+}
+
+void ChildProcess::closeInput()
+{
+    closeIfOpen(input);
+}
+
+bool ChildProcess::pump(int timeoutMs)
+{
+    pollfd fds[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
+    if (output < 0 && errors < 0)
+        return false;
+    int ready = poll(fds, 2, timeoutMs);
+    if (ready < 0 && errno != EINTR)
+        return false;
+    std::string *texts[2] = {&stdoutText, &stderrText};
+    int *fdsOwned[2] = {&output, &errors};
+    for (int i = 0; i < 2; ++i) {
+        if (*fdsOwned[i] < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buffer[4096];
+        ssize_t got = read(*fdsOwned[i], buffer, sizeof buffer);
+        if (got > 0)
+            texts[i]->append(buffer, std::size_t(got));
+        else
+            closeIfOpen(*fdsOwned[i]);
+    }
+    return output >= 0 || errors >= 0;
+}
+
+bool ChildProcess::waitForOutput(const std::string &text, int timeoutMs)
+{
+    long long deadline = nowMs() + timeoutMs;
+    while (stdoutText.find(text) == std::string::npos) {
+        long long left = deadline - nowMs();
+        if (left <= 0 || !pump(int(left)))
+            return stdoutText.find(text) != std::string::npos;
+    }
+    return true;
+}
+
+int ChildProcess::wait(int timeoutMs)
+{
+    if (status >= 0)
+        return status;
+    long long deadline = nowMs() + timeoutMs;
+    for (;;) {
+        int raw = 0;
+        pid_t ended = waitpid(child, &raw, WNOHANG);
+        if (ended == child) {
+            while (pump(50)) {
+            }
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return status;
+        }
+        long long left = deadline - nowMs();
+        if (left <= 0)
+            return -1;
+        if (!pump(int(std::min(left, 20LL))))
+            usleep(5000);
+    }
+}
+
+RunResult runToEnd(const std::vector<std::string> &argv, const std::string &directory, const std::string &input,
+                   const Environment &environment, int timeoutMs)
+{
+    ChildProcess process(argv, directory, environment);
+    process.write(input);
+    process.closeInput();
+    int status = process.wait(timeoutMs);
+    return RunResult{process.out(), process.err(), status};
+}

@@ -1,0 +1,55 @@
+// Runs a program as a child process with piped standard streams, for tests
+// that talk to the built program the way a user or a shell would.
+#ifndef TESTS_CHILD_PROCESS_H
+#define TESTS_CHILD_PROCESS_H
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct Environment {
+    std::vector<std::string> set;    // "NAME=value"
+    std::vector<std::string> unset;  // "NAME"
+};
+
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string> &argv, const std::string &directory, const Environment &environment);
+    ~ChildProcess();  // kills the child if it still runs
+
+    void write(const std::string &text);
+    void closeInput();
+
+    // Reads output until standard output contains text; false on timeout or
+    // when the child has closed its output without printing it.
+    bool waitForOutput(const std::string &text, int timeoutMs);
+
+    // Waits for the child to end and returns its exit status, or 128 + the
+    // signal that ended it; -1 when it is still running after the timeout.
+    int wait(int timeoutMs);
+
+    pid_t pid() const { return child; }
+    const std::string &out() const { return stdoutText; }
+    const std::string &err() const { return stderrText; }
+
+private:
+    pid_t child = -1;
+    int input = -1, output = -1, errors = -1;
+    std::string stdoutText, stderrText;
+    int status = -1;
+
+    // Moves whatever the child has printed into the texts; false once both
+    // of its output streams are closed.
+    bool pump(int timeoutMs);
+};
+
+struct RunResult {
+    std::string out, err;
+    int status;
+};
+
+// Runs the program to its end with the given standard input.
+RunResult runToEnd(const std::vector<std::string> &argv, const std::string &directory, const std::string &input,
+                   const Environment &environment, int timeoutMs = 20000);
+
+#endif
