@@ -144,13 +144,14 @@ private:
     {
         pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
         while (!stopping) {
+            present();
+            // Sending can pull events into Xlib's queue, so the queue is
+            // drained after it and nothing reads the connection before poll.
             while (XPending(display)) {
                 XEvent event;
                 XNextEvent(display, &event);
                 handle(event);
             }
-            present();
-            XFlush(display);
             if (poll(waits, 2, -1) < 0)
                 continue;
             if (waits[1].revents & POLLIN) {

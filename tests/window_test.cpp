@@ -1,0 +1,210 @@
+// The program's window on a real X server: its title, place, size and
+// picture, and the two ways the pause can end while it is open.
+#include "child_process.h"
+#include "graphics.h"
+#include "histogram.h"
+#include "xvfb.h"
+
+// Before Xlib, whose macros (None, Bool) would clash with it.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <thread>
+
+namespace {
+
+const std::string pausePrompt = "Press any key to continue . . . ";
+
+class WindowTest : public ::testing::Test {
+protected:
+    static XvfbServer *server;
+    static std::string directory;
+    Display *display = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        unsetenv("DISPLAY");  // the chart drawn in this process for comparison stays off screen
+        server = new XvfbServer;
+        char pattern[] = "/tmp/histogram-window-XXXXXX";
+        directory = mkdtemp(pattern);
+        std::ofstream(directory + "/example.txt") << "10\n1 2 2 3 3 3 9 9 9 9\n";
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete server;
+        std::system(("rm -rf '" + directory + "'").c_str());
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(server->display().empty()) << "Xvfb could not be started";
+        display = XOpenDisplay(server->display().c_str());
+        ASSERT_NE(display, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    ChildProcess *startProgram()
+    {
+        auto *process = new ChildProcess({HISTOGRAM_PROGRAM}, directory,
+                                         Environment{{"DISPLAY=" + server->display()}, {}});
+        process->write("example.txt\n");
+        return process;
+    }
+
+    // The top-level window with this title, waiting up to timeoutMs for it.
+    Window findWindow(const std::string &title, int timeoutMs)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        do {
+            Window root, parent, *children = nullptr;
+            unsigned count = 0;
+            Window found = 0;
+            XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+            for (unsigned i = 0; i < count && !found; ++i) {
+                char *name = nullptr;
+                if (XFetchName(display, children[i], &name) && name) {
+                    if (title == name)
+                        found = children[i];
+                    XFree(name);
+                }
+            }
+            if (children)
+                XFree(children);
+            if (found)
+                return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return 0;
+    }
+
+    std::string utf8Title(Window window)
+    {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 256, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &items, &after, &data);
+        std::string title = data ? std::string(reinterpret_cast<char *>(data), items) : "";
+        if (data)
+            XFree(data);
+        return title;
+    }
+
+    void pressCloseButton(Window window)
+    {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+};
+
+XvfbServer *WindowTest::server = nullptr;
+std::string WindowTest::directory;
+
+// Compares the window on screen with the same chart drawn off screen here:
+// every pixel of one BGI colour must show one screen colour, and different
+// BGI colours different screen colours.
+::testing::AssertionResult showsTheChart(Display *display, Window window)
+{
+    XImage *image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+    if (!image)
+        return ::testing::AssertionFailure() << "no image of the window";
+    std::map<int, unsigned long> shownAs;
+    std::map<unsigned long, int> drawnAs;
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    for (int y = 0; y < 480 && result; ++y)
+        for (int x = 0; x < 640 && result; ++x) {
+            int color = getpixel(x, y);
+            unsigned long pixel = XGetPixel(image, x, y);
+            auto shown = shownAs.emplace(color, pixel).first->second;
+            auto drawn = drawnAs.emplace(pixel, color).first->second;
+            if (shown != pixel || drawn != color)
+                result = ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+        }
+    XDestroyImage(image);
+    if (result && shownAs.size() != 12)  // black, white, yellow and the nine bar colours
+        result = ::testing::AssertionFailure() << shownAs.size() << " colours on screen";
+    return result;
+}
+
+// Retries the comparison while the window may still be painting.
+::testing::AssertionResult eventuallyShowsTheChart(Display *display, Window window)
+{
+    ::testing::AssertionResult result = ::testing::AssertionFailure();
+    for (int attempt = 0; attempt < 100 && !result; ++attempt) {
+        result = showsTheChart(display, window);
+        if (!result)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return result;
+}
+
+TEST_F(WindowTest, TheChartWindowHasItsTitlePlaceSizeAndPicture)
+{
+    const int counts[9] = {1, 2, 3, 0, 0, 0, 0, 0, 4};
+    histogram(9, counts);  // off screen, to compare with
+
+    std::unique_ptr<ChildProcess> program(startProgram());
+    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->out() << program->err();
+    Window window = findWindow("Histogram", 5000);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(utf8Title(window), "Histogram");
+
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    EXPECT_EQ(attributes.width, 640);
+    EXPECT_EQ(attributes.height, 480);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    int x = -1, y = -1;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 50);
+
+    EXPECT_TRUE(eventuallyShowsTheChart(display, window));
+    closegraph(ALL_WINDOWS);
+
+    // A key ends the pause; the window is gone and the status is 0.
+    program->write("k");
+    EXPECT_EQ(program->wait(5000), 0);
+    EXPECT_EQ(findWindow("Histogram", 0), 0u);
+    EXPECT_EQ(program->err(), "");
+}
+
+TEST_F(WindowTest, TheCloseButtonDuringThePauseEndsTheProgramWithStatusZero)
+{
+    std::unique_ptr<ChildProcess> program(startProgram());
+    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->out() << program->err();
+    Window window = findWindow("Histogram", 5000);
+    ASSERT_NE(window, 0u);
+
+    auto pressed = std::chrono::steady_clock::now();
+    pressCloseButton(window);
+    EXPECT_EQ(program->wait(5000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(2)) << "not at once";
+    // All that was printed is there, up to the pause prompt that was waiting.
+    EXPECT_EQ(program->out().substr(program->out().size() - pausePrompt.size()), pausePrompt);
+    EXPECT_NE(program->out().find("For this run the mode is 9 which occurred 4 times.\n"), std::string::npos);
+}
+
+}  // namespace
