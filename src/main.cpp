@@ -1,11 +1,11 @@
-// The entry point and the data file reader.
+// The entry point and the console dialogue that obtains the data.
 #include "histogram.h"
+
+#include "datafile.h"
 
 #include "graphics.h"
 #include "pause.h"
 
-#include <cctype>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -59,61 +59,6 @@ NameRead readName(char *name)
     std::exit(1);
 }
 
-enum class NumberRead { found, missing, notWhole, unreadable };
-
-struct DataFile {
-    std::FILE *file;
-    int line = 1;           // the line being read
-    bool lineHasText = false;  // the current line holds more than its start
-
-    int next()
-    {
-        int c = std::getc(file);
-        if (c == '\n') {
-            ++line;
-            lineHasText = false;
-        } else if (c != EOF) {
-            lineHasText = true;
-        }
-        return c;
-    }
-
-    // Lines in the file so far: a last line without its line end counts too.
-    int linesRead() const { return lineHasText ? line : line - 1; }
-};
-
-// Reads a whole number as "%d" does (white space first, an optional sign,
-// decimal digits), but white space or the end of the file must follow it.
-// Numbers far beyond 32 bits keep a magnitude just large enough to be out
-// of any range the caller accepts. numberLine is where the number starts.
-NumberRead readNumber(DataFile &data, long long &value, int &numberLine)
-{
-    int c;
-    do
-        c = data.next();
-    while (c != EOF && std::isspace(c));
-    numberLine = data.line;
-    if (c == EOF)
-        return std::ferror(data.file) ? NumberRead::unreadable : NumberRead::missing;
-
-    bool negative = c == '-';
-    if (c == '+' || c == '-')
-        c = data.next();
-    if (c == EOF || !std::isdigit(c))
-        return NumberRead::notWhole;
-    const long long saturation = 1000000000000LL;
-    long long magnitude = 0;
-    for (; c != EOF && std::isdigit(c); c = data.next())
-        if (magnitude < saturation)
-            magnitude = magnitude * 10 + (c - '0');
-    if (c != EOF && !std::isspace(c))
-        return NumberRead::notWhole;
-    if (c == EOF && std::ferror(data.file))
-        return NumberRead::unreadable;
-    value = negative ? -magnitude : magnitude;
-    return NumberRead::found;
-}
-
 bool isDirectory(std::FILE *file)
 {
     struct stat status;
@@ -141,36 +86,9 @@ void readFile(int *count, int *values)
     if (!file)
         refuse(nullptr, "File \"%s\" cannot be found or opened!\n", name);
 
-    DataFile data{file};
-    long long number = 0;
-    int line = 0;
-    switch (readNumber(data, number, line)) {
-    case NumberRead::found: break;
-    case NumberRead::missing: refuse(file, "File \"%s\" holds no count of values!\n", name);
-    case NumberRead::notWhole:
-        refuse(file, "File \"%s\": the count of values on line %d is not a whole number!\n", name, line);
-    case NumberRead::unreadable: refuse(file, "File \"%s\" cannot be read!\n", name);
-    }
-    if (number > valueCapacity)
-        refuse(file, "File \"%s\": the count of values on line %d is more than %d!\n", name, line, valueCapacity);
-    *count = number < INT_MIN ? INT_MIN : int(number);
-
-    for (int i = 0; i < *count; ++i) {
-        switch (readNumber(data, number, line)) {
-        case NumberRead::found: break;
-        case NumberRead::missing:
-            refuse(file, "File \"%s\" ends after line %d, before value %d of %d!\n", name, data.linesRead(),
-                   i + 1, *count);
-        case NumberRead::notWhole:
-            refuse(file, "File \"%s\": value %d of %d on line %d is not a whole number!\n", name, i + 1, *count,
-                   line);
-        case NumberRead::unreadable: refuse(file, "File \"%s\" cannot be read!\n", name);
-        }
-        if (number < 0 || number > binCount)
-            refuse(file, "File \"%s\": value %d of %d on line %d is not between 0 and %d!\n", name, i + 1,
-                   *count, line, binCount);
-        values[i] = int(number);
-    }
+    char message[256];
+    if (!readData(file, name, count, values, message, int(sizeof message)))
+        refuse(file, "%s\n", message);
     std::fclose(file);
 }
 
