@@ -5,6 +5,7 @@
 
 #include "graphics.h"
 #include "pause.h"
+#include "streams.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -98,11 +99,12 @@ int main()
     int values[valueCapacity];
     int count = 0;
 
+    keepStandardStreamsOpen();
     for (int value = 0; value < 10; ++value)
         frequency[value] = 0;
     readFile(&count, values);
     mode(frequency, values, count);
     pauseForKey();
     closegraph(ALL_WINDOWS);
-    return 0;
+    return standardOutputFailed() ? 2 : 0;
 }

@@ -185,3 +185,23 @@ TEST_F(ProgramTest, ThePauseWaitsForOneByteOfInput)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgramOutput, AnUnwritableStandardOutputEndsWithAFailureStatus)
+{
+    char pattern[] = "/tmp/histogram-output-XXXXXX";
+    std::string directory = mkdtemp(pattern);
+    std::ofstream(directory + "/example.txt") << "2 1 1";
+    for (const char *redirection : {">&-", ">/dev/full"}) {
+        SCOPED_TRACE(redirection);
+        RunResult result = runToEnd({"/bin/sh", "-c", std::string("exec '") + HISTOGRAM_PROGRAM + "' " + redirection},
+                                    directory, "example.txt\n", Environment{{}, {"DISPLAY"}});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("histogram: standard output could not be written"), std::string::npos)
+            << result.err;
+    }
+    std::system(("rm -rf '" + directory + "'").c_str());
+}
+
+}  // namespace

@@ -8,8 +8,8 @@
 // Before Xlib, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "x_client.h"
+
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -63,59 +63,6 @@ protected:
         process->write("example.txt\n");
         return process;
     }
-
-    // The top-level window with this title, waiting up to timeoutMs for it.
-    Window findWindow(const std::string &title, int timeoutMs)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        do {
-            Window root, parent, *children = nullptr;
-            unsigned count = 0;
-            Window found = 0;
-            XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-            for (unsigned i = 0; i < count && !found; ++i) {
-                char *name = nullptr;
-                if (XFetchName(display, children[i], &name) && name) {
-                    if (title == name)
-                        found = children[i];
-                    XFree(name);
-                }
-            }
-            if (children)
-                XFree(children);
-            if (found)
-                return found;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return 0;
-    }
-
-    std::string utf8Title(Window window)
-    {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char *data = nullptr;
-        XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 256, False,
-                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &items, &after, &data);
-        std::string title = data ? std::string(reinterpret_cast<char *>(data), items) : "";
-        if (data)
-            XFree(data);
-        return title;
-    }
-
-    void pressCloseButton(Window window)
-    {
-        XEvent event = {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
-    }
 };
 
 XvfbServer *WindowTest::server = nullptr;
@@ -166,9 +113,9 @@ TEST_F(WindowTest, TheChartWindowHasItsTitlePlaceSizeAndPicture)
 
     std::unique_ptr<ChildProcess> program(startProgram());
     ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->out() << program->err();
-    Window window = findWindow("Histogram", 5000);
+    Window window = findWindow(display, "Histogram", 5000);
     ASSERT_NE(window, 0u);
-    EXPECT_EQ(utf8Title(window), "Histogram");
+    EXPECT_EQ(utf8Title(display, window), "Histogram");
 
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
@@ -187,7 +134,7 @@ TEST_F(WindowTest, TheChartWindowHasItsTitlePlaceSizeAndPicture)
     // A key ends the pause; the window is gone and the status is 0.
     program->write("k");
     EXPECT_EQ(program->wait(5000), 0);
-    EXPECT_EQ(findWindow("Histogram", 0), 0u);
+    EXPECT_EQ(findWindow(display, "Histogram", 0), 0u);
     EXPECT_EQ(program->err(), "");
 }
 
@@ -195,11 +142,11 @@ TEST_F(WindowTest, TheCloseButtonDuringThePauseEndsTheProgramWithStatusZero)
 {
     std::unique_ptr<ChildProcess> program(startProgram());
     ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->out() << program->err();
-    Window window = findWindow("Histogram", 5000);
+    Window window = findWindow(display, "Histogram", 5000);
     ASSERT_NE(window, 0u);
 
     auto pressed = std::chrono::steady_clock::now();
-    pressCloseButton(window);
+    pressCloseButton(display, window);
     EXPECT_EQ(program->wait(5000), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(2)) << "not at once";
     // All that was printed is there, up to the pause prompt that was waiting.

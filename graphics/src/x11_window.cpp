@@ -27,9 +27,9 @@ public:
     {
     }
 
-    void run(const std::string &title, int left, int top, std::promise<bool> &opened)
+    void run(const std::string &windowTitle, int left, int top, std::promise<bool> &opened)
     {
-        if (!create(title, left, top)) {
+        if (!create(windowTitle, left, top)) {
             opened.set_value(false);
             return;
         }
@@ -45,13 +45,27 @@ private:
     bool closeEndsProcess;
 
     Display *display = nullptr;
+    bool connectionLost = false;
+    std::string title;
     Window window = 0;
     XImage *image = nullptr;  // the picture in the server's pixel format
     Atom deleteWindow = 0;
     unsigned long pixels[16] = {};
 
-    bool create(const std::string &title, int left, int top)
+    // Xlib calls this instead of ending the process when the display goes
+    // away; the window's thread then stops using the connection.
+    static void onConnectionLost(Display *, void *self)
     {
+        auto *thread = static_cast<WindowThread *>(self);
+        if (!thread->connectionLost)
+            std::fprintf(stderr, "graphics: the display of window \"%s\" went away; it is kept off screen\n",
+                         thread->title.c_str());
+        thread->connectionLost = true;
+    }
+
+    bool create(const std::string &windowTitle, int left, int top)
+    {
+        title = windowTitle;
         display = XOpenDisplay(nullptr);
         if (!display) {
             const char *name = XDisplayName(nullptr);
@@ -63,6 +77,7 @@ private:
                              title.c_str());
             return false;
         }
+        XSetIOErrorExitHandler(display, onConnectionLost, this);
         int width = surface.frame.width, height = surface.frame.height;
         int screen = DefaultScreen(display);
         Visual *visual = DefaultVisual(display, screen);
@@ -82,14 +97,14 @@ private:
 
         window = XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width),
                                      unsigned(height), 0, pixels[0], pixels[0]);
-        setProperties(title, left, top, width, height);
+        setProperties(left, top, width, height);
         XSelectInput(display, window, ExposureMask | StructureNotifyMask);
         XMapWindow(display, window);
         XFlush(display);
         return true;
     }
 
-    void setProperties(const std::string &title, int left, int top, int width, int height)
+    void setProperties(int left, int top, int width, int height)
     {
         XSizeHints *hints = XAllocSizeHints();
         if (hints) {
@@ -143,7 +158,7 @@ private:
     void serve()
     {
         pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        while (!stopping) {
+        while (!stopping && !connectionLost) {
             present();
             // Sending can pull events into Xlib's queue, so the queue is
             // drained after it and nothing reads the connection before poll.
@@ -152,7 +167,7 @@ private:
                 XNextEvent(display, &event);
                 handle(event);
             }
-            if (poll(waits, 2, -1) < 0)
+            if (connectionLost || poll(waits, 2, -1) < 0)
                 continue;
             if (waits[1].revents & POLLIN) {
                 eventfd_t count;
@@ -218,16 +233,38 @@ private:
 
     void destroy()
     {
-        XDestroyWindow(display, window);
+        if (!connectionLost)
+            XDestroyWindow(display, window);
         XDestroyImage(image);
         XCloseDisplay(display);
     }
 };
 
+// The window's own thread reports a lost connection; Xlib's default would
+// print its own message and end the process.
+int ignoreConnectionError(Display *)
+{
+    return 0;
+}
+
+// A failed request (say, a colour that cannot be had) is not worth ending
+// the process for: it is reported and the window goes on.
+int reportRequestError(Display *display, XErrorEvent *error)
+{
+    char text[256];
+    XGetErrorText(display, error->error_code, text, int(sizeof text));
+    std::fprintf(stderr, "graphics: X request %d failed: %s\n", int(error->request_code), text);
+    return 0;
+}
+
 void initialiseXlibOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { XInitThreads(); });
+    std::call_once(once, [] {
+        XInitThreads();
+        XSetIOErrorHandler(ignoreConnectionError);
+        XSetErrorHandler(reportRequestError);
+    });
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// Standard streams that may have been closed or may fail.
+#ifndef CONSOLE_STREAMS_H
+#define CONSOLE_STREAMS_H
+
+// Makes sure descriptors 0, 1 and 2 are open, so that no file or display
+// connection opened later takes their place and receives the console text.
+// A closed standard output becomes a read-only /dev/null: writing to it
+// fails, and the failure is seen.
+void keepStandardStreamsOpen();
+
+// Flushes standard output; true, after one line on standard error, when
+// anything written to it was lost.
+bool standardOutputFailed();
+
+#endif

@@ -1,0 +1,18 @@
+// What a test needs to see and poke a window on an X server.
+#ifndef TESTS_X_CLIENT_H
+#define TESTS_X_CLIENT_H
+
+#include <X11/Xlib.h>
+#include <string>
+
+// The top-level window with this title, waiting up to timeoutMs for it; 0
+// when there is none.
+Window findWindow(Display *display, const std::string &title, int timeoutMs);
+
+// The window's _NET_WM_NAME.
+std::string utf8Title(Display *display, Window window);
+
+// Sends what a window manager sends when the window's close button is used.
+void pressCloseButton(Display *display, Window window);
+
+#endif
