@@ -1,5 +1,6 @@
 #include "pause.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +9,13 @@
 
 namespace {
 
-// What a signal handler or a quick_exit needs to put the terminal back.
+// What a signal handler or a quick_exit on another thread needs to put the
+// terminal back. The flag is a lock-free atomic, safe in a signal handler,
+// and orders the saved modes before any thread that sees it set.
 struct TerminalRestore {
     termios saved;
-    volatile std::sig_atomic_t changed = 0;
+    std::atomic<bool> changed{false};
+    static_assert(std::atomic<bool>::is_always_lock_free, "the flag is used in a signal handler");
 };
 
 TerminalRestore &terminal()
@@ -23,10 +27,8 @@ TerminalRestore &terminal()
 void restoreTerminal()
 {
     TerminalRestore &state = terminal();
-    if (state.changed) {
+    if (state.changed.exchange(false))
         tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
-        state.changed = 0;
-    }
 }
 
 // Puts the terminal back, then lets the signal end the process as it would have.
@@ -40,7 +42,9 @@ void restoreAndRaise(int signal)
 const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const int endingSignalCount = int(sizeof endingSignals / sizeof endingSignals[0]);
 
-int waitOnTerminal()
+// Prints the prompt once the terminal takes single unechoed keys, so a key
+// pressed as soon as the prompt shows is neither echoed nor lost.
+int waitOnTerminal(const char *prompt)
 {
     TerminalRestore &state = terminal();
     static bool registered = false;
@@ -59,14 +63,16 @@ int waitOnTerminal()
     raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    state.changed = 1;
+    state.changed = true;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
     int key = std::getchar();
 
     // Drops the rest of a key that sends several bytes, such as an arrow.
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &state.saved);
-    state.changed = 0;
+    if (state.changed.exchange(false))
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &state.saved);
     for (int i = 0; i < endingSignalCount; ++i)
         sigaction(endingSignals[i], &previous[i], nullptr);
     return key;
@@ -76,12 +82,14 @@ int waitOnTerminal()
 
 void pauseForKey()
 {
-    std::fputs("Press any key to continue . . . ", stdout);
-    std::fflush(stdout);
-    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal().saved) == 0)
-        waitOnTerminal();
-    else
+    const char *prompt = "Press any key to continue . . . ";
+    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal().saved) == 0) {
+        waitOnTerminal(prompt);
+    } else {
+        std::fputs(prompt, stdout);
+        std::fflush(stdout);
         std::getchar();
+    }
     std::fputs("\n", stdout);
     std::fflush(stdout);
 }

@@ -15,7 +15,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <random>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -152,6 +155,73 @@ TEST_F(WindowTest, TheCloseButtonDuringThePauseEndsTheProgramWithStatusZero)
     // All that was printed is there, up to the pause prompt that was waiting.
     EXPECT_EQ(program->out().substr(program->out().size() - pausePrompt.size()), pausePrompt);
     EXPECT_NE(program->out().find("For this run the mode is 9 which occurred 4 times.\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The processor time the process has used so far, in clock ticks.
+long cpuTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14)
+            user = std::stol(field);
+        if (index == 15) {
+            system = std::stol(field);
+            break;
+        }
+    }
+    return user + system;
+}
+
+TEST_F(WindowTest, ClosingAtAnyMomentEndsAtOnceWithTheTextIntact)
+{
+    RunResult reference = runToEnd({HISTOGRAM_PROGRAM}, directory, "example.txt\n", Environment{{}, {"DISPLAY"}});
+    ASSERT_EQ(reference.status, 0);
+    const std::string fullText = reference.out.substr(0, reference.out.size() - 1);  // up to the key
+    const std::string lastRow = "   9         4         ****\n";
+
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> delayMs(0, 40);
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::unique_ptr<ChildProcess> program(startProgram());
+        Window window = findWindow(display, "Histogram", 10000);
+        ASSERT_NE(window, 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        pressCloseButton(display, window);
+        ASSERT_EQ(program->wait(1000), 0) << "not ended at once";
+        EXPECT_EQ(fullText.compare(0, program->out().size(), program->out()), 0) << program->out();
+        EXPECT_NE(program->out().find(lastRow), std::string::npos) << "the table was lost";
+        EXPECT_EQ(program->err(), "");
+        EXPECT_EQ(findWindow(display, "Histogram", 0), 0u);
+    }
+}
+
+TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
+{
+    XvfbServer ownServer;
+    ASSERT_FALSE(ownServer.display().empty());
+    ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{"DISPLAY=" + ownServer.display()}, {}});
+    program.write("example.txt\n");
+    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.err();
+
+    ownServer.stop();
+    EXPECT_EQ(program.wait(500), -1) << "the program ended with the display";
+    EXPECT_NE(program.err().find("went away"), std::string::npos) << program.err();
+    long ticks = cpuTicks(program.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(cpuTicks(program.pid()) - ticks, 5) << "a thread spins";
+
+    program.write("k");
+    EXPECT_EQ(program.wait(5000), 0);
+    EXPECT_EQ(program.out().substr(program.out().size() - pausePrompt.size() - 1), pausePrompt + "\n");
 }
 
 }  // namespace

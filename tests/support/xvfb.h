@@ -11,6 +11,9 @@ public:
     XvfbServer();
     ~XvfbServer();  // ends the server
 
+    // Ends the server now, as when a desktop session goes away.
+    void stop();
+
     const std::string &display() const { return name; }
 
 private:

@@ -1,0 +1,37 @@
+// Arbitrary bytes as a data file: the reader must never write past the
+// value store, and must either accept values from 0 to 9 or say why not.
+#include "datafile.h"
+#include "histogram.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    std::FILE *file = size ? fmemopen(const_cast<std::uint8_t *>(data), size, "r") : std::fopen("/dev/null", "r");
+    if (!file)
+        return 0;
+    int count = -12345;
+    int values[valueCapacity];  // exactly the program's store: a write past it is caught
+    for (int &value : values)
+        value = -1;
+    char message[256] = "";
+    bool good = readData(file, "fuzz.txt", &count, values, message, int(sizeof message));
+    std::fclose(file);
+
+    if (good) {
+        if (count > valueCapacity)
+            std::abort();
+        for (int i = 0; i < count; ++i)
+            if (values[i] < 0 || values[i] > binCount)
+                std::abort();
+        for (int i = count < 0 ? 0 : count; i < valueCapacity; ++i)
+            if (values[i] != -1)
+                std::abort();  // a slot past the count was written
+    } else if (std::strncmp(message, "File \"fuzz.txt\"", 15) != 0) {
+        std::abort();
+    }
+    return 0;
+}
