@@ -2,14 +2,17 @@
 // state and, when a display is there, the X11 window that shows it.
 #include "graphics.h"
 
+#include "png_file.h"
 #include "raster.h"
 #include "surface.h"
 #include "text.h"
 #include "x11_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,10 +27,27 @@ struct DrawingState {
 };
 
 struct BgiWindow {
-    BgiWindow(int width, int height) : surface(width, height) {}
+    BgiWindow(int width, int height, const char *name) : surface(width, height), title(name ? name : "") {}
+
+    // A window drawn off screen is kept as a PNG file when it closes, so its
+    // picture can still be seen.
+    ~BgiWindow()
+    {
+        if (screen)
+            return;
+        std::string where;
+        if (savePicture(surface.frame, title, where))
+            std::fprintf(stderr, "graphics: %s; window \"%s\" was drawn off screen and saved as %s\n",
+                         offScreenReason.c_str(), title.c_str(), where.c_str());
+        else
+            std::fprintf(stderr, "graphics: %s; window \"%s\" was drawn off screen and could not be saved: %s\n",
+                         offScreenReason.c_str(), title.c_str(), where.c_str());
+    }
 
     Surface surface;
     DrawingState state;
+    std::string title;
+    std::string offScreenReason;        // why screen is null
     std::unique_ptr<X11Window> screen;  // null while the window is kept off screen; closed first
 };
 
@@ -93,8 +113,8 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     width = std::clamp(width, 1, largestSide);
     height = std::clamp(height, 1, largestSide);
 
-    auto window = std::make_unique<BgiWindow>(width, height);
-    window->screen = X11Window::open(window->surface, title ? title : "", left, top, closeflag);
+    auto window = std::make_unique<BgiWindow>(width, height, title);
+    window->screen = X11Window::open(window->surface, window->title, left, top, closeflag, window->offScreenReason);
 
     Registry &windows = registry();
     std::lock_guard<std::mutex> guard(windows.lock);

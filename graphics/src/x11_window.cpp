@@ -1,15 +1,18 @@
 #include "x11_window.h"
 
 #include "palette.h"
+#include "png_file.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +30,15 @@ public:
     {
     }
 
-    void run(const std::string &windowTitle, int left, int top, std::promise<bool> &opened)
+    // Tells opened why the window cannot be shown, or "" once it is.
+    void run(const std::string &windowTitle, int left, int top, std::promise<std::string> &opened)
     {
-        if (!create(windowTitle, left, top)) {
-            opened.set_value(false);
+        std::string whyNot;
+        if (!create(windowTitle, left, top, whyNot)) {
+            opened.set_value(whyNot);
             return;
         }
-        opened.set_value(true);
+        opened.set_value("");
         serve();
         destroy();
     }
@@ -63,18 +68,13 @@ private:
         thread->connectionLost = true;
     }
 
-    bool create(const std::string &windowTitle, int left, int top)
+    bool create(const std::string &windowTitle, int left, int top, std::string &whyNot)
     {
         title = windowTitle;
         display = XOpenDisplay(nullptr);
         if (!display) {
             const char *name = XDisplayName(nullptr);
-            if (name && *name)
-                std::fprintf(stderr, "graphics: cannot open display \"%s\"; window \"%s\" is kept off screen\n",
-                             name, title.c_str());
-            else
-                std::fprintf(stderr, "graphics: no display is set; window \"%s\" is kept off screen\n",
-                             title.c_str());
+            whyNot = name && *name ? "cannot open display \"" + std::string(name) + "\"" : "no display is set";
             return false;
         }
         XSetIOErrorExitHandler(display, onConnectionLost, this);
@@ -89,8 +89,7 @@ private:
                              unsigned(height), 32, 0);
         if (!image) {
             std::free(data);
-            std::fprintf(stderr, "graphics: cannot make an image for window \"%s\"; it is kept off screen\n",
-                         title.c_str());
+            whyNot = "no image could be made for the display";
             XCloseDisplay(display);
             return false;
         }
@@ -98,7 +97,7 @@ private:
         window = XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width),
                                      unsigned(height), 0, pixels[0], pixels[0]);
         setProperties(left, top, width, height);
-        XSelectInput(display, window, ExposureMask | StructureNotifyMask);
+        XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
         XMapWindow(display, window);
         XFlush(display);
         return true;
@@ -182,12 +181,32 @@ private:
             const XExposeEvent &area = event.xexpose;
             XPutImage(display, window, DefaultGC(display, DefaultScreen(display)), image, area.x, area.y, area.x,
                       area.y, unsigned(area.width), unsigned(area.height));
+        } else if (event.type == KeyPress) {
+            XKeyEvent key = event.xkey;
+            KeySym symbol = XLookupKeysym(&key, 0);
+            if ((key.state & ControlMask) && (symbol == XK_s || symbol == XK_S))
+                savePicture();
         } else if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) {
             if (closeEndsProcess) {
                 std::fflush(stdout);
                 std::quick_exit(0);
             }
         }
+    }
+
+    // Ctrl+S: keeps the picture as drawn so far in a PNG file.
+    void savePicture()
+    {
+        Framebuffer picture(0, 0);
+        {
+            std::lock_guard<std::mutex> guard(surface.lock);
+            picture = surface.frame;
+        }
+        std::string where;
+        if (::savePicture(picture, title, where))
+            std::fprintf(stderr, "graphics: window \"%s\" saved as %s\n", title.c_str(), where.c_str());
+        else
+            std::fprintf(stderr, "graphics: window \"%s\" could not be saved: %s\n", title.c_str(), where.c_str());
     }
 
     // Converts what was drawn since the last call and sends just that part.
@@ -272,23 +291,24 @@ void initialiseXlibOnce()
 X11Window::X11Window(Surface &surface, int wakeFd) : surface(surface), wakeFd(wakeFd) {}
 
 std::unique_ptr<X11Window> X11Window::open(Surface &surface, const std::string &title, int left, int top,
-                                           bool closeEndsProcess)
+                                           bool closeEndsProcess, std::string &whyNot)
 {
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
-        std::fprintf(stderr, "graphics: cannot start window \"%s\"; it is kept off screen\n", title.c_str());
+        whyNot = std::string("the window's thread could not be woken: ") + std::strerror(errno);
         return nullptr;
     }
     initialiseXlibOnce();
     std::unique_ptr<X11Window> window(new X11Window(surface, wakeFd));
-    std::promise<bool> opened;
-    std::future<bool> result = opened.get_future();
+    std::promise<std::string> opened;
+    std::future<std::string> result = opened.get_future();
     X11Window *self = window.get();
     // The thread owns the promise, so the shared state outlives its last use.
     window->thread = std::thread([self, title, left, top, closeEndsProcess, opened = std::move(opened)]() mutable {
         WindowThread(self->surface, self->wakeFd, self->stopping, closeEndsProcess).run(title, left, top, opened);
     });
-    if (!result.get())
+    whyNot = result.get();
+    if (!whyNot.empty())
         return nullptr;  // the destructor joins the thread, which has ended
     return window;
 }

@@ -13,11 +13,12 @@
 class X11Window {
 public:
     // Starts the window's thread and waits until the window exists. Returns
-    // null, after one notice on standard error, when there is no display.
+    // null, with the reason in whyNot, when it cannot be shown (no display).
     // With closeEndsProcess set, the close button flushes standard output and
-    // ends the process with status 0 through std::quick_exit.
+    // ends the process with status 0 through std::quick_exit. Ctrl+S in the
+    // window saves its picture as a PNG file named after the title.
     static std::unique_ptr<X11Window> open(Surface &surface, const std::string &title, int left, int top,
-                                           bool closeEndsProcess);
+                                           bool closeEndsProcess, std::string &whyNot);
 
     // Tells the window's thread that the surface has changed.
     void wake();

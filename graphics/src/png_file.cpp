@@ -1,0 +1,122 @@
+#include "png_file.h"
+
+#include "palette.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Where libpng's error goes before it jumps back out of the writer.
+struct WriteError {
+    char reason[128];
+};
+
+void onPngError(png_structp png, png_const_charp message)
+{
+    auto *error = static_cast<WriteError *>(png_get_error_ptr(png));
+    int cause = errno;
+    std::snprintf(error->reason, sizeof error->reason, "%s", cause ? std::strerror(cause) : message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Writes the picture as a 16-colour palette PNG, two pixels to a byte. Only
+// plain data lives here, since libpng leaves through longjmp on an error.
+bool writePng(std::FILE *file, const Framebuffer &frame, png_bytep row, WriteError &error)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(error.reason, sizeof error.reason, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 4, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (int color = 0; color < 16; ++color) {
+        Rgb rgb = paletteColor(color);
+        palette[color] = png_color{rgb.red, rgb.green, rgb.blue};
+    }
+    png_set_PLTE(png, info, palette, 16);
+    png_write_info(png, info);
+    for (int y = 0; y < frame.height; ++y) {
+        std::memset(row, 0, std::size_t(frame.width + 1) / 2);
+        for (int x = 0; x < frame.width; ++x)
+            row[x / 2] |= png_byte((frame.at(x, y) & 15) << (x % 2 ? 0 : 4));
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Turns a title into a file name that stays in the current directory.
+std::string fileStem(const std::string &title)
+{
+    std::string stem;
+    for (char c : title)
+        stem += (c == '/' || c == '\0') ? '_' : c;
+    if (stem.empty() || stem == "." || stem == "..")
+        stem = "picture" + stem;
+    return stem;
+}
+
+}  // namespace
+
+bool savePicture(const Framebuffer &frame, const std::string &title, std::string &where)
+{
+    const std::string stem = fileStem(title);
+    std::string name;
+    int fd = -1;
+    for (int number = 1; fd < 0; ++number) {
+        name = number == 1 ? stem + ".png" : stem + "-" + std::to_string(number) + ".png";
+        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && (errno != EEXIST || number >= 100000)) {
+            where = std::strerror(errno);
+            return false;
+        }
+    }
+    std::FILE *file = fdopen(fd, "wb");
+    if (!file) {
+        where = std::strerror(errno);
+        close(fd);
+        unlink(name.c_str());
+        return false;
+    }
+
+    std::vector<png_byte> row(std::size_t(frame.width + 1) / 2);
+    WriteError error{};
+    errno = 0;
+    bool written = writePng(file, frame, row.data(), error);
+    if (std::fflush(file) != 0 && written) {
+        written = false;
+        std::snprintf(error.reason, sizeof error.reason, "%s", std::strerror(errno));
+    }
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        std::snprintf(error.reason, sizeof error.reason, "%s", std::strerror(errno));
+    }
+    if (!written) {
+        unlink(name.c_str());
+        where = error.reason;
+        return false;
+    }
+    char directory[4096];
+    where = getcwd(directory, sizeof directory) ? std::string(directory) + "/" + name : name;
+    return true;
+}
