@@ -5,7 +5,16 @@
 
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "png_read.h"
 
 namespace {
 
@@ -178,6 +187,94 @@ TEST(GraphicsWindows, DrawingGoesToTheCurrentWindowAndStopsWhenAllAreClosed)
     closegraph(first);
     closegraph(ALL_WINDOWS);
     EXPECT_EQ(getpixel(50, 0), BLACK);
+}
+
+}  // namespace
+
+namespace {
+
+// The picture of the current window, colour number per pixel.
+std::vector<int> pictureOfCurrentWindow(int width, int height)
+{
+    std::vector<int> picture;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.push_back(getpixel(x, y));
+    return picture;
+}
+
+bool fileExists(const std::string &path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+std::string captureStderr(const std::function<void()> &action)
+{
+    ::testing::internal::CaptureStderr();
+    action();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+TEST(PictureFiles, AnOffScreenWindowIsSavedPixelForPixelWhenItCloses)
+{
+    unsetenv("DISPLAY");
+    initwindow(200, 100, "saved", 0, 0, false, false);
+    for (int color = 0; color < 16; ++color) {
+        setfillstyle(SOLID_FILL, color);
+        bar3d(color * 12, 10, color * 12 + 10, 90, 0, 0);
+    }
+    setcolor(YELLOW);
+    outtextxy(2, 2, "text");
+    std::vector<int> expected = pictureOfCurrentWindow(200, 100);
+
+    std::string notice = captureStderr([] { closegraph(CURRENT_WINDOW); });
+    EXPECT_NE(notice.find("saved as "), std::string::npos) << notice;
+    EXPECT_NE(notice.find("/saved.png"), std::string::npos) << notice;
+
+    PalettePicture picture;
+    ASSERT_TRUE(readPalettePng("saved.png", picture));
+    ASSERT_EQ(picture.width, 200);
+    ASSERT_EQ(picture.height, 100);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(picture.indices[i], expected[i]) << "pixel " << i % 200 << ", " << i / 200;
+    // The palette shows black as black, white as white and yellow as yellow.
+    ASSERT_EQ(picture.red.size(), 16u);
+    EXPECT_EQ(picture.red[BLACK] + picture.green[BLACK] + picture.blue[BLACK], 0);
+    EXPECT_EQ(picture.red[WHITE] + picture.green[WHITE] + picture.blue[WHITE], 3 * 255);
+    EXPECT_GT(std::min(picture.red[YELLOW], picture.green[YELLOW]), picture.blue[YELLOW] + 100);
+}
+
+TEST(PictureFiles, ExistingFilesAreNeverOverwritten)
+{
+    unsetenv("DISPLAY");
+    std::ofstream("numbered-2.png") << "keep me";
+    const char *expectedNames[] = {"numbered.png", "numbered-3.png", "numbered-4.png"};
+    for (const char *name : expectedNames) {
+        initwindow(10, 10, "numbered", 0, 0, false, false);
+        std::string notice = captureStderr([] { closegraph(ALL_WINDOWS); });
+        EXPECT_NE(notice.find(std::string("/") + name + "\n"), std::string::npos) << notice;
+        EXPECT_TRUE(fileExists(name));
+    }
+    std::ifstream kept("numbered-2.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "keep me");
+
+    initwindow(10, 10, "../a/b", 0, 0, false, false);
+    captureStderr([] { closegraph(ALL_WINDOWS); });
+    EXPECT_TRUE(fileExists(".._a_b.png")) << "a title never leads out of the directory";
+}
+
+TEST(PictureFiles, AnUnwritableDirectoryIsReportedAndNothingElseChanges)
+{
+    unsetenv("DISPLAY");
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir("/sys"), 0);  // not writable, even for root
+    initwindow(10, 10, "nowhere", 0, 0, false, false);
+    std::string notice = captureStderr([] { closegraph(ALL_WINDOWS); });
+    ASSERT_EQ(chdir(here), 0);
+    EXPECT_NE(notice.find("window \"nowhere\" was drawn off screen and could not be saved: "), std::string::npos)
+        << notice;
+    EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "child_process.h"
 #include "graphics.h"
 #include "histogram.h"
+#include "png_read.h"
 #include "xvfb.h"
 
 // Before Xlib, whose macros (None, Bool) would clash with it.
@@ -11,8 +12,10 @@
 #include "x_client.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -132,13 +135,31 @@ TEST_F(WindowTest, TheChartWindowHasItsTitlePlaceSizeAndPicture)
     EXPECT_EQ(y, 50);
 
     EXPECT_TRUE(eventuallyShowsTheChart(display, window));
+
+    // Ctrl+S keeps the picture on screen as a PNG file, pixel for pixel.
+    pressKey(display, window, XK_s, ControlMask);
+    ASSERT_TRUE(program->waitForErrors(".png\n", 5000)) << program->err();
+    std::string notice = program->err();
+    std::string::size_type at = notice.find("saved as ");
+    ASSERT_NE(at, std::string::npos) << notice;
+    std::string path = notice.substr(at + 9, notice.size() - at - 10);
+    EXPECT_EQ(path, directory + "/Histogram.png");
+    PalettePicture picture;
+    ASSERT_TRUE(readPalettePng(path, picture)) << path;
+    ASSERT_EQ(picture.width * picture.height, 640 * 480);
+    int differences = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            differences += picture.indices[std::size_t(y) * 640 + std::size_t(x)] != getpixel(x, y);
+    EXPECT_EQ(differences, 0);
+    std::remove(path.c_str());
     closegraph(ALL_WINDOWS);
 
     // A key ends the pause; the window is gone and the status is 0.
     program->write("k");
     EXPECT_EQ(program->wait(5000), 0);
     EXPECT_EQ(findWindow(display, "Histogram", 0), 0u);
-    EXPECT_EQ(program->err(), "");
+    EXPECT_EQ(program->err(), notice) << "nothing but the notice of the saved picture";
 }
 
 TEST_F(WindowTest, TheCloseButtonDuringThePauseEndsTheProgramWithStatusZero)

@@ -117,11 +117,21 @@ bool ChildProcess::pump(int timeoutMs)
 
 bool ChildProcess::waitForOutput(const std::string &text, int timeoutMs)
 {
+    return waitFor(stdoutText, text, timeoutMs);
+}
+
+bool ChildProcess::waitForErrors(const std::string &text, int timeoutMs)
+{
+    return waitFor(stderrText, text, timeoutMs);
+}
+
+bool ChildProcess::waitFor(const std::string &stream, const std::string &text, int timeoutMs)
+{
     long long deadline = nowMs() + timeoutMs;
-    while (stdoutText.find(text) == std::string::npos) {
+    while (stream.find(text) == std::string::npos) {
         long long left = deadline - nowMs();
         if (left <= 0 || !pump(int(left)))
-            return stdoutText.find(text) != std::string::npos;
+            return stream.find(text) != std::string::npos;
     }
     return true;
 }

@@ -24,6 +24,9 @@ public:
     // when the child has closed its output without printing it.
     bool waitForOutput(const std::string &text, int timeoutMs);
 
+    // The same for standard error.
+    bool waitForErrors(const std::string &text, int timeoutMs);
+
     // Waits for the child to end and returns its exit status, or 128 + the
     // signal that ended it; -1 when it is still running after the timeout.
     int wait(int timeoutMs);
@@ -41,6 +44,8 @@ private:
     // Moves whatever the child has printed into the texts; false once both
     // of its output streams are closed.
     bool pump(int timeoutMs);
+
+    bool waitFor(const std::string &stream, const std::string &text, int timeoutMs);
 };
 
 struct RunResult {

@@ -15,4 +15,7 @@ std::string utf8Title(Display *display, Window window);
 // Sends what a window manager sends when the window's close button is used.
 void pressCloseButton(Display *display, Window window);
 
+// Sends a key press, as the X server would for a key typed in the window.
+void pressKey(Display *display, Window window, KeySym key, unsigned modifiers);
+
 #endif
