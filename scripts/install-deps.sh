@@ -3,9 +3,9 @@
 # running the program, "test" for that and the tests too.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core)
+packages=(g++ cmake make pkg-config libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core)
 if [[ "${1:-build}" == test ]]; then
-    packages+=(googletest libgtest-dev xvfb clang libclang-rt-14-dev)
+    packages+=(googletest libgtest-dev xvfb clang libclang-rt-14-dev dpkg-dev)
 fi
 
 missing=()
