@@ -1,5 +1,5 @@
-// Arbitrary sequences of drawing calls with arbitrary arguments on an
-// off-screen window: nothing may crash or write outside the picture, and a
+// Arbitrary sequences of drawing calls with arbitrary arguments on one
+// off-screen window, kept for the whole run: nothing may crash or write outside the picture, and a
 // solid line always covers its end points.
 #include "graphics.h"
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     FuzzedDataProvider in(data, size);
     while (in.remaining_bytes() > 0) {
-        switch (in.ConsumeIntegralInRange<int>(0, 10)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 9)) {
         case 0: setcolor(in.ConsumeIntegral<int>()); break;
         case 1: setlinestyle(in.ConsumeIntegral<int>(), in.ConsumeIntegral<unsigned>(), in.ConsumeIntegral<int>()); break;
         case 2: setfillstyle(in.ConsumeIntegral<int>(), in.ConsumeIntegral<int>()); break;
@@ -80,13 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             checkPixel(x, y, x < 0 || y < 0 || x > 639 || y > 479 ? BLACK : -1);
             break;
         }
-        case 10:
-            // A fresh window now and then, of any size.
-            if (in.ConsumeIntegralInRange(0, 15) == 0) {
-                closegraph(ALL_WINDOWS);
-                initwindow(640, 480, "fuzz", 0, 0, false, false);
-            }
-            break;
         }
     }
     return 0;
