@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Times whole runs of histogram against the floors and a peer.
+
+Each run gets its file name and the key already waiting on standard input,
+so it ends by itself. The commands of a group are run in turn, round after
+round, so that a change in the machine's load touches them all alike; the
+table gives medians, ratios to the group's floor and peak resident memory.
+Then the inner benchmarks run (Google Benchmark), with a display for the
+one that measures a drawing call's way to the screen.
+
+usage: bench.py BUILD_DIR [ROUNDS]
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLE = "10\n1 2 2 3 3 3 9 9 9 9\n"
+FULL = "150\n" + "".join(f"{i % 9 + 1}\n" for i in range(150))
+
+
+def run_once(argv, stdin, env, cwd):
+    """Seconds taken, peak resident memory in KiB, and the exit status."""
+    start = time.perf_counter()
+    process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, env=env, cwd=cwd)
+    process.stdin.write(stdin.encode())
+    process.stdin.close()
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return elapsed, usage.ru_maxrss, process.returncode
+
+
+def start_xvfb():
+    """A private X server that keeps running between clients, as a desktop's does."""
+    if not shutil.which("Xvfb"):
+        return None, None
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"], pass_fds=[write_end],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def measure(group, rounds, cwd):
+    """group: list of (label, argv, stdin, env, cleanup); the first is the floor."""
+    times = {label: [] for label, *_ in group}
+    memory = {label: 0 for label, *_ in group}
+    for _ in range(rounds):
+        for label, argv, stdin, env, cleanup in group:
+            if cleanup:
+                cleanup()
+            seconds, rss, status = run_once(argv, stdin, env, cwd)
+            if status != 0:
+                sys.exit(f"{label}: exit status {status}")
+            times[label].append(seconds)
+            memory[label] = max(memory[label], rss)
+    floor = statistics.median(times[group[0][0]])
+    rows = []
+    for label, *_ in group:
+        median = statistics.median(times[label])
+        rows.append((label, median * 1000, median / floor, memory[label] / 1024))
+    return rows
+
+
+def print_table(title, rows):
+    print(f"\n{title}")
+    print(f"| {'run':<44} | {'median ms':>9} | {'x floor':>7} | {'peak MiB':>8} |")
+    print(f"|{'-' * 46}|{'-' * 11}|{'-' * 9}|{'-' * 10}|")
+    for label, ms, ratio, mib in rows:
+        print(f"| {label:<44} | {ms:>9.2f} | {ratio:>7.2f} | {mib:>8.1f} |")
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
+    program = os.path.join(build, "histogram")
+    read_count = os.path.join(build, "bench", "read_count")
+    bare_window = os.path.join(build, "bench", "bare_window")
+    work = tempfile.mkdtemp(prefix="histogram-bench-")
+    with open(os.path.join(work, "example.txt"), "w") as file:
+        file.write(EXAMPLE)
+    with open(os.path.join(work, "full.txt"), "w") as file:
+        file.write(FULL)
+
+    def remove_pictures():
+        for name in os.listdir(work):
+            if name.endswith(".png"):
+                os.remove(os.path.join(work, name))
+
+    no_display = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    print(f"{rounds} rounds, commands alternating; {os.cpu_count()} cores")
+    rows = measure([
+        ("floor: read and count, worked example", [read_count], "example.txt\nk", no_display, None),
+        ("histogram, worked example, no display", [program], "example.txt\nk", no_display, remove_pictures),
+        ("histogram, 150 values, no display", [program], "full.txt\nk", no_display, remove_pictures),
+    ], rounds, work)
+    print_table("Without a display (the picture is saved as a PNG file at the end)", rows)
+
+    server, display = start_xvfb()
+    if server:
+        on_display = dict(no_display, DISPLAY=display)
+        rows = measure([
+            ("floor: bare 640x480 window, shown and filled", [bare_window], "", on_display, None),
+            ("histogram, worked example, on Xvfb", [program], "example.txt\nk", on_display, None),
+            ("histogram, 150 values, on Xvfb", [program], "full.txt\nk", on_display, None),
+        ], rounds, work)
+        print_table(f"On an X display (Xvfb -noreset, {display})", rows)
+    else:
+        print("\nXvfb is not installed: no runs on a display")
+
+    if shutil.which("gnuplot"):
+        with open(os.path.join(work, "counts.dat"), "w") as file:
+            counts = [1, 2, 3, 0, 0, 0, 0, 0, 4]
+            for value, count in enumerate(counts, start=1):
+                file.write(f"{value} {count} {value}\n")
+        shutil.copy(os.path.join(HERE, "chart.gp"), work)
+        rows = measure([
+            ("histogram, worked example, no display", [program], "example.txt\nk", no_display, remove_pictures),
+            ("gnuplot png terminal, the same chart", ["gnuplot", "chart.gp"], "", no_display, None),
+        ], rounds, work)
+        print_table("Against gnuplot (both write a PNG file; ratio to histogram)", rows)
+    else:
+        print("\ngnuplot is not installed (apt-get install gnuplot-nox): no peer run")
+
+    print("\nInner costs (Google Benchmark)")
+    sys.stdout.flush()
+    bench_env = dict(no_display)
+    if server:
+        bench_env["BENCH_DISPLAY"] = display
+    subprocess.run([os.path.join(build, "bench", "drawing_bench")], env=bench_env, cwd=work, check=False)
+
+    if server:
+        server.terminate()
+        server.wait()
+    shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()
