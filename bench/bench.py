@@ -24,16 +24,21 @@ FULL = "150\n" + "".join(f"{i % 9 + 1}\n" for i in range(150))
 
 
 def run_once(argv, stdin, env, cwd):
-    """Seconds taken, peak resident memory in KiB, and the exit status."""
+    """Seconds taken and the exit status."""
     start = time.perf_counter()
-    process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, env=env, cwd=cwd)
-    process.stdin.write(stdin.encode())
-    process.stdin.close()
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    return elapsed, usage.ru_maxrss, process.returncode
+    process = subprocess.run(argv, input=stdin.encode(), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, env=env, cwd=cwd, check=False)
+    return time.perf_counter() - start, process.returncode
+
+
+def peak_memory_kib(argv, stdin, env, cwd):
+    """Peak resident memory of one run, measured by GNU time: a child forked
+    from this interpreter would inherit the interpreter's high-water mark."""
+    if not os.path.exists("/usr/bin/time"):
+        return float("nan")
+    process = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, input=stdin.encode(),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, cwd=cwd, check=False)
+    return int(process.stderr.decode().strip().splitlines()[-1])
 
 
 def start_xvfb():
@@ -63,11 +68,14 @@ def measure(group, rounds, cwd):
         for label, argv, stdin, env, cleanup in group:
             if cleanup:
                 cleanup()
-            seconds, rss, status = run_once(argv, stdin, env, cwd)
+            seconds, status = run_once(argv, stdin, env, cwd)
             if status != 0:
                 sys.exit(f"{label}: exit status {status}")
             times[label].append(seconds)
-            memory[label] = max(memory[label], rss)
+    for label, argv, stdin, env, cleanup in group:
+        if cleanup:
+            cleanup()
+        memory[label] = peak_memory_kib(argv, stdin, env, cwd)
     floor = statistics.median(times[group[0][0]])
     rows = []
     for label, *_ in group:
@@ -90,6 +98,8 @@ def main():
     program = os.path.join(build, "histogram")
     read_count = os.path.join(build, "bench", "read_count")
     bare_window = os.path.join(build, "bench", "bare_window")
+    libraries_only = os.path.join(build, "bench", "libraries_only")
+    fontconfig_only = os.path.join(build, "bench", "fontconfig_only")
     work = tempfile.mkdtemp(prefix="histogram-bench-")
     with open(os.path.join(work, "example.txt"), "w") as file:
         file.write(EXAMPLE)
@@ -107,6 +117,8 @@ def main():
         ("floor: read and count, worked example", [read_count], "example.txt\nk", no_display, None),
         ("histogram, worked example, no display", [program], "example.txt\nk", no_display, remove_pictures),
         ("histogram, 150 values, no display", [program], "full.txt\nk", no_display, remove_pictures),
+        ("cost: load the same shared libraries only", [libraries_only], "", no_display, None),
+        ("cost: fontconfig finds sans-serif only", [fontconfig_only], "", no_display, None),
     ], rounds, work)
     print_table("Without a display (the picture is saved as a PNG file at the end)", rows)
 
@@ -141,7 +153,8 @@ def main():
     bench_env = dict(no_display)
     if server:
         bench_env["BENCH_DISPLAY"] = display
-    subprocess.run([os.path.join(build, "bench", "drawing_bench")], env=bench_env, cwd=work, check=False)
+    subprocess.run([os.path.join(build, "bench", "drawing_bench")], env=bench_env, cwd=work, check=False,
+                   stderr=subprocess.DEVNULL)
 
     if server:
         server.terminate()

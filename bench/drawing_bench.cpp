@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -99,9 +100,8 @@ void BM_DrawingCallToScreen(benchmark::State &state)
         state.SkipWithError("BENCH_DISPLAY is not set");
         return;
     }
-    setenv("DISPLAY", display, 1);
+    setenv("DISPLAY", display, 1);  // read by the window's thread as it starts
     initwindow(640, 480, "latency", 0, 0, false, false);
-    unsetenv("DISPLAY");
     Display *reader = XOpenDisplay(display);
     Window root = DefaultRootWindow(reader);
     usleep(200000);  // the window is mapped and shown
@@ -112,7 +112,11 @@ void BM_DrawingCallToScreen(benchmark::State &state)
         color = color % 15 + 1;
         setcolor(color);
         line(100, 100, 100, 100);
-        for (;;) {
+        for (auto start = std::chrono::steady_clock::now();;) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(2)) {
+                state.SkipWithError("the drawing never reached the screen");
+                break;
+            }
             XImage *image = XGetImage(reader, root, 100, 100, 1, 1, AllPlanes, ZPixmap);
             unsigned long pixel = image ? XGetPixel(image, 0, 0) : previous;
             if (image)
@@ -125,6 +129,7 @@ void BM_DrawingCallToScreen(benchmark::State &state)
     }
     XCloseDisplay(reader);
     closegraph(ALL_WINDOWS);
+    unsetenv("DISPLAY");
 }
 BENCHMARK(BM_DrawingCallToScreen)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -5,10 +5,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" test
-if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed"; then
-    sudo=(); [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q libbenchmark-dev
-fi
+for package in libbenchmark-dev time; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        sudo=(); [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "$package"
+    fi
+done
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DHISTOGRAM_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$root/build-bench" -j "$(nproc)"
 python3 "$root/bench/bench.py" "$root/build-bench" "$@"

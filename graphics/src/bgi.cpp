@@ -33,8 +33,12 @@ struct BgiWindow {
     // picture can still be seen.
     ~BgiWindow()
     {
-        if (screen)
-            return;
+        if (screen) {
+            offScreenReason = screen->whyNotShown();
+            screen.reset();  // closes the window and joins its thread
+            if (offScreenReason.empty())
+                return;
+        }
         std::string where;
         if (savePicture(surface.frame, title, where))
             std::fprintf(stderr, "graphics: %s; window \"%s\" was drawn off screen and saved as %s\n",
@@ -47,8 +51,8 @@ struct BgiWindow {
     Surface surface;
     DrawingState state;
     std::string title;
-    std::string offScreenReason;        // why screen is null
-    std::unique_ptr<X11Window> screen;  // null while the window is kept off screen; closed first
+    std::string offScreenReason;        // why the window was not shown
+    std::unique_ptr<X11Window> screen;  // null when its thread could not be started
 };
 
 struct Registry {
@@ -114,6 +118,7 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     height = std::clamp(height, 1, largestSide);
 
     auto window = std::make_unique<BgiWindow>(width, height, title);
+    prepareText();
     window->screen = X11Window::open(window->surface, window->title, left, top, closeflag, window->offScreenReason);
 
     Registry &windows = registry();

@@ -45,6 +45,9 @@ bool writePng(std::FILE *file, const Framebuffer &frame, png_bytep row, WriteErr
         return false;
     }
     png_init_io(png, file);
+    // A chart is mostly long runs of one colour: the fastest deflate level
+    // costs a fraction of the default one for a file hardly any larger.
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -55,9 +58,12 @@ bool writePng(std::FILE *file, const Framebuffer &frame, png_bytep row, WriteErr
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
     for (int y = 0; y < frame.height; ++y) {
-        std::memset(row, 0, std::size_t(frame.width + 1) / 2);
-        for (int x = 0; x < frame.width; ++x)
-            row[x / 2] |= png_byte((frame.at(x, y) & 15) << (x % 2 ? 0 : 4));
+        const std::uint8_t *pixels = frame.pixels.data() + std::size_t(y) * std::size_t(frame.width);
+        int x = 0;
+        for (; x + 1 < frame.width; x += 2)
+            row[x / 2] = png_byte((pixels[x] & 15) << 4 | (pixels[x + 1] & 15));
+        if (x < frame.width)
+            row[x / 2] = png_byte((pixels[x] & 15) << 4);
         png_write_row(png, row);
     }
     png_write_end(png, info);

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <list>
+#include <map>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -35,27 +39,87 @@ int pixelSizeFor(int charSize)
 struct LoadedFace {
     std::string family;
     FT_Face face = nullptr;  // null when the family could not be loaded
+    int pixelSize = 0;       // the size the face is set to
 };
+
+// A rendered glyph, kept so that each character is rasterised once per size.
+struct Glyph {
+    int left = 0, top = 0;  // the bitmap's place from the pen and the baseline
+    long long advance = 0;
+    unsigned width = 0, rows = 0, pitch = 0;
+    std::vector<unsigned char> bits;  // one bit per pixel, bit 7 leftmost
+};
+
+using GlyphKey = std::tuple<FT_Face, int, unsigned long>;
 
 // Faces are loaded once per family and kept for the life of the process.
 class FontCache {
 public:
     std::mutex lock;
 
-    FT_Face face(const char *family)
+    // The face for a family at a pixel size; null when there is none.
+    LoadedFace *face(const char *family, int pixelSize)
     {
-        for (const LoadedFace &loaded : faces)
+        LoadedFace *found = nullptr;
+        for (LoadedFace &loaded : faces)
             if (loaded.family == family)
-                return loaded.face;
-        FT_Face face = load(family);
-        faces.push_back(LoadedFace{family, face});
-        if (!face)
-            std::fprintf(stderr, "graphics: no font found for \"%s\"; its text is not drawn\n", family);
-        return face;
+                found = &loaded;
+        if (!found) {
+            faces.push_back(LoadedFace{family, load(family)});
+            found = &faces.back();
+            if (!found->face)
+                std::fprintf(stderr, "graphics: no font found for \"%s\"; its text is not drawn\n", family);
+        }
+        if (!found->face)
+            return nullptr;
+        if (found->pixelSize != pixelSize) {
+            if (FT_Set_Pixel_Sizes(found->face, 0, FT_UInt(pixelSize)) != 0)
+                return nullptr;
+            found->pixelSize = pixelSize;
+        }
+        return found;
     }
 
+    // The glyph of a character in a face at its current size; null when the
+    // face cannot render it.
+    const Glyph *glyph(const LoadedFace &loaded, unsigned long code)
+    {
+        GlyphKey key{loaded.face, loaded.pixelSize, code};
+        auto known = glyphs.find(key);
+        if (known != glyphs.end())
+            return &known->second;
+        FT_Face face = loaded.face;
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+            return nullptr;
+        FT_GlyphSlot slot = face->glyph;
+        Glyph glyph;
+        glyph.left = slot->bitmap_left;
+        glyph.top = slot->bitmap_top;
+        glyph.advance = (slot->advance.x + 32) >> 6;
+        const FT_Bitmap &bitmap = slot->bitmap;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && bitmap.pitch > 0) {
+            glyph.width = bitmap.width;
+            glyph.rows = bitmap.rows;
+            glyph.pitch = unsigned(bitmap.pitch);
+            glyph.bits.assign(bitmap.buffer, bitmap.buffer + std::size_t(glyph.pitch) * glyph.rows);
+        }
+        return &glyphs.emplace(key, std::move(glyph)).first->second;
+    }
+
+    // Loads fontconfig's configuration on a helper thread; it is the larger
+    // part of finding a font, and can overlap other work until text is drawn.
+    void prepare()
+    {
+        if (!configuration && !configurationLoader.joinable())
+            configurationLoader = std::thread([this] { loadedConfiguration = FcInitLoadConfigAndFonts(); });
+    }
+
+    // Fontconfig's configuration is left to the end of the process: taking
+    // it apart costs milliseconds and returns nothing the process still needs.
     ~FontCache()
     {
+        if (configurationLoader.joinable())
+            configurationLoader.join();
         for (LoadedFace &loaded : faces)
             if (loaded.face)
                 FT_Done_Face(loaded.face);
@@ -65,7 +129,11 @@ public:
 
 private:
     FT_Library library = nullptr;
-    std::vector<LoadedFace> faces;
+    FcConfig *configuration = nullptr;
+    std::thread configurationLoader;
+    FcConfig *loadedConfiguration = nullptr;  // written by the loader, read after joining it
+    std::list<LoadedFace> faces;  // a list keeps pointers to its entries valid
+    std::map<GlyphKey, Glyph> glyphs;
 
     FT_Face load(const char *family)
     {
@@ -87,9 +155,20 @@ private:
         return face;
     }
 
-    static bool findFile(const char *family, std::string &path, int &index)
+    FcConfig *config()
     {
-        FcConfig *config = FcInitLoadConfigAndFonts();
+        if (configurationLoader.joinable()) {
+            configurationLoader.join();
+            configuration = loadedConfiguration;
+        }
+        if (!configuration)
+            configuration = FcInitLoadConfigAndFonts();
+        return configuration;
+    }
+
+    bool findFile(const char *family, std::string &path, int &index)
+    {
+        FcConfig *config = this->config();
         if (!config)
             return false;
         bool found = false;
@@ -111,7 +190,6 @@ private:
                 FcPatternDestroy(match);
             FcPatternDestroy(pattern);
         }
-        FcConfigDestroy(config);
         return found;
     }
 };
@@ -141,16 +219,15 @@ unsigned long nextCharacter(const unsigned char *&text)
     return code;
 }
 
-// Copies a monochrome glyph bitmap into the picture at (left, top).
-void paintGlyph(Framebuffer &frame, const FT_Bitmap &bitmap, long long left, long long top, int color,
-                Rect &changed)
+// Copies a glyph's pixels into the picture with its bitmap's corner at (left, top).
+void paintGlyph(Framebuffer &frame, const Glyph &glyph, long long left, long long top, int color, Rect &changed)
 {
-    for (unsigned row = 0; row < bitmap.rows; ++row) {
+    for (unsigned row = 0; row < glyph.rows; ++row) {
         long long y = top + row;
         if (y < 0 || y >= frame.height)
             continue;
-        const unsigned char *bits = bitmap.buffer + (long long)row * bitmap.pitch;
-        for (unsigned column = 0; column < bitmap.width; ++column) {
+        const unsigned char *bits = glyph.bits.data() + std::size_t(row) * glyph.pitch;
+        for (unsigned column = 0; column < glyph.width; ++column) {
             long long x = left + column;
             if (x < 0 || x >= frame.width || !(bits[column >> 3] & (0x80 >> (column & 7))))
                 continue;
@@ -162,6 +239,13 @@ void paintGlyph(Framebuffer &frame, const FT_Bitmap &bitmap, long long left, lon
 
 }  // namespace
 
+void prepareText()
+{
+    FontCache &cache = fontCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    cache.prepare();
+}
+
 Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color)
 {
     Rect changed;
@@ -169,21 +253,18 @@ Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int 
         return changed;
     FontCache &cache = fontCache();
     std::lock_guard<std::mutex> guard(cache.lock);
-    FT_Face face = cache.face(familyFor(font));
-    if (!face || FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSizeFor(charSize))) != 0)
+    LoadedFace *loaded = cache.face(familyFor(font), pixelSizeFor(charSize));
+    if (!loaded)
         return changed;
 
-    long long baseline = (long long)y + ((face->size->metrics.ascender + 63) >> 6);
+    long long baseline = (long long)y + ((loaded->face->size->metrics.ascender + 63) >> 6);
     long long pen = x;
     for (auto *next = reinterpret_cast<const unsigned char *>(text); *next && pen < frame.width;) {
-        unsigned long code = nextCharacter(next);
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+        const Glyph *glyph = cache.glyph(*loaded, nextCharacter(next));
+        if (!glyph)
             continue;
-        FT_GlyphSlot glyph = face->glyph;
-        if (glyph->bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-            paintGlyph(frame, glyph->bitmap, pen + glyph->bitmap_left, baseline - glyph->bitmap_top, color,
-                       changed);
-        pen += (glyph->advance.x + 32) >> 6;
+        paintGlyph(frame, *glyph, pen + glyph->left, baseline - glyph->top, color, changed);
+        pen += glyph->advance;
     }
     return changed;
 }

@@ -301,16 +301,18 @@ std::unique_ptr<X11Window> X11Window::open(Surface &surface, const std::string &
     initialiseXlibOnce();
     std::unique_ptr<X11Window> window(new X11Window(surface, wakeFd));
     std::promise<std::string> opened;
-    std::future<std::string> result = opened.get_future();
+    window->shown = opened.get_future().share();
     X11Window *self = window.get();
     // The thread owns the promise, so the shared state outlives its last use.
     window->thread = std::thread([self, title, left, top, closeEndsProcess, opened = std::move(opened)]() mutable {
         WindowThread(self->surface, self->wakeFd, self->stopping, closeEndsProcess).run(title, left, top, opened);
     });
-    whyNot = result.get();
-    if (!whyNot.empty())
-        return nullptr;  // the destructor joins the thread, which has ended
     return window;
+}
+
+std::string X11Window::whyNotShown()
+{
+    return shown.get();
 }
 
 void X11Window::wake()

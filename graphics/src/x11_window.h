@@ -6,15 +6,17 @@
 #include "surface.h"
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
 class X11Window {
 public:
-    // Starts the window's thread and waits until the window exists. Returns
-    // null, with the reason in whyNot, when it cannot be shown (no display).
-    // With closeEndsProcess set, the close button flushes standard output and
+    // Starts the window's thread, which connects to the display and shows
+    // the window while the caller goes on drawing. Returns null, with the
+    // reason in whyNot, when the thread cannot be started. With
+    // closeEndsProcess set, the close button flushes standard output and
     // ends the process with status 0 through std::quick_exit. Ctrl+S in the
     // window saves its picture as a PNG file named after the title.
     static std::unique_ptr<X11Window> open(Surface &surface, const std::string &title, int left, int top,
@@ -22,6 +24,10 @@ public:
 
     // Tells the window's thread that the surface has changed.
     void wake();
+
+    // Why the window could not be shown (say, there is no display), or ""
+    // when it was; waits until the window's thread knows.
+    std::string whyNotShown();
 
     // Closes the window and waits for its thread to end.
     ~X11Window();
@@ -36,6 +42,7 @@ private:
     int wakeFd;
     std::atomic<bool> stopping{false};
     std::thread thread;
+    std::shared_future<std::string> shown;
 };
 
 #endif
