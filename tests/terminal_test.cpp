@@ -78,7 +78,8 @@ public:
     // The exit status, or 128 + the signal that ended the program.
     int wait(int timeoutMs)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 5) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
             int raw;
             if (waitpid(child, &raw, WNOHANG) == child) {
                 while (readSome(50)) {
@@ -86,7 +87,9 @@ public:
                 status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
                 return status;
             }
-            readSome(5);
+            // Once the terminal hangs up, reading returns at once: sleep instead.
+            if (!readSome(5))
+                usleep(5000);
         }
         return -1;
     }

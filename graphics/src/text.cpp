@@ -114,12 +114,14 @@ public:
             configurationLoader = std::thread([this] { loadedConfiguration = FcInitLoadConfigAndFonts(); });
     }
 
-    // Fontconfig's configuration is left to the end of the process: taking
-    // it apart costs milliseconds and returns nothing the process still needs.
     ~FontCache()
     {
-        if (configurationLoader.joinable())
+        if (configurationLoader.joinable()) {
             configurationLoader.join();
+            configuration = loadedConfiguration;
+        }
+        if (configuration)
+            FcConfigDestroy(configuration);
         for (LoadedFace &loaded : faces)
             if (loaded.face)
                 FT_Done_Face(loaded.face);
