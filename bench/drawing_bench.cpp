@@ -27,23 +27,17 @@ public:
     ~OffScreen() { closegraph(ALL_WINDOWS); }
 };
 
-void BM_AxisLine(benchmark::State &state)
+// A line of thickness 2 from (x1, y1) to (x2, y2): the vertical axis and
+// the longest diagonal the chart could have.
+void BM_Line(benchmark::State &state)
 {
     OffScreen window;
     setlinestyle(SOLID_LINE, 0, 2);
+    int x1 = int(state.range(0)), y1 = int(state.range(1)), x2 = int(state.range(2)), y2 = int(state.range(3));
     for (auto _ : state)
-        line(60, 420, 60, 60);
+        line(x1, y1, x2, y2);
 }
-BENCHMARK(BM_AxisLine);
-
-void BM_DiagonalLine(benchmark::State &state)
-{
-    OffScreen window;
-    setlinestyle(SOLID_LINE, 0, 2);
-    for (auto _ : state)
-        line(50, 70, 560, 420);
-}
-BENCHMARK(BM_DiagonalLine);
+BENCHMARK(BM_Line)->Args({60, 420, 60, 60})->Args({50, 70, 560, 420});
 
 void BM_FrameRectangle(benchmark::State &state)
 {

@@ -2,6 +2,7 @@
 #include "histogram.h"
 
 #include "graphics.h"
+#include "pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,6 @@ const int baseLine = 419;
 int barLeft(int bar) { return 110 + 45 * bar; }
 int barRight(int bar) { return barLeft(bar) + 30; }
 int barTop(int count) { return baseLine - 12 * count; }
-
-// The colours found in a rectangle of the picture, corners inclusive.
-std::set<int> colorsIn(int left, int top, int right, int bottom)
-{
-    std::set<int> found;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
-            found.insert(getpixel(x, y));
-    return found;
-}
-
-int countOf(int color, int left, int top, int right, int bottom)
-{
-    int count = 0;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
-            count += getpixel(x, y) == color;
-    return count;
-}
 
 // The run of pixels of a colour that crosses the given point along a row.
 int runWidthAt(int x, int y)

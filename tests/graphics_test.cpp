@@ -14,18 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pixels.h"
 #include "png_read.h"
 
 namespace {
-
-int countOf(int color, int left, int top, int right, int bottom)
-{
-    int count = 0;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
-            count += getpixel(x, y) == color;
-    return count;
-}
 
 int countEverywhere(int color) { return countOf(color, 0, 0, 639, 479); }
 

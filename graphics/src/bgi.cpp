@@ -141,6 +141,12 @@ void closegraph(int window)
                 windows.current = -1;
         }
     }
+    // Every thread the windows started has ended when the last one closes.
+    bool anyOpen = false;
+    for (const auto &open : windows.windows)
+        anyOpen = anyOpen || open != nullptr;
+    if (!anyOpen)
+        finishPreparingText();
 }
 
 void setcolor(int color)

@@ -114,12 +114,18 @@ public:
             configurationLoader = std::thread([this] { loadedConfiguration = FcInitLoadConfigAndFonts(); });
     }
 
-    ~FontCache()
+    // Waits for the configuration's loader, if it runs, and takes its result.
+    void finishPreparing()
     {
         if (configurationLoader.joinable()) {
             configurationLoader.join();
             configuration = loadedConfiguration;
         }
+    }
+
+    ~FontCache()
+    {
+        finishPreparing();
         if (configuration)
             FcConfigDestroy(configuration);
         for (LoadedFace &loaded : faces)
@@ -159,10 +165,7 @@ private:
 
     FcConfig *config()
     {
-        if (configurationLoader.joinable()) {
-            configurationLoader.join();
-            configuration = loadedConfiguration;
-        }
+        finishPreparing();
         if (!configuration)
             configuration = FcInitLoadConfigAndFonts();
         return configuration;
@@ -246,6 +249,13 @@ void prepareText()
     FontCache &cache = fontCache();
     std::lock_guard<std::mutex> guard(cache.lock);
     cache.prepare();
+}
+
+void finishPreparingText()
+{
+    FontCache &cache = fontCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    cache.finishPreparing();
 }
 
 Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color)

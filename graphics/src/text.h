@@ -14,4 +14,7 @@ Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int 
 // need not wait for all of it.
 void prepareText();
 
+// Waits for that helper thread, if it still runs.
+void finishPreparingText();
+
 #endif
