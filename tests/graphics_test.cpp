@@ -11,6 +11,8 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -253,6 +255,31 @@ TEST(PictureFiles, ExistingFilesAreNeverOverwritten)
     initwindow(10, 10, "../a/b", 0, 0, false, false);
     captureStderr([] { closegraph(ALL_WINDOWS); });
     EXPECT_TRUE(fileExists(".._a_b.png")) << "a title never leads out of the directory";
+}
+
+TEST(PictureFiles, AFailedWriteLeavesNoPartialFile)
+{
+    unsetenv("DISPLAY");
+    // A file size limit fails the write part-way, as a full disk would.
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    initwindow(640, 480, "partial", 0, 0, false, false);
+    for (int y = 0; y < 480; y += 3) {
+        setcolor(y % 16);
+        line(0, y, 639, 479 - y);  // enough detail that the file outgrows the limit
+    }
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string notice = captureStderr([] { closegraph(ALL_WINDOWS); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_NE(notice.find("window \"partial\" was drawn off screen and could not be saved: File too large"),
+              std::string::npos)
+        << notice;
+    EXPECT_FALSE(fileExists("partial.png")) << "a partial picture was left behind";
 }
 
 TEST(PictureFiles, AnUnwritableDirectoryIsReportedAndNothingElseChanges)
