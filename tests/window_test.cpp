@@ -227,22 +227,35 @@ TEST_F(WindowTest, ClosingAtAnyMomentEndsAtOnceWithTheTextIntact)
 
 TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
 {
-    XvfbServer ownServer;
-    ASSERT_FALSE(ownServer.display().empty());
-    ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{"DISPLAY=" + ownServer.display()}, {}});
-    program.write("example.txt\n");
-    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.err();
+    // The server goes away as soon as the window exists, while the picture
+    // may still be on its way, and once more while the program waits.
+    for (bool early : {true, true, true, true, true, true, true, true, false}) {
+        SCOPED_TRACE(early ? "while drawing" : "during the pause");
+        XvfbServer ownServer;
+        ASSERT_FALSE(ownServer.display().empty());
+        ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{"DISPLAY=" + ownServer.display()}, {}});
+        program.write("example.txt\n");
+        if (early) {
+            Display *watcher = XOpenDisplay(ownServer.display().c_str());
+            ASSERT_NE(watcher, nullptr);
+            EXPECT_NE(findWindow(watcher, "Histogram", 10000), 0u);
+            XCloseDisplay(watcher);
+        } else {
+            ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.err();
+        }
 
-    ownServer.stop();
-    EXPECT_EQ(program.wait(500), -1) << "the program ended with the display";
-    EXPECT_NE(program.err().find("went away"), std::string::npos) << program.err();
-    long ticks = cpuTicks(program.pid());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_LE(cpuTicks(program.pid()) - ticks, 5) << "a thread spins";
+        ownServer.stop();
+        ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.err();
+        EXPECT_EQ(program.wait(500), -1) << "the program ended with the display";
+        EXPECT_TRUE(program.waitForErrors("went away", 2000)) << program.err();
+        long ticks = cpuTicks(program.pid());
+        std::this_thread::sleep_for(std::chrono::milliseconds(early ? 100 : 500));
+        EXPECT_LE(cpuTicks(program.pid()) - ticks, 5) << "a thread spins";
 
-    program.write("k");
-    EXPECT_EQ(program.wait(5000), 0);
-    EXPECT_EQ(program.out().substr(program.out().size() - pausePrompt.size() - 1), pausePrompt + "\n");
+        program.write("k");
+        EXPECT_EQ(program.wait(5000), 0);
+        EXPECT_EQ(program.out().substr(program.out().size() - pausePrompt.size() - 1), pausePrompt + "\n");
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <X11/keysym.h>
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -305,6 +307,13 @@ std::unique_ptr<X11Window> X11Window::open(Surface &surface, const std::string &
     X11Window *self = window.get();
     // The thread owns the promise, so the shared state outlives its last use.
     window->thread = std::thread([self, title, left, top, closeEndsProcess, opened = std::move(opened)]() mutable {
+        // A display that goes away mid-write must not end the process with
+        // SIGPIPE: blocked here, it only fails this thread's write, and
+        // Xlib then reports the lost connection.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         WindowThread(self->surface, self->wakeFd, self->stopping, closeEndsProcess).run(title, left, top, opened);
     });
     return window;

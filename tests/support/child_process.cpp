@@ -38,6 +38,7 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
+        signal(SIGPIPE, SIG_DFL);  // as a shell would start it, whatever this process ignores
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
