@@ -39,7 +39,9 @@ void restoreAndRaise(int signal)
     std::raise(signal);
 }
 
-const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE too: the prompt is written while the terminal is raw, and a reader
+// of standard output that has gone away ends the process then.
+const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 const int endingSignalCount = int(sizeof endingSignals / sizeof endingSignals[0]);
 
 // Prints the prompt once the terminal takes single unechoed keys, so a key
@@ -56,8 +58,12 @@ int waitOnTerminal(const char *prompt)
     struct sigaction handler = {}, previous[endingSignalCount];
     handler.sa_handler = restoreAndRaise;
     sigemptyset(&handler.sa_mask);
-    for (int i = 0; i < endingSignalCount; ++i)
-        sigaction(endingSignals[i], &handler, &previous[i]);
+    // A signal the process was started to ignore (as nohup does) stays ignored.
+    for (int i = 0; i < endingSignalCount; ++i) {
+        sigaction(endingSignals[i], nullptr, &previous[i]);
+        if (previous[i].sa_handler != SIG_IGN)
+            sigaction(endingSignals[i], &handler, nullptr);
+    }
 
     termios raw = state.saved;
     raw.c_lflag &= tcflag_t(~(ICANON | ECHO));

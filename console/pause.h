@@ -5,8 +5,8 @@
 // Prints "Press any key to continue . . . " and waits: on a terminal for one
 // key press, unechoed and without Enter; otherwise for one byte of standard
 // input, or its end. The line is ended afterwards. The terminal's modes are
-// restored however the wait ends: a key, SIGINT, SIGTERM, SIGHUP, or
-// std::quick_exit from another thread.
+// restored however the wait ends: a key, SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGPIPE, or std::quick_exit from another thread.
 void pauseForKey();
 
 #endif

@@ -27,10 +27,13 @@ const std::string pausePrompt = "Press any key to continue . . . ";
 // The program with a pseudo-terminal as its controlling terminal.
 class TerminalProgram {
 public:
-    TerminalProgram(const std::string &directory, const std::string &display)
+    // ignoring names a signal the program starts with ignored, as nohup does.
+    TerminalProgram(const std::string &directory, const std::string &display, int ignoring = 0)
     {
         child = forkpty(&master, nullptr, nullptr, nullptr);
         if (child == 0) {
+            if (ignoring)
+                signal(ignoring, SIG_IGN);
             if (chdir(directory.c_str()) != 0)
                 _exit(126);
             if (display.empty())
@@ -192,6 +195,20 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut)
     };
     for (const WayOut &way : ways)
         endDuringThePause(way, "");
+}
+
+TEST_F(TerminalTest, ASignalIgnoredFromTheStartStaysIgnoredDuringThePause)
+{
+    TerminalProgram program(directory, "", SIGHUP);
+    ASSERT_TRUE(program.waitFor("Input the file name: ", 10000));
+    termios before = program.modes();
+    program.type("example.txt\n");
+    ASSERT_TRUE(program.waitFor(pausePrompt, 10000));
+    kill(program.pid(), SIGHUP);
+    EXPECT_EQ(program.wait(300), -1) << "a hang-up ended a program started under nohup";
+    program.type("k");
+    EXPECT_EQ(program.wait(5000), 0);
+    EXPECT_TRUE(sameModes(program.modes(), before));
 }
 
 TEST_F(TerminalTest, TheCloseButtonRestoresTheTerminalToo)
