@@ -9,7 +9,6 @@
 #include "x11_window.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,13 +38,8 @@ struct BgiWindow {
             if (offScreenReason.empty())
                 return;
         }
-        std::string where;
-        if (savePicture(surface.frame, title, where))
-            std::fprintf(stderr, "graphics: %s; window \"%s\" was drawn off screen and saved as %s\n",
-                         offScreenReason.c_str(), title.c_str(), where.c_str());
-        else
-            std::fprintf(stderr, "graphics: %s; window \"%s\" was drawn off screen and could not be saved: %s\n",
-                         offScreenReason.c_str(), title.c_str(), where.c_str());
+        savePictureWithNotice(surface.frame, title,
+                              offScreenReason + "; window \"" + title + "\" was drawn off screen and");
     }
 
     Surface surface;
@@ -142,10 +136,7 @@ void closegraph(int window)
         }
     }
     // Every thread the windows started has ended when the last one closes.
-    bool anyOpen = false;
-    for (const auto &open : windows.windows)
-        anyOpen = anyOpen || open != nullptr;
-    if (!anyOpen)
+    if (std::none_of(windows.windows.begin(), windows.windows.end(), [](const auto &open) { return open != nullptr; }))
         finishPreparingText();
 }
 

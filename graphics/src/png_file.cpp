@@ -126,3 +126,11 @@ bool savePicture(const Framebuffer &frame, const std::string &title, std::string
     where = getcwd(directory, sizeof directory) ? std::string(directory) + "/" + name : name;
     return true;
 }
+
+void savePictureWithNotice(const Framebuffer &frame, const std::string &title, const std::string &subject)
+{
+    std::string where;
+    bool saved = savePicture(frame, title, where);
+    std::fprintf(stderr, "graphics: %s %s%s\n", subject.c_str(), saved ? "saved as " : "could not be saved: ",
+                 where.c_str());
+}

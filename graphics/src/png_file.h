@@ -13,4 +13,9 @@
 // reason in where.
 bool savePicture(const Framebuffer &frame, const std::string &title, std::string &where);
 
+// Saves the picture as savePicture does and says so in one line on standard
+// error: "graphics: <subject> saved as <path>", or "graphics: <subject> could
+// not be saved: <reason>".
+void savePictureWithNotice(const Framebuffer &frame, const std::string &title, const std::string &subject);
+
 #endif

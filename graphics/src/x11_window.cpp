@@ -187,7 +187,7 @@ private:
             XKeyEvent key = event.xkey;
             KeySym symbol = XLookupKeysym(&key, 0);
             if ((key.state & ControlMask) && (symbol == XK_s || symbol == XK_S))
-                savePicture();
+                saveOnKey();
         } else if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) {
             if (closeEndsProcess) {
                 std::fflush(stdout);
@@ -197,18 +197,14 @@ private:
     }
 
     // Ctrl+S: keeps the picture as drawn so far in a PNG file.
-    void savePicture()
+    void saveOnKey()
     {
         Framebuffer picture(0, 0);
         {
             std::lock_guard<std::mutex> guard(surface.lock);
             picture = surface.frame;
         }
-        std::string where;
-        if (::savePicture(picture, title, where))
-            std::fprintf(stderr, "graphics: window \"%s\" saved as %s\n", title.c_str(), where.c_str());
-        else
-            std::fprintf(stderr, "graphics: window \"%s\" could not be saved: %s\n", title.c_str(), where.c_str());
+        savePictureWithNotice(picture, title, "window \"" + title + "\"");
     }
 
     // Converts what was drawn since the last call and sends just that part.
