@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core)
 if [[ "${1:-build}" == test ]]; then
-    packages+=(googletest libgtest-dev xvfb clang libclang-rt-14-dev dpkg-dev file)
+    # The versionless clang runtime matches the release's default clang.
+    packages+=(googletest libgtest-dev xvfb clang libclang-rt-dev dpkg-dev file)
 fi
 
 missing=()

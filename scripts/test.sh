@@ -12,7 +12,7 @@ fuzz_seconds="${FUZZ_SECONDS:-60}"
 configure_and_build() {
     local dir="$1"
     shift
-    cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" >/dev/null
     cmake --build "$root/$dir" -j "$jobs"
 }
 

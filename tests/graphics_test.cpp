@@ -287,7 +287,11 @@ TEST(PictureFiles, AnUnwritableDirectoryIsReportedAndNothingElseChanges)
     unsetenv("DISPLAY");
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir("/sys"), 0);  // not writable, even for root
+    // A current folder that no longer exists takes no new file, even from root.
+    char gone[] = "/tmp/histogram-gone-XXXXXX";
+    ASSERT_NE(mkdtemp(gone), nullptr);
+    ASSERT_EQ(chdir(gone), 0);
+    ASSERT_EQ(rmdir(gone), 0);
     initwindow(10, 10, "nowhere", 0, 0, false, false);
     std::string notice = captureStderr([] { closegraph(ALL_WINDOWS); });
     ASSERT_EQ(chdir(here), 0);

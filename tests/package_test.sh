@@ -11,15 +11,38 @@ trap 'rm -rf "$work"' EXIT
 deb="$(ls "$work"/out/*.deb)"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for package in libx11-6 libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core; do
-    case ", $depends," in
-        *", $package"[\ ,]*) ;;
-        *) echo "missing dependency: $package"; exit 1 ;;
-    esac
-done
-
 dpkg-deb -x "$deb" "$work/root"
-test -x "$work/root/usr/bin/histogram"
+binary="$work/root/usr/bin/histogram"
+
+# Each shared library the program loads itself must come from a package that
+# Depends names, whatever the release calls that package.
+owner() {
+    # With merged /usr a library may be registered under either path.
+    for path in "$1" "${1#/usr}" "/usr$1"; do
+        found="$(dpkg-query -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1)" && [ -n "$found" ] &&
+            { echo "$found"; return; }
+    done
+}
+has_dependency() {
+    case ", $depends," in
+        *", $1"[\ ,]*) return 0 ;;
+        *) return 1 ;;
+    esac
+}
+needed="$(LC_ALL=C readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+[ -n "$needed" ] || { echo "no shared libraries found in the binary"; exit 1; }
+for library in $needed; do
+    path="$(ldd "$binary" | awk -v name="$library" '$1 == name { print $3 }')"
+    [ -n "$path" ] || { echo "$library is not found by the loader"; exit 1; }
+    package="$(owner "$(readlink -f "$path")")"
+    [ -n "$package" ] || package="$(owner "$path")"
+    [ -n "$package" ] || { echo "no package provides $path"; exit 1; }
+    has_dependency "$package" || { echo "missing dependency: $package (for $library)"; exit 1; }
+    echo "$library: $package"
+done
+has_dependency fonts-dejavu-core || { echo "missing dependency: fonts-dejavu-core"; exit 1; }
+
+test -x "$binary"
 test -s "$work/root/usr/share/man/man1/histogram.1.gz"
 if command -v groff >/dev/null; then
     warnings="$(zcat "$work/root/usr/share/man/man1/histogram.1.gz" | groff -man -ww -z 2>&1)"
