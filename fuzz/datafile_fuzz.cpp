@@ -1,7 +1,6 @@
 // Arbitrary bytes as a data file: the reader must never write past the
 // value store, and must either accept values from 0 to 9 or say why not.
 #include "datafile.h"
-#include "histogram.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (count > valueCapacity)
             std::abort();
         for (int i = 0; i < count; ++i)
-            if (values[i] < 0 || values[i] > binCount)
+            if (values[i] < 0 || values[i] > largestValue)
                 std::abort();
         for (int i = count < 0 ? 0 : count; i < valueCapacity; ++i)
             if (values[i] != -1)

@@ -1,7 +1,5 @@
 #include "datafile.h"
 
-#include "histogram.h"
-
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -102,9 +100,9 @@ bool readData(std::FILE *file, const char *name, int *count, int *values, char *
                    line);
         case NumberRead::unreadable: return fail(message, messageSize, "File \"%s\" cannot be read!", name);
         }
-        if (number < 0 || number > binCount)
+        if (number < 0 || number > largestValue)
             return fail(message, messageSize, "File \"%s\": value %d of %d on line %d is not between 0 and %d!", name, i + 1,
-                   *count, line, binCount);
+                   *count, line, largestValue);
         values[i] = int(number);
     }
     return true;

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+const int valueCapacity = 150;  // values a data file may hold
+const int largestValue = 9;     // values lie in 0 to largestValue
+
 // Reads the count and the values from an open data file into count and
 // values (room for valueCapacity). Returns true when they are good;
 // otherwise false, with one line in message that names the file and says

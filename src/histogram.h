@@ -2,8 +2,7 @@
 #ifndef HISTOGRAM_H
 #define HISTOGRAM_H
 
-const int valueCapacity = 150;  // values a data file may hold
-const int binCount = 9;         // the values 1 to 9 are reported
+const int binCount = 9;  // the values 1 to 9 are reported
 
 // Asks for the data file's name and reads its count and values. A file that
 // cannot be opened or read ends the process with status 1 after one line

@@ -3,6 +3,7 @@
 
 #include "graphics.h"
 #include "pixels.h"
+#include "program_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,19 @@
 
 namespace {
 
-const int baseLine = 419;
+// The chart's geometry as its picture shows it.
+const struct {
+    int frameTop = 30, frameBottom = 450;
+    int firstBarLeft = 110, barPitch = 45, barWidth = 30, pixelsPerCount = 12, baseLine = 419, depth = 10;
+    int countLabelDx = 10, countLabelDy = -31;  // from the bar's left and top edges
+    int numberDx = 4, numberTop = 424;          // from the bar's left edge; fixed y
+} chart;
 
-int barLeft(int bar) { return 110 + 45 * bar; }
-int barRight(int bar) { return barLeft(bar) + 30; }
-int barTop(int count) { return baseLine - 12 * count; }
+const int baseLine = chart.baseLine;
+
+int barLeft(int bar) { return chart.firstBarLeft + chart.barPitch * bar; }
+int barRight(int bar) { return barLeft(bar) + chart.barWidth; }
+int barTop(int count) { return chart.baseLine - chart.pixelsPerCount * count; }
 
 // The run of pixels of a colour that crosses the given point along a row.
 int runWidthAt(int x, int y)
@@ -36,13 +45,13 @@ protected:
 
 TEST_F(ChartTest, FrameAxesTitleAndCaptionsStandWhereTheyBelong)
 {
-    const int counts[9] = {1, 2, 3, 0, 0, 0, 0, 0, 4};
+    const int *counts = exampleCounts;
     histogram(9, counts);
 
     // The yellow frame, one pixel wide, and nothing yellow just inside it.
     for (int x : {0, 320, 639})
-        EXPECT_EQ(getpixel(x, 30), YELLOW) << x;
-    for (int y : {30, 240, 450}) {
+        EXPECT_EQ(getpixel(x, chart.frameTop), YELLOW) << x;
+    for (int y : {chart.frameTop, 240, chart.frameBottom}) {
         EXPECT_EQ(getpixel(0, y), YELLOW);
         EXPECT_EQ(getpixel(639, y), YELLOW);
     }
@@ -80,7 +89,7 @@ TEST_F(ChartTest, FrameAxesTitleAndCaptionsStandWhereTheyBelong)
 
 TEST_F(ChartTest, EachBarHasItsColourOutlineAndLabels)
 {
-    const int counts[9] = {1, 2, 3, 0, 0, 0, 0, 0, 4};
+    const int *counts = exampleCounts;
     histogram(9, counts);
 
     for (int bar = 0; bar < 9; ++bar) {
@@ -93,20 +102,21 @@ TEST_F(ChartTest, EachBarHasItsColourOutlineAndLabels)
             // The white outline: front edges, the side's back edge, the top's back edge.
             EXPECT_EQ(getpixel(left, (top + baseLine) / 2), WHITE);
             EXPECT_EQ(getpixel(right, (top + baseLine) / 2), WHITE);
-            EXPECT_EQ(getpixel(right + 10, (top + baseLine) / 2 - 5), WHITE);
+            EXPECT_EQ(getpixel(right + chart.depth, (top + baseLine) / 2 - chart.depth / 2), WHITE);
         }
         EXPECT_EQ(getpixel((left + right) / 2, top), WHITE) << "front top edge";
         EXPECT_EQ(getpixel((left + right) / 2, baseLine), WHITE) << "front bottom edge";
-        EXPECT_EQ(getpixel((left + right) / 2 + 10, top - 5), WHITE) << "the top's back edge";
+        EXPECT_EQ(getpixel((left + right) / 2 + chart.depth, top - chart.depth / 2), WHITE) << "the top's back edge";
         EXPECT_EQ(countOf(color, left, top - 4, right + 12, baseLine), counts[bar] ? countOf(color, left, top, right, baseLine) : 0)
             << "fill outside the front face";
 
         // The count in the bar's colour, ending above the bar's top face.
-        EXPECT_GT(countOf(color, left + 10, top - 31, left + 40, top - 9), 10);
-        EXPECT_EQ(countOf(color, left + 10, top - 8, left + 40, top - 1), 0);
+        int labelLeft = left + chart.countLabelDx, labelTop = top + chart.countLabelDy;
+        EXPECT_GT(countOf(color, labelLeft, labelTop, labelLeft + 30, top - 9), 10);
+        EXPECT_EQ(countOf(color, labelLeft, top - 8, labelLeft + 30, top - 1), 0);
         // The bar's number in white, between the axis and the frame's bottom.
-        EXPECT_GT(countOf(WHITE, left + 4, 424, left + 40, 449), 10);
-        EXPECT_EQ(colorsIn(left, 451, right, 479), (std::set<int>{BLACK}));
+        EXPECT_GT(countOf(WHITE, left + chart.numberDx, chart.numberTop, left + 40, chart.frameBottom - 1), 10);
+        EXPECT_EQ(colorsIn(left, chart.frameBottom + 1, right, 479), (std::set<int>{BLACK}));
     }
 }
 
@@ -136,7 +146,8 @@ TEST_F(ChartTest, FlatBarsAndAnEmptyChart)
         // A flat bar is its outline and top; its label " 0" stands at y 388.
         EXPECT_EQ(getpixel(barLeft(bar) + 15, baseLine), WHITE);
         EXPECT_EQ(getpixel(barLeft(bar) + 25, baseLine - 5), WHITE);
-        EXPECT_GT(countOf(bar + 1, barLeft(bar) + 10, 388, barLeft(bar) + 40, 410), 10);
+        EXPECT_GT(countOf(bar + 1, barLeft(bar) + chart.countLabelDx, baseLine + chart.countLabelDy,
+                          barLeft(bar) + 40, 410), 10);
     }
     closegraph(ALL_WINDOWS);
 

@@ -1,28 +1,23 @@
 // The built program run as a process: its console text byte for byte, its
 // exit status, and how it treats good and bad data files.
 #include "child_process.h"
+#include "program_text.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-const std::string prompt = "Input the file name: ";
-const std::string pauseLine = "Press any key to continue . . . \n";
-const std::string header = "Data  Frequency       Histogram\n"
-                           "                                1    1    2    2\n"
-                           "                           5    0    5    0    5\n"
-                           "\n";
+const std::string &prompt = namePrompt;
 
 // The table rows and mode lines for counts of the values 1 to 9.
 std::string report(const int (&counts)[9], int modeValue, int modeCount)
 {
-    std::string text = header;
+    std::string text = tableHeader;
     for (int value = 1; value <= 9; ++value) {
         char row[64];
         std::snprintf(row, sizeof row, "%4d%10d         ", value, counts[value - 1]);
@@ -34,48 +29,27 @@ std::string report(const int (&counts)[9], int modeValue, int modeCount)
 
 class ProgramTest : public ::testing::Test {
 protected:
-    static std::string directory;
+    static std::unique_ptr<ScratchFolder> folder;
 
-    static void SetUpTestSuite()
-    {
-        char pattern[] = "/tmp/histogram-test-XXXXXX";
-        directory = mkdtemp(pattern);
-    }
+    static void SetUpTestSuite() { folder = std::make_unique<ScratchFolder>(); }
+    static void TearDownTestSuite() { folder.reset(); }
 
-    static void TearDownTestSuite() { std::system(("rm -rf '" + directory + "'").c_str()); }
-
-    static void writeFile(const std::string &name, const std::string &content)
-    {
-        std::ofstream(directory + "/" + name, std::ios::binary) << content;
-    }
+    static void writeFile(const std::string &name, const std::string &content) { folder->write(name, content); }
 
     // Runs the program off screen with the given console input.
     static RunResult run(const std::string &input)
     {
-        return runToEnd({HISTOGRAM_PROGRAM}, directory, input, Environment{{}, {"DISPLAY"}});
+        return runToEnd({HISTOGRAM_PROGRAM}, folder->path(), input, Environment{{}, {"DISPLAY"}});
     }
 };
 
-std::string ProgramTest::directory;
+std::unique_ptr<ScratchFolder> ProgramTest::folder;
 
 TEST_F(ProgramTest, WorkedExamplePrintsTheExactConsoleText)
 {
-    writeFile("example.txt", "10\n1 2 2 3 3 3 9 9 9 9\n");
+    folder->addExample();
     RunResult result = run("example.txt\n");
-    const std::string expected = prompt + header +
-                                 "   1         1         *\n"
-                                 "   2         2         **\n"
-                                 "   3         3         ***\n"
-                                 "   4         0         \n"
-                                 "   5         0         \n"
-                                 "   6         0         \n"
-                                 "   7         0         \n"
-                                 "   8         0         \n"
-                                 "   9         4         ****\n"
-                                 "The mode is the most frequent value.\n"
-                                 "For this run the mode is 9 which occurred 4 times.\n" +
-                                 pauseLine;
-    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.out, prompt + exampleReport + pauseLine);
     EXPECT_EQ(result.status, 0);
     // Without a display the only other text is the notice on standard error.
     EXPECT_NE(result.err.find("off screen"), std::string::npos) << result.err;
@@ -121,7 +95,7 @@ struct BadInput {
 
 TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
 {
-    mkdir((directory + "/folder").c_str(), 0755);
+    mkdir((*folder / "folder").c_str(), 0755);
     const BadInput cases[] = {
         {"no such file", "missing.txt\n", "", "File \"missing.txt\" cannot be found or opened!"},
         {"an empty name", "\n", "", "File \"\" cannot be found or opened!"},
@@ -175,13 +149,13 @@ TEST_F(ProgramTest, FileNamesAreUsedExactlyAsTyped)
 TEST_F(ProgramTest, ThePauseWaitsForOneByteOfInput)
 {
     writeFile("example.txt", "2 1 1");
-    ChildProcess process({HISTOGRAM_PROGRAM}, directory, Environment{{}, {"DISPLAY"}});
+    ChildProcess process({HISTOGRAM_PROGRAM}, folder->path(), Environment{{}, {"DISPLAY"}});
     process.write("example.txt\n");
-    ASSERT_TRUE(process.waitForOutput(pauseLine.substr(0, pauseLine.size() - 1), 10000)) << process.out();
+    ASSERT_TRUE(process.waitForOutput(pausePrompt, 10000)) << process.out();
     EXPECT_EQ(process.wait(300), -1) << "the program went on without a key";
     process.write("k");
     EXPECT_EQ(process.wait(10000), 0);
-    EXPECT_EQ(process.out().substr(process.out().size() - pauseLine.size()), pauseLine);
+    EXPECT_EQ(process.out(), prompt + report({2, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 2) + pauseLine);
 }
 
 }  // namespace
@@ -190,18 +164,16 @@ namespace {
 
 TEST(ProgramOutput, AnUnwritableStandardOutputEndsWithAFailureStatus)
 {
-    char pattern[] = "/tmp/histogram-output-XXXXXX";
-    std::string directory = mkdtemp(pattern);
-    std::ofstream(directory + "/example.txt") << "2 1 1";
+    ScratchFolder folder;
+    folder.addExample();
     for (const char *redirection : {">&-", ">/dev/full"}) {
         SCOPED_TRACE(redirection);
         RunResult result = runToEnd({"/bin/sh", "-c", std::string("exec '") + HISTOGRAM_PROGRAM + "' " + redirection},
-                                    directory, "example.txt\n", Environment{{}, {"DISPLAY"}});
+                                    folder.path(), "example.txt\n", Environment{{}, {"DISPLAY"}});
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find("histogram: standard output could not be written"), std::string::npos)
             << result.err;
     }
-    std::system(("rm -rf '" + directory + "'").c_str());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "graphics.h"
 #include "histogram.h"
 #include "png_read.h"
+#include "program_text.h"
+#include "scratch_folder.h"
 #include "xvfb.h"
 
 // Before Xlib, whose macros (None, Bool) would clash with it.
@@ -20,17 +22,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <thread>
 
 namespace {
 
-const std::string pausePrompt = "Press any key to continue . . . ";
-
 class WindowTest : public ::testing::Test {
 protected:
     static XvfbServer *server;
+    static ScratchFolder *folder;
     static std::string directory;
     Display *display = nullptr;
 
@@ -38,15 +40,15 @@ protected:
     {
         unsetenv("DISPLAY");  // the chart drawn in this process for comparison stays off screen
         server = new XvfbServer;
-        char pattern[] = "/tmp/histogram-window-XXXXXX";
-        directory = mkdtemp(pattern);
-        std::ofstream(directory + "/example.txt") << "10\n1 2 2 3 3 3 9 9 9 9\n";
+        folder = new ScratchFolder;
+        folder->addExample();
+        directory = folder->path();
     }
 
     static void TearDownTestSuite()
     {
         delete server;
-        std::system(("rm -rf '" + directory + "'").c_str());
+        delete folder;
     }
 
     void SetUp() override
@@ -72,6 +74,7 @@ protected:
 };
 
 XvfbServer *WindowTest::server = nullptr;
+ScratchFolder *WindowTest::folder = nullptr;
 std::string WindowTest::directory;
 
 // Compares the window on screen with the same chart drawn off screen here:
@@ -114,8 +117,7 @@ std::string WindowTest::directory;
 
 TEST_F(WindowTest, TheChartWindowHasItsTitlePlaceSizeAndPicture)
 {
-    const int counts[9] = {1, 2, 3, 0, 0, 0, 0, 0, 4};
-    histogram(9, counts);  // off screen, to compare with
+    histogram(9, exampleCounts);  // off screen, to compare with
 
     std::unique_ptr<ChildProcess> program(startProgram());
     ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->out() << program->err();

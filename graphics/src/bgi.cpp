@@ -1,12 +1,17 @@
 // The BGI calls: a registry of windows, each with its picture, its drawing
-// state and, when a display is there, the X11 window that shows it.
+// state and, when a display is there, the thread that shows it.
+//
+// Locks are taken in this order and never the other way round: the
+// registry's, then a window's surface lock, then the font cache's (inside
+// the text calls). A window's thread takes only its surface's lock.
 #include "graphics.h"
 
+#include "palette.h"
 #include "png_file.h"
 #include "raster.h"
 #include "surface.h"
 #include "text.h"
-#include "x11_window.h"
+#include "window_thread.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,7 +31,7 @@ struct DrawingState {
 };
 
 struct BgiWindow {
-    BgiWindow(int width, int height, const char *name) : surface(width, height), title(name ? name : "") {}
+    BgiWindow(int width, int height, const char *title) : surface(width, height, title ? title : "") {}
 
     // A window drawn off screen is kept as a PNG file when it closes, so its
     // picture can still be seen.
@@ -38,15 +43,13 @@ struct BgiWindow {
             if (offScreenReason.empty())
                 return;
         }
-        savePictureWithNotice(surface.frame, title,
-                              offScreenReason + "; window \"" + title + "\" was drawn off screen and");
+        keepPicture(surface, offScreenReason);
     }
 
     Surface surface;
     DrawingState state;
-    std::string title;
-    std::string offScreenReason;        // why the window was not shown
-    std::unique_ptr<X11Window> screen;  // null when its thread could not be started
+    std::string offScreenReason;           // why the window was not shown
+    std::unique_ptr<WindowThread> screen;  // null when its thread could not be started
 };
 
 struct Registry {
@@ -113,7 +116,7 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
 
     auto window = std::make_unique<BgiWindow>(width, height, title);
     prepareText();
-    window->screen = X11Window::open(window->surface, window->title, left, top, closeflag, window->offScreenReason);
+    window->screen = WindowThread::start(window->surface, left, top, closeflag, window->offScreenReason);
 
     Registry &windows = registry();
     std::lock_guard<std::mutex> guard(windows.lock);
@@ -124,25 +127,34 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
 
 void closegraph(int window)
 {
-    Registry &windows = registry();
-    std::lock_guard<std::mutex> guard(windows.lock);
-    if (window == CURRENT_WINDOW)
-        window = windows.current;
-    for (int number = 0; number < int(windows.windows.size()); ++number) {
-        if (window == ALL_WINDOWS || window == number) {
-            windows.windows[std::size_t(number)].reset();
-            if (number == windows.current)
-                windows.current = -1;
+    // The windows are taken out under the lock and closed after it: closing
+    // joins their threads and may write their pictures.
+    std::vector<std::unique_ptr<BgiWindow>> closing;
+    bool noneOpen;
+    {
+        Registry &windows = registry();
+        std::lock_guard<std::mutex> guard(windows.lock);
+        if (window == CURRENT_WINDOW)
+            window = windows.current;
+        for (int number = 0; number < int(windows.windows.size()); ++number) {
+            if (window == ALL_WINDOWS || window == number) {
+                closing.push_back(std::move(windows.windows[std::size_t(number)]));
+                if (number == windows.current)
+                    windows.current = -1;
+            }
         }
+        noneOpen = std::none_of(windows.windows.begin(), windows.windows.end(),
+                                [](const auto &open) { return open != nullptr; });
     }
+    closing.clear();
     // Every thread the windows started has ended when the last one closes.
-    if (std::none_of(windows.windows.begin(), windows.windows.end(), [](const auto &open) { return open != nullptr; }))
+    if (noneOpen)
         finishPreparingText();
 }
 
 void setcolor(int color)
 {
-    changeState([color](DrawingState &state) { state.color = color & 15; });
+    changeState([color](DrawingState &state) { state.color = colorNumber(color); });
 }
 
 void setlinestyle(int linestyle, unsigned upattern, int thickness)
@@ -157,7 +169,7 @@ void setfillstyle(int pattern, int color)
 {
     changeState([=](DrawingState &state) {
         state.fillPattern = pattern;
-        state.fillColor = color & 15;
+        state.fillColor = colorNumber(color);
     });
 }
 

@@ -1,4 +1,4 @@
-// A picture of BGI colour numbers, one byte per pixel, row by row.
+// A picture of BGI colour numbers (0 to 15), one byte per pixel, row by row.
 #ifndef GRAPHICS_FRAMEBUFFER_H
 #define GRAPHICS_FRAMEBUFFER_H
 

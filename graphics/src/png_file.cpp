@@ -1,5 +1,6 @@
 #include "png_file.h"
 
+#include "notice.h"
 #include "palette.h"
 
 #include <png.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -50,20 +52,20 @@ bool writePng(std::FILE *file, const Framebuffer &frame, png_bytep row, WriteErr
     png_set_compression_level(png, 1);
     png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[16];
-    for (int color = 0; color < 16; ++color) {
+    png_color palette[colorCount];
+    for (int color = 0; color < colorCount; ++color) {
         Rgb rgb = paletteColor(color);
         palette[color] = png_color{rgb.red, rgb.green, rgb.blue};
     }
-    png_set_PLTE(png, info, palette, 16);
+    png_set_PLTE(png, info, palette, colorCount);
     png_write_info(png, info);
     for (int y = 0; y < frame.height; ++y) {
         const std::uint8_t *pixels = frame.pixels.data() + std::size_t(y) * std::size_t(frame.width);
         int x = 0;
         for (; x + 1 < frame.width; x += 2)
-            row[x / 2] = png_byte((pixels[x] & 15) << 4 | (pixels[x + 1] & 15));
+            row[x / 2] = png_byte(pixels[x] << 4 | pixels[x + 1]);
         if (x < frame.width)
-            row[x / 2] = png_byte((pixels[x] & 15) << 4);
+            row[x / 2] = png_byte(pixels[x] << 4);
         png_write_row(png, row);
     }
     png_write_end(png, info);
@@ -82,8 +84,8 @@ std::string fileStem(const std::string &title)
     return stem;
 }
 
-}  // namespace
-
+// Names the file, opens it without overwriting anything and writes it.
+// Returns true with the file's path in where, or false with the reason.
 bool savePicture(const Framebuffer &frame, const std::string &title, std::string &where)
 {
     const std::string stem = fileStem(title);
@@ -127,10 +129,22 @@ bool savePicture(const Framebuffer &frame, const std::string &title, std::string
     return true;
 }
 
-void savePictureWithNotice(const Framebuffer &frame, const std::string &title, const std::string &subject)
+}  // namespace
+
+void keepPicture(Surface &surface, const std::string &offScreenReason)
 {
+    // A copy, so that drawing goes on while the file is written.
+    Framebuffer picture(0, 0);
+    {
+        std::lock_guard<std::mutex> guard(surface.lock);
+        picture = surface.frame;
+    }
     std::string where;
-    bool saved = savePicture(frame, title, where);
-    std::fprintf(stderr, "graphics: %s %s%s\n", subject.c_str(), saved ? "saved as " : "could not be saved: ",
-                 where.c_str());
+    const char *outcome = savePicture(picture, surface.title, where) ? "saved as" : "could not be saved:";
+    const char *title = surface.title.c_str();
+    if (offScreenReason.empty())
+        notice("window \"%s\" %s %s", title, outcome, where.c_str());
+    else
+        notice("%s; window \"%s\" was drawn off screen and %s %s", offScreenReason.c_str(), title, outcome,
+               where.c_str());
 }

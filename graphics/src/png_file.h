@@ -1,21 +1,15 @@
-// Pictures kept as PNG files.
+// Pictures of windows kept as PNG files.
 #ifndef GRAPHICS_PNG_FILE_H
 #define GRAPHICS_PNG_FILE_H
 
-#include "framebuffer.h"
+#include "surface.h"
 
-#include <string>
-
-// Saves the picture, exactly its pixels, as a PNG file in the current
-// directory named after the title: "Title.png", or "Title-2.png",
+// Saves the window's picture, exactly its pixels, as a PNG file in the
+// current directory named after its title: "Title.png", or "Title-2.png",
 // "Title-3.png", ... when that name is taken; an existing file is never
-// overwritten. Returns true with the file's path in where, or false with the
-// reason in where.
-bool savePicture(const Framebuffer &frame, const std::string &title, std::string &where);
-
-// Saves the picture as savePicture does and says so in one line on standard
-// error: "graphics: <subject> saved as <path>", or "graphics: <subject> could
-// not be saved: <reason>".
-void savePictureWithNotice(const Framebuffer &frame, const std::string &title, const std::string &subject);
+// overwritten and a failed write leaves no file. One notice says where the
+// picture went or why it could not be saved; offScreenReason, when not
+// empty, says why the window was drawn off screen.
+void keepPicture(Surface &surface, const std::string &offScreenReason);
 
 #endif

@@ -1,27 +1,32 @@
 #include "raster.h"
 
+#include "graphics.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace {
 
-// 8x8 fill patterns, indexed by BGI fill pattern number.
-const std::uint8_t fillPatterns[][8] = {
-    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // empty: background only
-    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // solid
-    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // horizontal lines
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // light slashes
-    {0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x81},  // slashes
-    {0x81, 0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03},  // backslashes
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // light backslashes
-    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // hatch
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // cross hatch
-    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // interleave
-    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // wide dots
-    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dots
+// 8x8 fill patterns, one byte per row, bit 7 leftmost.
+struct NamedFill {
+    int pattern;
+    std::uint8_t rows[8];
 };
 
-const int fillPatternCount = int(sizeof fillPatterns / sizeof fillPatterns[0]);
+const NamedFill fillPatterns[] = {
+    {EMPTY_FILL, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},  // background only
+    {SOLID_FILL, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    {LINE_FILL, {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}},      // horizontal lines
+    {LTSLASH_FILL, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}},
+    {SLASH_FILL, {0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x81}},
+    {BKSLASH_FILL, {0x81, 0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03}},
+    {LTBKSLASH_FILL, {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}},
+    {HATCH_FILL, {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88}},
+    {XHATCH_FILL, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}},
+    {INTERLEAVE_FILL, {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33}},
+    {WIDE_DOT_FILL, {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00}},
+    {CLOSE_DOT_FILL, {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}},
+};
 
 // Collects the bounding box of the pixels a primitive writes.
 struct Bounds {
@@ -39,12 +44,17 @@ long long clampTo(long long value, long long low, long long high)
 }
 
 // Rounds numerator / denominator to the nearest integer, halves upwards;
-// the denominator is positive.
-long long roundedQuotient(__int128 numerator, __int128 denominator)
+// the denominator is positive. A line between two ints takes up to 2^32
+// steps, so a step times the minor distance needs 66 bits: standard C++ has
+// no such integer, and __int128, which GCC and Clang offer on every 64-bit
+// target, keeps the stepping exact with no loop or floating point.
+__extension__ typedef __int128 Wide;
+
+long long roundedQuotient(Wide numerator, Wide denominator)
 {
-    __int128 doubled = 2 * numerator + denominator;
-    __int128 divisor = 2 * denominator;
-    __int128 quotient = doubled / divisor;
+    Wide doubled = 2 * numerator + denominator;
+    Wide divisor = 2 * denominator;
+    Wide quotient = doubled / divisor;
     if (doubled % divisor != 0 && doubled < 0)
         --quotient;
     return (long long)quotient;
@@ -106,7 +116,7 @@ void paintLine(Framebuffer &frame, long long x1, long long y1, long long x2, lon
     for (long long step = firstStep; step <= lastStep; ++step) {
         if (!(style.pattern & (0x8000u >> (step % 16))))
             continue;
-        long long minor = minorStart + (steps == 0 ? 0 : roundedQuotient(__int128(step) * minorDelta, steps));
+        long long minor = minorStart + (steps == 0 ? 0 : roundedQuotient(Wide(step) * minorDelta, steps));
         paintSpan(frame, xMajor, majorStart + direction * step, minor - below, minor + above, pixel, bounds);
     }
 }
@@ -125,19 +135,20 @@ void paintRectangle(Framebuffer &frame, long long left, long long top, long long
 std::uint16_t linePattern(int style, unsigned userPattern)
 {
     switch (style) {
-    case 1: return 0xCCCC;  // dotted
-    case 2: return 0xFC78;  // centre line: long dash, short dash
-    case 3: return 0xF8F8;  // dashed
-    case 4: return std::uint16_t(userPattern);
-    default: return 0xFFFF;
+    case DOTTED_LINE: return 0xCCCC;
+    case CENTER_LINE: return 0xFC78;  // long dash, short dash
+    case DASHED_LINE: return 0xF8F8;
+    case USERBIT_LINE: return std::uint16_t(userPattern);
+    default: return 0xFFFF;  // solid
     }
 }
 
 const std::uint8_t *fillPattern(int pattern)
 {
-    if (pattern < 0 || pattern >= fillPatternCount)
-        pattern = 1;
-    return fillPatterns[pattern];
+    for (const NamedFill &fill : fillPatterns)
+        if (fill.pattern == pattern)
+            return fill.rows;
+    return fillPattern(SOLID_FILL);
 }
 
 Rect drawLine(Framebuffer &frame, int x1, int y1, int x2, int y2, const LineStyle &style, int color)

@@ -5,13 +5,15 @@
 #include "framebuffer.h"
 
 #include <mutex>
+#include <string>
 
 struct Surface {
-    Surface(int width, int height) : frame(width, height) {}
+    Surface(int width, int height, std::string title) : frame(width, height), title(std::move(title)) {}
 
     std::mutex lock;    // guards frame and changed
     Framebuffer frame;
     Rect changed;       // drawn but not yet shown on screen
+    const std::string title;  // names the window and the pictures saved of it
 };
 
 #endif

@@ -1,5 +1,8 @@
 #include "text.h"
 
+#include "graphics.h"
+#include "notice.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -21,9 +24,9 @@ namespace {
 const char *familyFor(int font)
 {
     switch (font) {
-    case 0: return "monospace";
-    case 1:
-    case 4: return "serif";
+    case DEFAULT_FONT: return "monospace";
+    case TRIPLEX_FONT:
+    case GOTHIC_FONT: return "serif";
     default: return "sans-serif";
     }
 }
@@ -52,10 +55,111 @@ struct Glyph {
 
 using GlyphKey = std::tuple<FT_Face, int, unsigned long>;
 
+// Decodes the next UTF-8 character; malformed bytes give U+FFFD one by one.
+unsigned long nextCharacter(const unsigned char *&text)
+{
+    unsigned char lead = *text++;
+    if (lead < 0x80)
+        return lead;
+    int extra = lead >= 0xF5 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+    if (extra < 0)
+        return 0xFFFD;
+    unsigned long code = lead & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if ((text[i] & 0xC0) != 0x80)
+            return 0xFFFD;
+        code = (code << 6) | (text[i] & 0x3F);
+    }
+    text += extra;
+    return code;
+}
+
+// Copies a glyph's pixels into the picture with its bitmap's corner at (left, top).
+void paintGlyph(Framebuffer &frame, const Glyph &glyph, long long left, long long top, int color, Rect &changed)
+{
+    for (unsigned row = 0; row < glyph.rows; ++row) {
+        long long y = top + row;
+        if (y < 0 || y >= frame.height)
+            continue;
+        const unsigned char *bits = glyph.bits.data() + std::size_t(row) * glyph.pitch;
+        for (unsigned column = 0; column < glyph.width; ++column) {
+            long long x = left + column;
+            if (x < 0 || x >= frame.width || !(bits[column >> 3] & (0x80 >> (column & 7))))
+                continue;
+            frame.at(int(x), int(y)) = std::uint8_t(color);
+            changed.add(Rect{int(x), int(y), int(x) + 1, int(y) + 1});
+        }
+    }
+}
+
 // Faces are loaded once per family and kept for the life of the process.
+// Each public call takes the cache's own lock.
 class FontCache {
 public:
-    std::mutex lock;
+    Rect draw(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color)
+    {
+        Rect changed;
+        std::lock_guard<std::mutex> guard(lock);
+        LoadedFace *loaded = face(familyFor(font), pixelSizeFor(charSize));
+        if (!loaded)
+            return changed;
+
+        long long baseline = (long long)y + ((loaded->face->size->metrics.ascender + 63) >> 6);
+        long long pen = x;
+        for (auto *next = reinterpret_cast<const unsigned char *>(text); *next && pen < frame.width;) {
+            const Glyph *shape = glyph(*loaded, nextCharacter(next));
+            if (!shape)
+                continue;
+            paintGlyph(frame, *shape, pen + shape->left, baseline - shape->top, color, changed);
+            pen += shape->advance;
+        }
+        return changed;
+    }
+
+    // Loads fontconfig's configuration on a helper thread; it is the larger
+    // part of finding a font, and can overlap other work until text is drawn.
+    void prepare()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!configuration && !configurationLoader.joinable())
+            configurationLoader = std::thread([this] { loadedConfiguration = FcInitLoadConfigAndFonts(); });
+    }
+
+    // Waits for the configuration's loader, if it runs, and takes its result.
+    void finishPreparing()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        joinLoader();
+    }
+
+    ~FontCache()
+    {
+        joinLoader();
+        if (configuration)
+            FcConfigDestroy(configuration);
+        for (LoadedFace &loaded : faces)
+            if (loaded.face)
+                FT_Done_Face(loaded.face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+
+private:
+    std::mutex lock;  // guards everything below
+    FT_Library library = nullptr;
+    FcConfig *configuration = nullptr;
+    std::thread configurationLoader;
+    FcConfig *loadedConfiguration = nullptr;  // written by the loader, read after joining it
+    std::list<LoadedFace> faces;  // a list keeps pointers to its entries valid
+    std::map<GlyphKey, Glyph> glyphs;
+
+    void joinLoader()
+    {
+        if (configurationLoader.joinable()) {
+            configurationLoader.join();
+            configuration = loadedConfiguration;
+        }
+    }
 
     // The face for a family at a pixel size; null when there is none.
     LoadedFace *face(const char *family, int pixelSize)
@@ -68,7 +172,7 @@ public:
             faces.push_back(LoadedFace{family, load(family)});
             found = &faces.back();
             if (!found->face)
-                std::fprintf(stderr, "graphics: no font found for \"%s\"; its text is not drawn\n", family);
+                notice("no font found for \"%s\"; its text is not drawn", family);
         }
         if (!found->face)
             return nullptr;
@@ -106,43 +210,6 @@ public:
         return &glyphs.emplace(key, std::move(glyph)).first->second;
     }
 
-    // Loads fontconfig's configuration on a helper thread; it is the larger
-    // part of finding a font, and can overlap other work until text is drawn.
-    void prepare()
-    {
-        if (!configuration && !configurationLoader.joinable())
-            configurationLoader = std::thread([this] { loadedConfiguration = FcInitLoadConfigAndFonts(); });
-    }
-
-    // Waits for the configuration's loader, if it runs, and takes its result.
-    void finishPreparing()
-    {
-        if (configurationLoader.joinable()) {
-            configurationLoader.join();
-            configuration = loadedConfiguration;
-        }
-    }
-
-    ~FontCache()
-    {
-        finishPreparing();
-        if (configuration)
-            FcConfigDestroy(configuration);
-        for (LoadedFace &loaded : faces)
-            if (loaded.face)
-                FT_Done_Face(loaded.face);
-        if (library)
-            FT_Done_FreeType(library);
-    }
-
-private:
-    FT_Library library = nullptr;
-    FcConfig *configuration = nullptr;
-    std::thread configurationLoader;
-    FcConfig *loadedConfiguration = nullptr;  // written by the loader, read after joining it
-    std::list<LoadedFace> faces;  // a list keeps pointers to its entries valid
-    std::map<GlyphKey, Glyph> glyphs;
-
     FT_Face load(const char *family)
     {
         if (!library && FT_Init_FreeType(&library) != 0) {
@@ -165,7 +232,7 @@ private:
 
     FcConfig *config()
     {
-        finishPreparing();
+        joinLoader();
         if (!configuration)
             configuration = FcInitLoadConfigAndFonts();
         return configuration;
@@ -205,78 +272,21 @@ FontCache &fontCache()
     return cache;
 }
 
-// Decodes the next UTF-8 character; malformed bytes give U+FFFD one by one.
-unsigned long nextCharacter(const unsigned char *&text)
-{
-    unsigned char lead = *text++;
-    if (lead < 0x80)
-        return lead;
-    int extra = lead >= 0xF5 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-    if (extra < 0)
-        return 0xFFFD;
-    unsigned long code = lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if ((text[i] & 0xC0) != 0x80)
-            return 0xFFFD;
-        code = (code << 6) | (text[i] & 0x3F);
-    }
-    text += extra;
-    return code;
-}
-
-// Copies a glyph's pixels into the picture with its bitmap's corner at (left, top).
-void paintGlyph(Framebuffer &frame, const Glyph &glyph, long long left, long long top, int color, Rect &changed)
-{
-    for (unsigned row = 0; row < glyph.rows; ++row) {
-        long long y = top + row;
-        if (y < 0 || y >= frame.height)
-            continue;
-        const unsigned char *bits = glyph.bits.data() + std::size_t(row) * glyph.pitch;
-        for (unsigned column = 0; column < glyph.width; ++column) {
-            long long x = left + column;
-            if (x < 0 || x >= frame.width || !(bits[column >> 3] & (0x80 >> (column & 7))))
-                continue;
-            frame.at(int(x), int(y)) = std::uint8_t(color);
-            changed.add(Rect{int(x), int(y), int(x) + 1, int(y) + 1});
-        }
-    }
-}
-
 }  // namespace
 
 void prepareText()
 {
-    FontCache &cache = fontCache();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    cache.prepare();
+    fontCache().prepare();
 }
 
 void finishPreparingText()
 {
-    FontCache &cache = fontCache();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    cache.finishPreparing();
+    fontCache().finishPreparing();
 }
 
 Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color)
 {
-    Rect changed;
     if (!text || !*text)
-        return changed;
-    FontCache &cache = fontCache();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    LoadedFace *loaded = cache.face(familyFor(font), pixelSizeFor(charSize));
-    if (!loaded)
-        return changed;
-
-    long long baseline = (long long)y + ((loaded->face->size->metrics.ascender + 63) >> 6);
-    long long pen = x;
-    for (auto *next = reinterpret_cast<const unsigned char *>(text); *next && pen < frame.width;) {
-        const Glyph *glyph = cache.glyph(*loaded, nextCharacter(next));
-        if (!glyph)
-            continue;
-        paintGlyph(frame, *glyph, pen + glyph->left, baseline - glyph->top, color, changed);
-        pen += glyph->advance;
-    }
-    return changed;
+        return Rect{};
+    return fontCache().draw(frame, x, y, text, font, charSize, color);
 }

@@ -1,5 +1,6 @@
-#include "x11_window.h"
+#include "window_thread.h"
 
+#include "notice.h"
 #include "palette.h"
 #include "png_file.h"
 
@@ -24,19 +25,20 @@
 
 namespace {
 
-// The state of one window, owned and used only by the window's thread.
-class WindowThread {
+// One X11 window and its display connection, owned and used only by the
+// window's thread.
+class X11Window {
 public:
-    WindowThread(Surface &surface, int wakeFd, const std::atomic<bool> &stopping, bool closeEndsProcess)
+    X11Window(Surface &surface, int wakeFd, const std::atomic<bool> &stopping, bool closeEndsProcess)
         : surface(surface), wakeFd(wakeFd), stopping(stopping), closeEndsProcess(closeEndsProcess)
     {
     }
 
     // Tells opened why the window cannot be shown, or "" once it is.
-    void run(const std::string &windowTitle, int left, int top, std::promise<std::string> &opened)
+    void run(int left, int top, std::promise<std::string> &opened)
     {
         std::string whyNot;
-        if (!create(windowTitle, left, top, whyNot)) {
+        if (!create(left, top, whyNot)) {
             opened.set_value(whyNot);
             return;
         }
@@ -53,26 +55,23 @@ private:
 
     Display *display = nullptr;
     bool connectionLost = false;
-    std::string title;
     Window window = 0;
     XImage *image = nullptr;  // the picture in the server's pixel format
     Atom deleteWindow = 0;
-    unsigned long pixels[16] = {};
+    unsigned long pixels[colorCount] = {};
 
     // Xlib calls this instead of ending the process when the display goes
     // away; the window's thread then stops using the connection.
     static void onConnectionLost(Display *, void *self)
     {
-        auto *thread = static_cast<WindowThread *>(self);
-        if (!thread->connectionLost)
-            std::fprintf(stderr, "graphics: the display of window \"%s\" went away; it is kept off screen\n",
-                         thread->title.c_str());
-        thread->connectionLost = true;
+        auto *window = static_cast<X11Window *>(self);
+        if (!window->connectionLost)
+            notice("the display of window \"%s\" went away; it is kept off screen", window->surface.title.c_str());
+        window->connectionLost = true;
     }
 
-    bool create(const std::string &windowTitle, int left, int top, std::string &whyNot)
+    bool create(int left, int top, std::string &whyNot)
     {
-        title = windowTitle;
         display = XOpenDisplay(nullptr);
         if (!display) {
             const char *name = XDisplayName(nullptr);
@@ -117,6 +116,7 @@ private:
             XSetWMNormalHints(display, window, hints);
             XFree(hints);
         }
+        const std::string &title = surface.title;
         XStoreName(display, window, title.c_str());
         Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
@@ -128,7 +128,7 @@ private:
     // The server's pixel value for each BGI colour.
     void choosePixels(Visual *visual, Colormap colormap)
     {
-        for (int color = 0; color < 16; ++color) {
+        for (int color = 0; color < colorCount; ++color) {
             Rgb rgb = paletteColor(color);
             if (visual->c_class == TrueColor) {
                 pixels[color] = scaled(rgb.red, visual->red_mask) | scaled(rgb.green, visual->green_mask) |
@@ -187,24 +187,13 @@ private:
             XKeyEvent key = event.xkey;
             KeySym symbol = XLookupKeysym(&key, 0);
             if ((key.state & ControlMask) && (symbol == XK_s || symbol == XK_S))
-                saveOnKey();
+                keepPicture(surface, "");
         } else if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) {
             if (closeEndsProcess) {
                 std::fflush(stdout);
                 std::quick_exit(0);
             }
         }
-    }
-
-    // Ctrl+S: keeps the picture as drawn so far in a PNG file.
-    void saveOnKey()
-    {
-        Framebuffer picture(0, 0);
-        {
-            std::lock_guard<std::mutex> guard(surface.lock);
-            picture = surface.frame;
-        }
-        savePictureWithNotice(picture, title, "window \"" + title + "\"");
     }
 
     // Converts what was drawn since the last call and sends just that part.
@@ -231,7 +220,7 @@ private:
         for (int y = area.top; y < area.bottom; ++y) {
             auto *row = reinterpret_cast<std::uint32_t *>(image->data + std::size_t(y) * image->bytes_per_line);
             for (int x = area.left; x < area.right; ++x) {
-                unsigned long pixel = pixels[frame.at(x, y) & 15];
+                unsigned long pixel = pixels[frame.at(x, y)];
                 if (direct)
                     row[x] = std::uint32_t(pixel);
                 else
@@ -270,7 +259,7 @@ int reportRequestError(Display *display, XErrorEvent *error)
 {
     char text[256];
     XGetErrorText(display, error->error_code, text, int(sizeof text));
-    std::fprintf(stderr, "graphics: X request %d failed: %s\n", int(error->request_code), text);
+    notice("X request %d failed: %s", int(error->request_code), text);
     return 0;
 }
 
@@ -286,10 +275,10 @@ void initialiseXlibOnce()
 
 }  // namespace
 
-X11Window::X11Window(Surface &surface, int wakeFd) : surface(surface), wakeFd(wakeFd) {}
+WindowThread::WindowThread(Surface &surface, int wakeFd) : surface(surface), wakeFd(wakeFd) {}
 
-std::unique_ptr<X11Window> X11Window::open(Surface &surface, const std::string &title, int left, int top,
-                                           bool closeEndsProcess, std::string &whyNot)
+std::unique_ptr<WindowThread> WindowThread::start(Surface &surface, int left, int top, bool closeEndsProcess,
+                                                  std::string &whyNot)
 {
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
@@ -297,12 +286,12 @@ std::unique_ptr<X11Window> X11Window::open(Surface &surface, const std::string &
         return nullptr;
     }
     initialiseXlibOnce();
-    std::unique_ptr<X11Window> window(new X11Window(surface, wakeFd));
+    std::unique_ptr<WindowThread> window(new WindowThread(surface, wakeFd));
     std::promise<std::string> opened;
     window->shown = opened.get_future().share();
-    X11Window *self = window.get();
+    WindowThread *self = window.get();
     // The thread owns the promise, so the shared state outlives its last use.
-    window->thread = std::thread([self, title, left, top, closeEndsProcess, opened = std::move(opened)]() mutable {
+    window->thread = std::thread([self, left, top, closeEndsProcess, opened = std::move(opened)]() mutable {
         // A display that goes away mid-write must not end the process with
         // SIGPIPE: blocked here, it only fails this thread's write, and
         // Xlib then reports the lost connection.
@@ -310,22 +299,22 @@ std::unique_ptr<X11Window> X11Window::open(Surface &surface, const std::string &
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        WindowThread(self->surface, self->wakeFd, self->stopping, closeEndsProcess).run(title, left, top, opened);
+        X11Window(self->surface, self->wakeFd, self->stopping, closeEndsProcess).run(left, top, opened);
     });
     return window;
 }
 
-std::string X11Window::whyNotShown()
+std::string WindowThread::whyNotShown()
 {
     return shown.get();
 }
 
-void X11Window::wake()
+void WindowThread::wake()
 {
     eventfd_write(wakeFd, 1);
 }
 
-X11Window::~X11Window()
+WindowThread::~WindowThread()
 {
     stopping = true;
     wake();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,19 +30,31 @@ void closeIfOpen(int &fd)
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::string &directory,
-                           const Environment &environment)
+                           const Environment &environment, const Launch &launch)
 {
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    child = fork();
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (launch.onTerminal) {
+        child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    } else {
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        child = fork();
+    }
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
-        signal(SIGPIPE, SIG_DFL);  // as a shell would start it, whatever this process ignores
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
+        for (int number = 1; number < NSIG; ++number)
+            std::signal(number, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (launch.ignoredSignal)
+            std::signal(launch.ignoredSignal, SIG_IGN);
+        if (!launch.onTerminal) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+        }
         if (!directory.empty() && chdir(directory.c_str()) != 0)
             _exit(126);
         for (const std::string &name : environment.unset)
@@ -57,13 +70,25 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
         execv(args[0], args.data());
         _exit(127);
     }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    input = in[1];
-    output = out[0];
-    errors = err[0];
-    signal(SIGPIPE, SIG_IGN);
+    if (launch.onTerminal) {
+        input = dup(terminal);
+        output = dup(terminal);
+    } else {
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        input = in[1];
+        output = out[0];
+        errors = err[0];
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+termios ChildProcess::terminalModes() const
+{
+    termios modes{};
+    tcgetattr(terminal, &modes);
+    return modes;
 }
 
 ChildProcess::~ChildProcess()
@@ -75,6 +100,7 @@ ChildProcess::~ChildProcess()
     closeIfOpen(input);
     closeIfOpen(output);
     closeIfOpen(errors);
+    closeIfOpen(terminal);
 }
 
 void ChildProcess::write(const std::string &text)

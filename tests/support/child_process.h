@@ -5,6 +5,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <termios.h>
 #include <vector>
 
 struct Environment {
@@ -12,16 +13,29 @@ struct Environment {
     std::vector<std::string> unset;  // "NAME"
 };
 
+// How the child starts. It always starts with every signal at its default
+// disposition and none blocked, as a shell would start it.
+struct Launch {
+    bool onTerminal = false;  // a new pseudo-terminal as controlling terminal and all three streams
+    int ignoredSignal = 0;    // a signal to start with ignored, as nohup does
+};
+
 class ChildProcess {
 public:
-    ChildProcess(const std::vector<std::string> &argv, const std::string &directory, const Environment &environment);
+    ChildProcess(const std::vector<std::string> &argv, const std::string &directory, const Environment &environment,
+                 const Launch &launch = {});
     ~ChildProcess();  // kills the child if it still runs
 
+    // Standard input, or the keys typed at the terminal.
     void write(const std::string &text);
     void closeInput();
 
-    // Reads output until standard output contains text; false on timeout or
-    // when the child has closed its output without printing it.
+    // The terminal's modes, when the child runs on one.
+    termios terminalModes() const;
+
+    // Reads output until standard output (on a terminal: all the terminal
+    // shows) contains text; false on timeout or when the child has closed its
+    // output without printing it.
     bool waitForOutput(const std::string &text, int timeoutMs);
 
     // The same for standard error.
@@ -37,6 +51,7 @@ public:
 
 private:
     pid_t child = -1;
+    int terminal = -1;  // the pseudo-terminal's master side, when there is one
     int input = -1, output = -1, errors = -1;
     std::string stdoutText, stderrText;
     int status = -1;

@@ -1,9 +1,10 @@
-// Runs a test program inside a fresh temporary directory, removed at the
-// end, so that the pictures its off-screen windows leave behind go nowhere.
+// Runs a test program inside a fresh temporary folder, removed at the end,
+// so that the pictures its off-screen windows leave behind go nowhere.
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -12,20 +13,18 @@ class ScratchDirectory : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        char pattern[] = "/tmp/histogram-scratch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        path = pattern;
-        ASSERT_EQ(chdir(path.c_str()), 0);
+        folder = std::make_unique<ScratchFolder>();
+        ASSERT_EQ(chdir(folder->path().c_str()), 0);
     }
 
     void TearDown() override
     {
-        if (chdir("/") == 0 && !path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
+        if (chdir("/") == 0)
+            folder.reset();
     }
 
 private:
-    std::string path;
+    std::unique_ptr<ScratchFolder> folder;
 };
 
 const auto *registered = ::testing::AddGlobalTestEnvironment(new ScratchDirectory);

@@ -1,0 +1,76 @@
+// The data file reader on its own: bytes in, a count and values or one
+// message out.
+#include "datafile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    const char *what;
+    std::string bytes;
+    std::vector<int> values;  // when the file is good
+    int count;
+    std::string message;      // when it is refused
+};
+
+TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
+{
+    std::string fullFile = "150";
+    std::vector<int> fullStore;
+    for (int i = 0; i < valueCapacity; ++i) {
+        fullFile += " " + std::to_string(i % 10);
+        fullStore.push_back(i % 10);
+    }
+    const Case cases[] = {
+        {"the worked example", "10\n1 2 2 3 3 3 9 9 9 9\n", {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, 10, ""},
+        {"any white space, CRLF and no last line end", "3\r\n\t+1\n\n007 -0", {1, 7, 0}, 3, ""},
+        {"what follows the N-th value is ignored", "2 4 4 junk", {4, 4}, 2, ""},
+        {"a negative count reads nothing", "-5 x", {}, -5, ""},
+        {"a count far below the int range", "-99999999999999999999", {}, -2147483647 - 1, ""},
+        {"150 values fill the store", fullFile, fullStore, 150, ""},
+        {"empty", "", {}, 0, "File \"d.txt\" holds no count of values!"},
+        {"white space only", " \n\t", {}, 0, "File \"d.txt\" holds no count of values!"},
+        {"a count with a tail", "\n3x 1 2 3", {}, 0, "File \"d.txt\": the count of values on line 2 is not a whole number!"},
+        {"a count over 150", "151", {}, 0, "File \"d.txt\": the count of values on line 1 is more than 150!"},
+        {"an early end", "3\n1\n2", {}, 0, "File \"d.txt\" ends after line 3, before value 3 of 3!"},
+        {"an early end after a line end", "3\n1 2\n", {}, 0, "File \"d.txt\" ends after line 2, before value 3 of 3!"},
+        {"a fraction", "2\n1\n\n2.5", {}, 0, "File \"d.txt\": value 2 of 2 on line 4 is not a whole number!"},
+        {"a comma", "2 3, 4", {}, 0, "File \"d.txt\": value 1 of 2 on line 1 is not a whole number!"},
+        {"a value of 10", "1 10", {}, 0, "File \"d.txt\": value 1 of 1 on line 1 is not between 0 and 9!"},
+        {"a huge negative value", "1 -99999999999999999999", {}, 0,
+         "File \"d.txt\": value 1 of 1 on line 1 is not between 0 and 9!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = c.bytes;
+        // The store has one guard slot past its end that must stay untouched.
+        int values[valueCapacity + 1];
+        for (int &value : values)
+            value = -1;
+        int count = 12345;
+        char message[256] = "";
+        // fmemopen takes no empty buffer; /dev/null is an empty file.
+        std::FILE *file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(&bytes[0], bytes.size(), "r");
+        ASSERT_NE(file, nullptr);
+        bool good = readData(file, "d.txt", &count, values, message, int(sizeof message));
+        std::fclose(file);
+
+        if (c.message.empty()) {
+            ASSERT_TRUE(good) << message;
+            EXPECT_EQ(count, c.count);
+            EXPECT_EQ(std::vector<int>(values, values + c.values.size()), c.values);
+            EXPECT_EQ(values[c.values.size()], -1) << "a slot past the count was written";
+        } else {
+            EXPECT_FALSE(good);
+            EXPECT_EQ(std::string(message), c.message);
+        }
+        EXPECT_EQ(values[valueCapacity], -1);
+    }
+}
+
+}  // namespace

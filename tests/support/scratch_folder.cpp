@@ -1,0 +1,31 @@
+#include "scratch_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+ScratchFolder::ScratchFolder()
+{
+    char pattern[] = "/tmp/histogram-test-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("no scratch folder");
+    folder = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+void ScratchFolder::write(const std::string &name, const std::string &content) const
+{
+    std::ofstream(*this / name, std::ios::binary) << content;
+}
+
+void ScratchFolder::addExample() const
+{
+    std::filesystem::copy_file(HISTOGRAM_EXAMPLE, *this / "example.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+}

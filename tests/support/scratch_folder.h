@@ -1,0 +1,30 @@
+// A fresh temporary folder for a test, removed with everything in it.
+#ifndef TESTS_SCRATCH_FOLDER_H
+#define TESTS_SCRATCH_FOLDER_H
+
+#include <string>
+
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+
+    const std::string &path() const { return folder; }
+
+    // The path of a file in the folder.
+    std::string operator/(const std::string &name) const { return folder + "/" + name; }
+
+    // Writes a file in the folder, byte for byte.
+    void write(const std::string &name, const std::string &content) const;
+
+    // Copies the worked example's data file in as example.txt.
+    void addExample() const;
+
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+private:
+    std::string folder;
+};
+
+#endif
