@@ -84,14 +84,16 @@ fi
 step "the run command printed the README's session"
 
 step "the test command"
-if ! in_root ./scripts/test.sh >"$work/test.log" 2>&1; then
-    tail -n 60 "$work/test.log"
-    echo "the test command failed" >&2
+log="/var/tmp/histogram-fresh-$release.log"
+if ! in_root ./scripts/test.sh >"$log" 2>&1; then
+    grep -E -B 3 -A 20 'Failure$|\*\*\*Failed|Error' "$log" | head -n 150
+    tail -n 20 "$log"
+    echo "the test command failed; its whole output is in $log" >&2
     exit 1
 fi
-grep -E 'tests passed|Total Test time' "$work/test.log"
-if grep -q -E '\*\*\*Skipped|tests did not run|\[  SKIPPED \]' "$work/test.log"; then
-    grep -E '\*\*\*Skipped|\[  SKIPPED \]' "$work/test.log"
+grep -E 'tests passed|Total Test time' "$log"
+if grep -q -E '\*\*\*Skipped|tests did not run|\[  SKIPPED \]' "$log"; then
+    grep -E '\*\*\*Skipped|\[  SKIPPED \]' "$log"
     echo "some tests were skipped" >&2
     exit 1
 fi

@@ -1,14 +1,18 @@
 // The chart drawn off screen and read back pixel by pixel.
 #include "histogram.h"
 
+#include "golden.h"
 #include "graphics.h"
 #include "pixels.h"
 #include "program_text.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +159,64 @@ TEST_F(ChartTest, FlatBarsAndAnEmptyChart)
     EXPECT_EQ(colorsIn(100, 100, 639, 419), (std::set<int>{BLACK, WHITE, YELLOW}));
     EXPECT_EQ(getpixel(60, 240), WHITE);
     EXPECT_EQ(countOf(WHITE, 110, 424, 520, 449), 0) << "no bar numbers";
+}
+
+// Golden pictures: whole charts drawn off screen and compared pixel for
+// pixel, by colour number, with committed pictures. They pin the labels'
+// digits, padding and places, the fill pattern and where it is anchored, the
+// outlines and the 3-D recession. After a deliberate change of the chart,
+// remake them with
+//   HISTOGRAM_REMAKE_GOLDEN=1 build/tests/chart_test --gtest_filter='ChartGolden*'
+// and look at each picture in tests/golden/ before committing it.
+struct GoldenChart {
+    const char *name;
+    int counts[9];
+};
+
+const GoldenChart goldenCharts[] = {
+    {"example", {1, 2, 3, 0, 0, 0, 0, 0, 4}},
+    {"mixed-counts", {0, 7, 12, 29, 0, 1, 17, 9, 23}},  // one and two digits, zeros, the tallest unscaled bar
+};
+
+// Saves the current window's picture as the golden picture of that name.
+void remakeGolden(const std::string &name)
+{
+    ScratchFolder folder;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    closegraph(ALL_WINDOWS);  // an off-screen window keeps its picture as Histogram.png
+    ASSERT_EQ(chdir(here), 0);
+    std::filesystem::copy_file(folder / "Histogram.png", goldenPath(name),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST(ChartGolden, ChartsEqualTheirCommittedPicturesPixelForPixel)
+{
+    unsetenv("DISPLAY");
+    for (const GoldenChart &golden : goldenCharts) {
+        SCOPED_TRACE(golden.name);
+        histogram(9, golden.counts);
+        if (std::getenv("HISTOGRAM_REMAKE_GOLDEN")) {
+            remakeGolden(golden.name);
+            continue;
+        }
+        PalettePicture expected;
+        ASSERT_TRUE(readGolden(golden.name, expected)) << goldenPath(golden.name);
+        ASSERT_EQ(expected.width, 640);
+        ASSERT_EQ(expected.height, 480);
+        int differences = 0;
+        std::string first;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                int want = expected.indices[std::size_t(y) * 640 + std::size_t(x)], got = getpixel(x, y);
+                if (want != got && differences++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(got) +
+                            ", not " + std::to_string(want);
+            }
+        EXPECT_EQ(differences, 0) << "first: " << first;
+        closegraph(ALL_WINDOWS);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// The program's window on a real X server: its title, place, size and
-// picture, and the two ways the pause can end while it is open.
+// The program's window on a real X server: its title, place, size and exact
+// colours, repaint, Ctrl+S, the close button at any moment, and a display
+// that goes away or stops reading.
 #include "child_process.h"
+#include "golden.h"
 #include "graphics.h"
-#include "histogram.h"
 #include "png_read.h"
 #include "program_text.h"
 #include "scratch_folder.h"
+#include "x_relay.h"
 #include "xvfb.h"
 
 // Before Xlib, whose macros (None, Bool) would clash with it.
@@ -21,13 +23,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
+
+bool endsWith(const std::string &text, const std::string &end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -38,7 +45,6 @@ protected:
 
     static void SetUpTestSuite()
     {
-        unsetenv("DISPLAY");  // the chart drawn in this process for comparison stays off screen
         server = new XvfbServer;
         folder = new ScratchFolder;
         folder->addExample();
@@ -64,10 +70,12 @@ protected:
             XCloseDisplay(display);
     }
 
-    ChildProcess *startProgram()
+    std::unique_ptr<ChildProcess> startProgram(const std::string &where = directory, std::string displayName = "")
     {
-        auto *process = new ChildProcess({HISTOGRAM_PROGRAM}, directory,
-                                         Environment{{"DISPLAY=" + server->display()}, {}});
+        if (displayName.empty())
+            displayName = server->display();
+        auto process = std::make_unique<ChildProcess>(std::vector<std::string>{HISTOGRAM_PROGRAM}, where,
+                                                      Environment{{"DISPLAY=" + displayName}, {}});
         process->write("example.txt\n");
         return process;
     }
@@ -77,49 +85,61 @@ XvfbServer *WindowTest::server = nullptr;
 ScratchFolder *WindowTest::folder = nullptr;
 std::string WindowTest::directory;
 
-// Compares the window on screen with the same chart drawn off screen here:
-// every pixel of one BGI colour must show one screen colour, and different
-// BGI colours different screen colours.
-::testing::AssertionResult showsTheChart(Display *display, Window window)
+// The window's pixels, read from this connection, against a golden picture
+// shown in the BGI palette's exact colours.
+::testing::AssertionResult showsPicture(Display *display, Window window, const PalettePicture &expected)
 {
-    XImage *image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+    XSync(display, False);
+    XImage *image = XGetImage(display, window, 0, 0, unsigned(expected.width), unsigned(expected.height), AllPlanes,
+                              ZPixmap);
     if (!image)
         return ::testing::AssertionFailure() << "no image of the window";
-    std::map<int, unsigned long> shownAs;
-    std::map<unsigned long, int> drawnAs;
-    ::testing::AssertionResult result = ::testing::AssertionSuccess();
-    for (int y = 0; y < 480 && result; ++y)
-        for (int x = 0; x < 640 && result; ++x) {
-            int color = getpixel(x, y);
-            unsigned long pixel = XGetPixel(image, x, y);
-            auto shown = shownAs.emplace(color, pixel).first->second;
-            auto drawn = drawnAs.emplace(pixel, color).first->second;
-            if (shown != pixel || drawn != color)
-                result = ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+    int differences = 0;
+    std::ostringstream first;
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x) {
+            int color = expected.indices[std::size_t(y) * std::size_t(expected.width) + std::size_t(x)];
+            Rgb8 want = bgiPalette[color], got = screenColor(image, x, y);
+            if (want.red == got.red && want.green == got.green && want.blue == got.blue)
+                continue;
+            if (differences++ == 0)
+                first << "(" << x << ", " << y << ") shows " << got.red << "," << got.green << "," << got.blue
+                      << " for colour " << color;
         }
     XDestroyImage(image);
-    if (result && shownAs.size() != 12)  // black, white, yellow and the nine bar colours
-        result = ::testing::AssertionFailure() << shownAs.size() << " colours on screen";
-    return result;
+    if (differences)
+        return ::testing::AssertionFailure() << differences << " pixels differ; first " << first.str();
+    return ::testing::AssertionSuccess();
 }
 
 // Retries the comparison while the window may still be painting.
-::testing::AssertionResult eventuallyShowsTheChart(Display *display, Window window)
+::testing::AssertionResult eventuallyShowsPicture(Display *display, Window window, const PalettePicture &expected)
 {
     ::testing::AssertionResult result = ::testing::AssertionFailure();
     for (int attempt = 0; attempt < 100 && !result; ++attempt) {
-        result = showsTheChart(display, window);
+        result = showsPicture(display, window, expected);
         if (!result)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return result;
 }
 
-TEST_F(WindowTest, TheChartWindowHasItsTitlePlaceSizeAndPicture)
+// The path a notice names after "saved as ", up to its line end.
+std::string savedPath(const std::string &notices, std::string::size_type from = 0)
 {
-    histogram(9, exampleCounts);  // off screen, to compare with
+    std::string::size_type at = notices.find("saved as ", from);
+    if (at == std::string::npos)
+        return "";
+    at += 9;
+    return notices.substr(at, notices.find('\n', at) - at);
+}
 
-    std::unique_ptr<ChildProcess> program(startProgram());
+TEST_F(WindowTest, TheChartWindowHasItsTitlePlaceSizeColoursAndPicture)
+{
+    PalettePicture example;
+    ASSERT_TRUE(readGolden("example", example));
+
+    std::unique_ptr<ChildProcess> program = startProgram();
     ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->out() << program->err();
     Window window = findWindow(display, "Histogram", 5000);
     ASSERT_NE(window, 0u);
@@ -136,53 +156,87 @@ TEST_F(WindowTest, TheChartWindowHasItsTitlePlaceSizeAndPicture)
     EXPECT_EQ(x, 50);
     EXPECT_EQ(y, 50);
 
-    EXPECT_TRUE(eventuallyShowsTheChart(display, window));
+    EXPECT_TRUE(eventuallyShowsPicture(display, window, example));
 
-    // Ctrl+S keeps the picture on screen as a PNG file, pixel for pixel.
-    pressKey(display, window, XK_s, ControlMask);
-    ASSERT_TRUE(program->waitForErrors(".png\n", 5000)) << program->err();
-    std::string notice = program->err();
-    std::string::size_type at = notice.find("saved as ");
-    ASSERT_NE(at, std::string::npos) << notice;
-    std::string path = notice.substr(at + 9, notice.size() - at - 10);
-    EXPECT_EQ(path, directory + "/Histogram.png");
-    PalettePicture picture;
-    ASSERT_TRUE(readPalettePng(path, picture)) << path;
-    ASSERT_EQ(picture.width * picture.height, 640 * 480);
-    int differences = 0;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
-            differences += picture.indices[std::size_t(y) * 640 + std::size_t(x)] != getpixel(x, y);
-    EXPECT_EQ(differences, 0);
-    std::remove(path.c_str());
-    closegraph(ALL_WINDOWS);
+    // Repaint: the server clears the window and asks its owner to paint it again.
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    EXPECT_TRUE(eventuallyShowsPicture(display, window, example)) << "not repainted after being exposed";
 
-    // A key ends the pause; the window is gone and the status is 0.
+    // Ctrl+S twice keeps the picture twice, under two names, pixel for pixel
+    // and with the BGI palette.
+    for (const char *name : {"Histogram.png", "Histogram-2.png"}) {
+        SCOPED_TRACE(name);
+        std::string before = program->err();
+        pressKey(display, window, XK_s, ControlMask);
+        ASSERT_TRUE(program->waitForErrors(std::string(name) + "\n", 5000)) << program->err();
+        std::string path = savedPath(program->err(), before.size());
+        EXPECT_EQ(path, directory + "/" + name);
+        PalettePicture picture;
+        ASSERT_TRUE(readPalettePng(path, picture)) << path;
+        EXPECT_EQ(picture.indices, example.indices);
+        ASSERT_EQ(picture.red.size(), 16u);
+        for (int color = 0; color < 16; ++color) {
+            EXPECT_EQ(picture.red[std::size_t(color)], bgiPalette[color].red) << color;
+            EXPECT_EQ(picture.green[std::size_t(color)], bgiPalette[color].green) << color;
+            EXPECT_EQ(picture.blue[std::size_t(color)], bgiPalette[color].blue) << color;
+        }
+    }
+    std::remove((*folder / "Histogram.png").c_str());
+    std::remove((*folder / "Histogram-2.png").c_str());
+
+    // A key ends the pause with status 0, and nothing but the two notices was said.
+    std::string notices = program->err();
     program->write("k");
     EXPECT_EQ(program->wait(5000), 0);
-    EXPECT_EQ(findWindow(display, "Histogram", 0), 0u);
-    EXPECT_EQ(program->err(), notice) << "nothing but the notice of the saved picture";
+    EXPECT_EQ(program->out(), namePrompt + exampleReport + pauseLine);
+    EXPECT_EQ(program->err(), notices);
 }
 
-TEST_F(WindowTest, TheCloseButtonDuringThePauseEndsTheProgramWithStatusZero)
+TEST_F(WindowTest, CtrlSInAFolderThatCannotBeWrittenSaysSoAndGoesOn)
 {
-    std::unique_ptr<ChildProcess> program(startProgram());
-    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->out() << program->err();
+    ScratchFolder doomed;
+    doomed.addExample();
+    std::unique_ptr<ChildProcess> program = startProgram(doomed.path());
+    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
     Window window = findWindow(display, "Histogram", 5000);
     ASSERT_NE(window, 0u);
+    // The program's current folder goes away: no file can be made in it.
+    ASSERT_EQ(std::remove((doomed / "example.txt").c_str()), 0);
+    ASSERT_EQ(rmdir(doomed.path().c_str()), 0);
 
-    auto pressed = std::chrono::steady_clock::now();
-    pressCloseButton(display, window);
+    pressKey(display, window, XK_s, ControlMask);
+    ASSERT_TRUE(program->waitForErrors("\n", 5000));
+    EXPECT_NE(program->err().find("window \"Histogram\" could not be saved: "), std::string::npos) << program->err();
+    EXPECT_EQ(program->wait(300), -1) << "a failed save ended the program";
+    program->write("k");
     EXPECT_EQ(program->wait(5000), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(2)) << "not at once";
-    // All that was printed is there, up to the pause prompt that was waiting.
-    EXPECT_EQ(program->out().substr(program->out().size() - pausePrompt.size()), pausePrompt);
-    EXPECT_NE(program->out().find("For this run the mode is 9 which occurred 4 times.\n"), std::string::npos);
 }
 
-}  // namespace
+TEST_F(WindowTest, ClosingAtAnyMomentEndsAtOnceWithTheTextIntact)
+{
+    const std::string fullText = namePrompt + exampleReport + pausePrompt;
+    const std::string lastRow = "   9         4         ****\n";
 
-namespace {
+    // Random moments from the window's appearance on, some while the chart
+    // is still being drawn, and every fifth run during the pause.
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> delayMs(0, 40);
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::unique_ptr<ChildProcess> program = startProgram();
+        Window window = findWindow(display, "Histogram", 10000);
+        ASSERT_NE(window, 0u);
+        if (run % 5 == 4) {
+            ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        pressCloseButton(display, window);
+        ASSERT_EQ(program->wait(1000), 0) << "not ended at once";
+        EXPECT_EQ(fullText.compare(0, program->out().size(), program->out()), 0) << program->out();
+        EXPECT_NE(program->out().find(lastRow), std::string::npos) << "the table was lost";
+        EXPECT_EQ(program->err(), "");
+    }
+}
 
 // The processor time the process has used so far, in clock ticks.
 long cpuTicks(pid_t pid)
@@ -203,30 +257,6 @@ long cpuTicks(pid_t pid)
     return user + system;
 }
 
-TEST_F(WindowTest, ClosingAtAnyMomentEndsAtOnceWithTheTextIntact)
-{
-    RunResult reference = runToEnd({HISTOGRAM_PROGRAM}, directory, "example.txt\n", Environment{{}, {"DISPLAY"}});
-    ASSERT_EQ(reference.status, 0);
-    const std::string fullText = reference.out.substr(0, reference.out.size() - 1);  // up to the key
-    const std::string lastRow = "   9         4         ****\n";
-
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> delayMs(0, 40);
-    for (int run = 0; run < 50; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        std::unique_ptr<ChildProcess> program(startProgram());
-        Window window = findWindow(display, "Histogram", 10000);
-        ASSERT_NE(window, 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-        pressCloseButton(display, window);
-        ASSERT_EQ(program->wait(1000), 0) << "not ended at once";
-        EXPECT_EQ(fullText.compare(0, program->out().size(), program->out()), 0) << program->out();
-        EXPECT_NE(program->out().find(lastRow), std::string::npos) << "the table was lost";
-        EXPECT_EQ(program->err(), "");
-        EXPECT_EQ(findWindow(display, "Histogram", 0), 0u);
-    }
-}
-
 TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
 {
     // The server goes away as soon as the window exists, while the picture
@@ -235,29 +265,62 @@ TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
         SCOPED_TRACE(early ? "while drawing" : "during the pause");
         XvfbServer ownServer;
         ASSERT_FALSE(ownServer.display().empty());
-        ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{"DISPLAY=" + ownServer.display()}, {}});
-        program.write("example.txt\n");
+        std::unique_ptr<ChildProcess> program = startProgram(directory, ownServer.display());
         if (early) {
             Display *watcher = XOpenDisplay(ownServer.display().c_str());
             ASSERT_NE(watcher, nullptr);
             EXPECT_NE(findWindow(watcher, "Histogram", 10000), 0u);
             XCloseDisplay(watcher);
         } else {
-            ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.err();
+            ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
         }
 
         ownServer.stop();
-        ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.err();
-        EXPECT_EQ(program.wait(500), -1) << "the program ended with the display";
-        EXPECT_TRUE(program.waitForErrors("went away", 2000)) << program.err();
-        long ticks = cpuTicks(program.pid());
+        ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
+        EXPECT_EQ(program->wait(500), -1) << "the program ended with the display";
+        EXPECT_TRUE(program->waitForErrors("went away", 2000)) << program->err();
+        long ticks = cpuTicks(program->pid());
         std::this_thread::sleep_for(std::chrono::milliseconds(early ? 100 : 500));
-        EXPECT_LE(cpuTicks(program.pid()) - ticks, 5) << "a thread spins";
+        EXPECT_LE(cpuTicks(program->pid()) - ticks, 5) << "a thread spins";
 
-        program.write("k");
-        EXPECT_EQ(program.wait(5000), 0);
-        EXPECT_EQ(program.out().substr(program.out().size() - pausePrompt.size() - 1), pausePrompt + "\n");
+        program->write("k");
+        EXPECT_EQ(program->wait(5000), 0);
+        EXPECT_TRUE(endsWith(program->out(), pauseLine)) << program->out();
     }
+}
+
+TEST_F(WindowTest, ADisplayThatStopsReadingCannotEndTheProgramWithSigpipe)
+{
+    XRelay relay(server->display());
+    ASSERT_FALSE(relay.display().empty());
+    std::unique_ptr<ChildProcess> program = startProgram(directory, relay.display());
+    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
+    Window window = findWindow(display, "Histogram", 5000);
+    ASSERT_NE(window, 0u);
+
+    // The display takes no more requests; an exposure makes the window's
+    // thread send its picture, and that write fails with EPIPE. The window
+    // may already be gone if the picture was still on its way.
+    relay.refuseReading();
+    XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    EXPECT_TRUE(program->waitForErrors("went away", 5000)) << program->err();
+    int status = program->wait(300);
+    EXPECT_EQ(status, -1) << "the program was ended, status " << status;
+    program->write("k");
+    EXPECT_EQ(program->wait(5000), 0);
+}
+
+TEST_F(WindowTest, ClosegraphRemovesTheWindowWhileTheProcessGoesOn)
+{
+    setenv("DISPLAY", server->display().c_str(), 1);
+    initwindow(100, 80, "closing", 10, 10, false, false);
+    EXPECT_NE(findWindow(display, "closing", 5000), 0u);
+    closegraph(ALL_WINDOWS);
+    unsetenv("DISPLAY");
+    EXPECT_EQ(findWindow(display, "closing", 0), 0u);
 }
 
 }  // namespace

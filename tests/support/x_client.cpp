@@ -1,6 +1,7 @@
 #include "x_client.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <chrono>
 #include <thread>
 
@@ -67,4 +68,25 @@ void pressKey(Display *display, Window window, KeySym key, unsigned modifiers)
     event.xkey.keycode = XKeysymToKeycode(display, key);
     XSendEvent(display, window, True, KeyPressMask, &event);
     XFlush(display);
+}
+
+namespace {
+
+int channel(unsigned long pixel, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    unsigned long maximum = mask >> shift;
+    return int((((pixel & mask) >> shift) * 255 + maximum / 2) / maximum);
+}
+
+}  // namespace
+
+Rgb8 screenColor(XImage *image, int x, int y)
+{
+    unsigned long pixel = XGetPixel(image, x, y);
+    return Rgb8{channel(pixel, image->red_mask), channel(pixel, image->green_mask), channel(pixel, image->blue_mask)};
 }

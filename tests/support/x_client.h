@@ -2,6 +2,8 @@
 #ifndef TESTS_X_CLIENT_H
 #define TESTS_X_CLIENT_H
 
+#include "golden.h"
+
 #include <X11/Xlib.h>
 #include <string>
 
@@ -17,5 +19,8 @@ void pressCloseButton(Display *display, Window window);
 
 // Sends a key press, as the X server would for a key typed in the window.
 void pressKey(Display *display, Window window, KeySym key, unsigned modifiers);
+
+// The red, green and blue of a pixel of an image got from a TrueColor window.
+Rgb8 screenColor(XImage *image, int x, int y);
 
 #endif

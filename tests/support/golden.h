@@ -1,0 +1,26 @@
+// Committed pictures of the chart and the colours that show them.
+#ifndef TESTS_GOLDEN_H
+#define TESTS_GOLDEN_H
+
+#include "png_read.h"
+
+#include <string>
+
+// The sixteen BGI colours, red, green and blue, as the screen and saved
+// pictures must show them.
+struct Rgb8 {
+    int red, green, blue;
+};
+const Rgb8 bgiPalette[16] = {
+    {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
+    {170, 85, 0},   {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+};
+
+// Where the committed picture of that name lives (tests/golden/NAME.png).
+std::string goldenPath(const std::string &name);
+
+// The committed picture; false when it cannot be read.
+bool readGolden(const std::string &name, PalettePicture &picture);
+
+#endif
