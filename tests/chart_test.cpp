@@ -139,7 +139,13 @@ TEST_F(ChartTest, CountsBeyondTheFrameAreClippedWithoutHarm)
     EXPECT_EQ(colorsIn(barLeft(1) + 3, 0, barRight(1) - 3, 416), (std::set<int>{BLACK, GREEN}));
     EXPECT_EQ(getpixel(0, 30), YELLOW);
     EXPECT_EQ(getpixel(639, 30), YELLOW);
-    EXPECT_EQ(countOf(CYAN, barLeft(2) + 3, 0, barRight(2) - 3, 416) > 0, true);
+    // A count of 33 tops the bar at y 23, across the frame's top edge.
+    EXPECT_EQ(getpixel(barLeft(2) + 15, barTop(33)), WHITE);
+    EXPECT_EQ(colorsIn(barLeft(2) + 3, barTop(33) + 3, barRight(2) - 3, 416), (std::set<int>{BLACK, CYAN}));
+    // The bars beside them are drawn as usual.
+    EXPECT_EQ(getpixel(barLeft(8) + 15, barTop(9)), WHITE);
+    EXPECT_EQ(colorsIn(barLeft(8) + 3, barTop(9) + 3, barRight(8) - 3, 416), (std::set<int>{BLACK, LIGHTBLUE}));
+    EXPECT_GT(countOf(LIGHTBLUE, barLeft(8) + 10, barTop(9) - 31, barLeft(8) + 40, barTop(9) - 9), 10);
 }
 
 TEST_F(ChartTest, FlatBarsAndAnEmptyChart)

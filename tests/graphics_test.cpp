@@ -16,10 +16,33 @@
 #include <unistd.h>
 #include <vector>
 
+#include "golden.h"
 #include "pixels.h"
 #include "png_read.h"
 
 namespace {
+
+// The picture of the current window, colour number per pixel.
+std::vector<int> pictureOfCurrentWindow(int width, int height)
+{
+    std::vector<int> picture;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.push_back(getpixel(x, y));
+    return picture;
+}
+
+bool fileExists(const std::string &path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+std::string captureStderr(const std::function<void()> &action)
+{
+    ::testing::internal::CaptureStderr();
+    action();
+    return ::testing::internal::GetCapturedStderr();
+}
 
 int countEverywhere(int color) { return countOf(color, 0, 0, 639, 479); }
 
@@ -70,6 +93,35 @@ TEST_F(GraphicsTest, DiagonalLinesAreUnbrokenFromEndToEnd)
     EXPECT_EQ(getpixel(320, 200), WHITE);
 }
 
+TEST_F(GraphicsTest, LinesKeepTheirPixelsOnTheFirstAndLastRowsAndColumns)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+        int pixels;          // white pixels on the picture afterwards
+        int edgeX, edgeY;    // one of them, on the picture's edge
+    } cases[] = {
+        {0, 10, 0, 20, 11, 0, 15},       {0, 20, 0, 10, 11, 0, 15},
+        {639, 10, 639, 20, 11, 639, 15}, {639, 20, 639, 10, 11, 639, 15},
+        {10, 0, 20, 0, 11, 15, 0},       {20, 0, 10, 0, 11, 15, 0},
+        {10, 479, 20, 479, 11, 15, 479}, {20, 479, 10, 479, 11, 15, 479},
+        {-10, 5, 10, 5, 11, 0, 5},       {10, 5, -10, 5, 11, 0, 5},
+        {630, 5, 650, 5, 10, 639, 5},    {650, 5, 630, 5, 10, 639, 5},
+        {5, -10, 5, 10, 11, 5, 0},       {5, 10, 5, -10, 11, 5, 0},
+        {5, 470, 5, 490, 10, 5, 479},    {5, 490, 5, 470, 10, 5, 479},
+        {-5, -5, 5, 5, 6, 0, 0},         {5, 5, -5, -5, 6, 0, 0},
+        {634, 474, 644, 484, 6, 639, 479}, {644, 484, 634, 474, 6, 639, 479},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " + std::to_string(c.x2) + "," +
+                     std::to_string(c.y2));
+        closegraph(ALL_WINDOWS);
+        initwindow(640, 480, "test", 0, 0, false, false);
+        line(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(countEverywhere(WHITE), c.pixels);
+        EXPECT_EQ(getpixel(c.edgeX, c.edgeY), WHITE);
+    }
+}
+
 TEST_F(GraphicsTest, HugeAndNegativeCoordinatesAreClipped)
 {
     setlinestyle(SOLID_LINE, 0, 2);
@@ -85,15 +137,38 @@ TEST_F(GraphicsTest, HugeAndNegativeCoordinatesAreClipped)
     line(0, 5, 639, 5);
     EXPECT_EQ(countEverywhere(WHITE), 640 * 480) << "a huge thickness covers what it can reach";
 
+    // Each of the following in a fresh window, so that each must draw exactly
+    // what it can reach and nothing else.
+    struct Case {
+        const char *what;
+        std::function<void()> draw;
+        int color, pixels;
+    } cases[] = {
+        {"a rectangle around everything", [] { rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX); }, WHITE, 0},
+        {"a bar over everything", [] { setfillstyle(SOLID_FILL, RED); bar3d(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, 1); },
+         RED, 640 * 480},
+        {"a bar with its corners and depth reversed",
+         [] { setfillstyle(SOLID_FILL, RED); bar3d(INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN, 1); }, RED, 640 * 480},
+        {"text far away", [] { outtextxy(INT_MAX, INT_MAX, "far away"); outtextxy(INT_MIN, INT_MIN, "far away"); },
+         WHITE, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        closegraph(ALL_WINDOWS);
+        initwindow(640, 480, "test", 0, 0, false, false);
+        c.draw();
+        EXPECT_EQ(countEverywhere(c.color), c.pixels);
+        EXPECT_EQ(countEverywhere(c.color) + countEverywhere(BLACK), 640 * 480) << "another colour";
+    }
+
+    // Text partly off the picture shows the part that is on it.
     closegraph(ALL_WINDOWS);
     initwindow(640, 480, "test", 0, 0, false, false);
-    rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
-    bar3d(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, 1);
-    bar3d(INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN, 1);
-    outtextxy(INT_MAX, INT_MAX, "far away");
-    outtextxy(INT_MIN, INT_MIN, "far away");
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
     outtextxy(-20, -10, "partly off");
-    EXPECT_EQ(countEverywhere(WHITE), 640 * 480);
+    int shown = countEverywhere(WHITE);
+    EXPECT_GT(shown, 20);
+    EXPECT_EQ(countOf(WHITE, 0, 0, 120, 20), shown) << "drawn away from the corner";
 }
 
 TEST_F(GraphicsTest, RectangleIsAnOutlineOnly)
@@ -167,7 +242,7 @@ TEST_F(GraphicsTest, TextIsDrawnInTheDrawingColourOnly)
     EXPECT_GT(countOf(LIGHTRED, 100, 200, 639, 230), 0);
 }
 
-TEST(GraphicsWindows, DrawingGoesToTheCurrentWindowAndStopsWhenAllAreClosed)
+TEST(GraphicsWindows, DrawingGoesToTheCurrentWindowOnly)
 {
     unsetenv("DISPLAY");
     int first = initwindow(100, 100, "first", 0, 0, false, false);
@@ -175,39 +250,24 @@ TEST(GraphicsWindows, DrawingGoesToTheCurrentWindowAndStopsWhenAllAreClosed)
     EXPECT_NE(first, second);
     line(0, 0, 99, 0);
     EXPECT_EQ(getpixel(50, 0), WHITE);
-    closegraph(CURRENT_WINDOW);
-    EXPECT_EQ(getpixel(50, 0), BLACK);
-    line(0, 0, 99, 0);  // no current window: nothing happens
-    closegraph(first);
+    std::string notices = captureStderr([] { closegraph(CURRENT_WINDOW); });
+    EXPECT_EQ(getpixel(50, 0), BLACK) << "no current window reads black";
+
+    // With no current window a drawing call changes no window: the first
+    // window's saved picture stays black.
+    line(0, 0, 99, 99);
+    setfillstyle(SOLID_FILL, RED);
+    bar3d(0, 0, 99, 99, 0, 0);
+    notices += captureStderr([first] { closegraph(first); });
+    PalettePicture picture;
+    ASSERT_TRUE(readPalettePng("first.png", picture)) << notices;
+    EXPECT_EQ(picture.indices, std::vector<std::uint8_t>(100 * 100, BLACK));
     closegraph(ALL_WINDOWS);
-    EXPECT_EQ(getpixel(50, 0), BLACK);
 }
 
 }  // namespace
 
 namespace {
-
-// The picture of the current window, colour number per pixel.
-std::vector<int> pictureOfCurrentWindow(int width, int height)
-{
-    std::vector<int> picture;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.push_back(getpixel(x, y));
-    return picture;
-}
-
-bool fileExists(const std::string &path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
-
-std::string captureStderr(const std::function<void()> &action)
-{
-    ::testing::internal::CaptureStderr();
-    action();
-    return ::testing::internal::GetCapturedStderr();
-}
 
 TEST(PictureFiles, AnOffScreenWindowIsSavedPixelForPixelWhenItCloses)
 {
@@ -231,11 +291,13 @@ TEST(PictureFiles, AnOffScreenWindowIsSavedPixelForPixelWhenItCloses)
     ASSERT_EQ(picture.height, 100);
     for (std::size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(picture.indices[i], expected[i]) << "pixel " << i % 200 << ", " << i / 200;
-    // The palette shows black as black, white as white and yellow as yellow.
+    // The palette is the BGI palette, colour number for colour number.
     ASSERT_EQ(picture.red.size(), 16u);
-    EXPECT_EQ(picture.red[BLACK] + picture.green[BLACK] + picture.blue[BLACK], 0);
-    EXPECT_EQ(picture.red[WHITE] + picture.green[WHITE] + picture.blue[WHITE], 3 * 255);
-    EXPECT_GT(std::min(picture.red[YELLOW], picture.green[YELLOW]), picture.blue[YELLOW] + 100);
+    for (int color = 0; color < 16; ++color) {
+        EXPECT_EQ(picture.red[std::size_t(color)], bgiPalette[color].red) << color;
+        EXPECT_EQ(picture.green[std::size_t(color)], bgiPalette[color].green) << color;
+        EXPECT_EQ(picture.blue[std::size_t(color)], bgiPalette[color].blue) << color;
+    }
 }
 
 TEST(PictureFiles, ExistingFilesAreNeverOverwritten)

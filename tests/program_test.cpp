@@ -114,6 +114,8 @@ TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
         {"a value of 10", "bad.txt\n", "2\n1\n\n10", "File \"bad.txt\": value 2 of 2 on line 4 is not between 0 and 9!"},
         {"a negative value", "bad.txt\n", "2 -1 1", "File \"bad.txt\": value 1 of 2 on line 1 is not between 0 and 9!"},
         {"a value beyond 32 bits", "bad.txt\n", "1 4294967297", "File \"bad.txt\": value 1 of 1 on line 1 is not between 0 and 9!"},
+        {"a name holding a NUL byte", std::string("bad\0.txt\n", 9), "", "File name \"bad\" is cut short by a NUL character!"},
+        {"a file that cannot be read", "/proc/self/mem\n", "", "File \"/proc/self/mem\" cannot be read!"},
     };
     for (const BadInput &bad : cases) {
         SCOPED_TRACE(bad.what);
@@ -144,6 +146,42 @@ TEST_F(ProgramTest, FileNamesAreUsedExactlyAsTyped)
     RunResult result = run(longest + "\n");
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(ProgramTest, AFileWithoutReadAccessCannotBeOpened)
+{
+    // Root reads any file, so the program runs as an ordinary user then.
+    const uid_t nobody = 65534;
+    writeFile("locked.txt", "2 1 1");
+    ASSERT_EQ(chmod((*folder / "locked.txt").c_str(), 0), 0);
+    ASSERT_EQ(chmod(folder->path().c_str(), 0755), 0);
+    ChildProcess process({HISTOGRAM_PROGRAM}, folder->path(), Environment{{}, {"DISPLAY"}},
+                         Launch{false, 0, getuid() == 0 ? nobody : 0});
+    process.write("locked.txt\n");
+    process.closeInput();
+    EXPECT_EQ(process.wait(10000), 1);
+    EXPECT_EQ(process.out(), prompt + "File \"locked.txt\" cannot be found or opened!\n" + pauseLine);
+}
+
+TEST_F(ProgramTest, ThePromptIsShownBeforeAnythingIsTyped)
+{
+    // Standard output is a pipe, so only a flush can get the prompt out.
+    ChildProcess process({HISTOGRAM_PROGRAM}, folder->path(), Environment{{}, {"DISPLAY"}});
+    EXPECT_TRUE(process.waitForOutput(prompt, 5000)) << "the prompt waits in a buffer";
+    EXPECT_EQ(process.out(), prompt);
+}
+
+TEST_F(ProgramTest, AnUnreachableDisplayKeepsTheChartAsAFile)
+{
+    folder->addExample();
+    RunResult result = runToEnd({HISTOGRAM_PROGRAM}, folder->path(), "example.txt\n",
+                                Environment{{"DISPLAY=:4093"}, {}});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, prompt + exampleReport + pauseLine);
+    const std::string start = "histogram: cannot open display \":4093\"; window \"Histogram\" was drawn off screen and saved as " +
+                              folder->path() + "/Histogram";
+    EXPECT_EQ(result.err.compare(0, start.size(), start), 0) << result.err;
+    EXPECT_TRUE(result.err.size() > 4 && result.err.compare(result.err.size() - 5, 5, ".png\n") == 0) << result.err;
 }
 
 TEST_F(ProgramTest, ThePauseWaitsForOneByteOfInput)

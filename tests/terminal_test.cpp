@@ -91,8 +91,8 @@ TEST_F(TerminalTest, OneKeyEndsThePauseWithoutEnterOrEcho)
     ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
     program.write("q");
     EXPECT_EQ(program.wait(5000), 0);
-    std::string afterPrompt = program.out().substr(program.out().find(pausePrompt) + pausePrompt.size());
-    EXPECT_EQ(afterPrompt.substr(0, 2), "\r\n") << "the key was echoed or the line not ended";
+    EXPECT_NE(program.out().find(pausePrompt + "\r\n"), std::string::npos)
+        << "the key was echoed or the line not ended: " << program.out();
 }
 
 TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut)
@@ -103,6 +103,8 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut)
         {"Ctrl+C", [](TerminalProgram &program) { program.write("\x03"); }, 128 + SIGINT},
         {"SIGTERM", [](TerminalProgram &program) { kill(program.pid(), SIGTERM); }, 128 + SIGTERM},
         {"SIGHUP", [](TerminalProgram &program) { kill(program.pid(), SIGHUP); }, 128 + SIGHUP},
+        {"Ctrl+\\", [](TerminalProgram &program) { program.write("\x1c"); }, 128 + SIGQUIT},
+        {"SIGPIPE", [](TerminalProgram &program) { kill(program.pid(), SIGPIPE); }, 128 + SIGPIPE},
     };
     for (const WayOut &way : ways)
         endDuringThePause(way, "");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <grp.h>
 #include <pty.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -55,6 +56,8 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
             dup2(out[1], 1);
             dup2(err[1], 2);
         }
+        if (launch.user && (setgroups(0, nullptr) != 0 || setgid(launch.user) != 0 || setuid(launch.user) != 0))
+            _exit(126);
         if (!directory.empty() && chdir(directory.c_str()) != 0)
             _exit(126);
         for (const std::string &name : environment.unset)

@@ -18,6 +18,7 @@ struct Environment {
 struct Launch {
     bool onTerminal = false;  // a new pseudo-terminal as controlling terminal and all three streams
     int ignoredSignal = 0;    // a signal to start with ignored, as nohup does
+    uid_t user = 0;           // when set, the user (and group) to run as instead of this one
 };
 
 class ChildProcess {
