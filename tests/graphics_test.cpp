@@ -359,7 +359,7 @@ TEST(PictureFiles, AnUnwritableDirectoryIsReportedAndNothingElseChanges)
     ASSERT_EQ(chdir(here), 0);
     EXPECT_NE(notice.find("window \"nowhere\" was drawn off screen and could not be saved: "), std::string::npos)
         << notice;
-    EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 1);
+    EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 1) << notice;
 }
 
 }  // namespace

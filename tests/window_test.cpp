@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -321,6 +322,90 @@ TEST_F(WindowTest, ClosegraphRemovesTheWindowWhileTheProcessGoesOn)
     closegraph(ALL_WINDOWS);
     unsetenv("DISPLAY");
     EXPECT_EQ(findWindow(display, "closing", 0), 0u);
+}
+
+// The current window's picture, colour number per pixel.
+PalettePicture currentPicture(int width, int height)
+{
+    PalettePicture picture;
+    picture.width = width;
+    picture.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.indices.push_back(std::uint8_t(getpixel(x, y)));
+    return picture;
+}
+
+TEST_F(WindowTest, EachDrawingCallIsOnTheConnectionWhenItReturns)
+{
+    XRelay relay(server->display());
+    ASSERT_FALSE(relay.display().empty());
+    setenv("DISPLAY", relay.display().c_str(), 1);
+    initwindow(320, 200, "each call", 0, 0, false, false);
+    Window window = findWindow(display, "each call", 0);
+    EXPECT_NE(window, 0u) << "initwindow returned before the window was there";
+
+    const std::function<void()> calls[] = {
+        [] { setcolor(YELLOW); rectangle(0, 10, 319, 190); },
+        [] { setlinestyle(SOLID_LINE, 0, 2); line(20, 180, 300, 20); },
+        [] { setfillstyle(INTERLEAVE_FILL, RED); bar3d(40, 60, 80, 180, 10, 1); },
+        [] { setcolor(LIGHTGREEN); settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2); outtextxy(100, 100, "42"); },
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        SCOPED_TRACE("call " + std::to_string(i));
+        relay.drain();
+        long long before = relay.bytesToServer();
+        calls[i]();
+        relay.drain();  // what the call wrote, and only that
+        EXPECT_GT(relay.bytesToServer(), before) << "the change was not on the connection when the call returned";
+        EXPECT_TRUE(eventuallyShowsPicture(display, window, currentPicture(320, 200)));
+    }
+    closegraph(ALL_WINDOWS);
+    unsetenv("DISPLAY");
+}
+
+TEST_F(WindowTest, TheWholeChartIsOnTheServerBeforeTheModeLines)
+{
+    PalettePicture example;
+    ASSERT_TRUE(readGolden("example", example));
+    XRelay relay(server->display());
+    ASSERT_FALSE(relay.display().empty());
+    std::unique_ptr<ChildProcess> program = startProgram(directory, relay.display());
+    ASSERT_TRUE(program->waitForOutput("For this run the mode is", 10000)) << program->err();
+    relay.drain();
+    long long atModeLines = relay.bytesToServer();
+    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    relay.drain();
+    EXPECT_EQ(relay.bytesToServer(), atModeLines) << "chart bytes were sent after the mode lines";
+    Window window = findWindow(display, "Histogram", 0);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(showsPicture(display, window, example) || eventuallyShowsPicture(display, window, example));
+    program->write("k");
+    EXPECT_EQ(program->wait(5000), 0);
+}
+
+TEST_F(WindowTest, ARunStaysWithinItsTrafficBudget)
+{
+    std::string values = "150";
+    for (int i = 0; i < 150; ++i)
+        values += " " + std::to_string(i % 9 + 1);
+    folder->write("values150.txt", values);
+    for (const char *file : {"example.txt", "values150.txt"}) {
+        SCOPED_TRACE(file);
+        XRelay relay(server->display());
+        ASSERT_FALSE(relay.display().empty());
+        ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{"DISPLAY=" + relay.display()}, {}});
+        program.write(std::string(file) + "\n");
+        ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.err();
+        program.write("k");
+        ASSERT_EQ(program.wait(5000), 0);
+        relay.drain();
+        std::printf("%s: %lld bytes to the server, %lld to the program, %d round trips\n", file,
+                    relay.bytesToServer(), relay.bytesToClients(), relay.roundTrips());
+        EXPECT_LE(relay.bytesToServer(), 100000);
+        EXPECT_LE(relay.roundTrips(), 7);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 //
 // Locks are taken in this order and never the other way round: the
 // registry's, then a window's surface lock, then the font cache's (inside
-// the text calls). A window's thread takes only its surface's lock.
+// the text calls); a window's link to its thread comes last and is never
+// held with another. A window's thread takes only its surface's lock and
+// its link's lock, one at a time.
 #include "graphics.h"
 
 #include "palette.h"
@@ -31,24 +33,24 @@ struct DrawingState {
 };
 
 struct BgiWindow {
-    BgiWindow(int width, int height, const char *title) : surface(width, height, title ? title : "") {}
-
-    // A window drawn off screen is kept as a PNG file when it closes, so its
-    // picture can still be seen.
-    ~BgiWindow()
+    BgiWindow(int width, int height, const char *title)
+        : surface(std::make_shared<Surface>(width, height, title ? title : ""))
     {
-        if (screen) {
-            offScreenReason = screen->whyNotShown();
-            screen.reset();  // closes the window and joins its thread
-            if (offScreenReason.empty())
-                return;
-        }
-        keepPicture(surface, offScreenReason);
     }
 
-    Surface surface;
+    // A window that is not on screen when it closes (never shown, or its
+    // display lost on the way) is kept as a PNG file, so its picture can
+    // still be seen.
+    ~BgiWindow()
+    {
+        std::string whyNot = screen ? screen->close() : offScreenReason;
+        if (!whyNot.empty())
+            keepPicture(*surface, whyNot);
+    }
+
+    std::shared_ptr<Surface> surface;      // shared with the window's thread
     DrawingState state;
-    std::string offScreenReason;           // why the window was not shown
+    std::string offScreenReason;           // why the window's thread could not be started
     std::unique_ptr<WindowThread> screen;  // null when its thread could not be started
 };
 
@@ -82,8 +84,9 @@ void changeState(Change &&change)
         change(window->state);
 }
 
-// Paints on the current window's picture under its lock, then wakes the
-// window's thread when this is the first change it has not yet shown.
+// Paints on the current window's picture under its lock, then has the
+// window's thread put the change on the display connection before returning:
+// every drawing call shows at once.
 template <class Paint>
 void paint(Paint &&paintFrame)
 {
@@ -92,17 +95,15 @@ void paint(Paint &&paintFrame)
     BgiWindow *window = currentWindow(windows);
     if (!window)
         return;
-    bool wasShown;
     {
-        std::lock_guard<std::mutex> surfaceGuard(window->surface.lock);
-        Rect changed = paintFrame(window->surface.frame, window->state);
+        std::lock_guard<std::mutex> surfaceGuard(window->surface->lock);
+        Rect changed = paintFrame(window->surface->frame, window->state);
         if (changed.empty())
             return;
-        wasShown = window->surface.changed.empty();
-        window->surface.changed.add(changed);
+        window->surface->changed.add(changed);
     }
-    if (wasShown && window->screen)
-        window->screen->wake();
+    if (window->screen)
+        window->screen->show();
 }
 
 }  // namespace
@@ -115,8 +116,9 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     height = std::clamp(height, 1, largestSide);
 
     auto window = std::make_unique<BgiWindow>(width, height, title);
-    prepareText();
     window->screen = WindowThread::start(window->surface, left, top, closeflag, window->offScreenReason);
+    if (window->screen)
+        window->screen->waitUntilShown();  // so that what is drawn next is seen
 
     Registry &windows = registry();
     std::lock_guard<std::mutex> guard(windows.lock);
@@ -130,7 +132,6 @@ void closegraph(int window)
     // The windows are taken out under the lock and closed after it: closing
     // joins their threads and may write their pictures.
     std::vector<std::unique_ptr<BgiWindow>> closing;
-    bool noneOpen;
     {
         Registry &windows = registry();
         std::lock_guard<std::mutex> guard(windows.lock);
@@ -143,13 +144,8 @@ void closegraph(int window)
                     windows.current = -1;
             }
         }
-        noneOpen = std::none_of(windows.windows.begin(), windows.windows.end(),
-                                [](const auto &open) { return open != nullptr; });
     }
     closing.clear();
-    // Every thread the windows started has ended when the last one closes.
-    if (noneOpen)
-        finishPreparingText();
 }
 
 void setcolor(int color)
@@ -215,8 +211,8 @@ int getpixel(int x, int y)
     Registry &windows = registry();
     std::lock_guard<std::mutex> guard(windows.lock);
     BgiWindow *window = currentWindow(windows);
-    if (!window || !window->surface.frame.contains(x, y))
+    if (!window || !window->surface->frame.contains(x, y))
         return BLACK;
-    std::lock_guard<std::mutex> surfaceGuard(window->surface.lock);
-    return window->surface.frame.at(x, y);
+    std::lock_guard<std::mutex> surfaceGuard(window->surface->lock);
+    return window->surface->frame.at(x, y);
 }

@@ -39,6 +39,9 @@ struct Framebuffer {
         return x >= 0 && y >= 0 && x < width && y < height;
     }
 
+    const std::uint8_t *row(int y) const { return pixels.data() + std::size_t(y) * std::size_t(width); }
+    std::uint8_t *row(int y) { return pixels.data() + std::size_t(y) * std::size_t(width); }
+
     std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
     std::uint8_t &at(int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };

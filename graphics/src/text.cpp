@@ -13,21 +13,26 @@
 #include <list>
 #include <map>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
 namespace {
 
-// Fontconfig patterns for the BGI fonts: the sans-serif font and anything
-// unknown use a sans-serif face, the decorative ones a serif face.
-const char *familyFor(int font)
+// The face of a BGI font: a file found when the library was built, so that
+// text looks the same on every machine and no font scan is needed; only when
+// that file is missing is fontconfig asked for the family. The decorative
+// fonts use a serif face, all others a sans-serif one.
+struct FaceChoice {
+    const char *path;
+    const char *family;
+};
+
+FaceChoice faceFor(int font)
 {
     switch (font) {
-    case DEFAULT_FONT: return "monospace";
     case TRIPLEX_FONT:
-    case GOTHIC_FONT: return "serif";
-    default: return "sans-serif";
+    case GOTHIC_FONT: return {GRAPHICS_SERIF_FACE, "serif"};
+    default: return {GRAPHICS_SANS_FACE, "sans-serif"};
     }
 }
 
@@ -100,7 +105,7 @@ public:
     {
         Rect changed;
         std::lock_guard<std::mutex> guard(lock);
-        LoadedFace *loaded = face(familyFor(font), pixelSizeFor(charSize));
+        LoadedFace *loaded = face(faceFor(font), pixelSizeFor(charSize));
         if (!loaded)
             return changed;
 
@@ -116,25 +121,8 @@ public:
         return changed;
     }
 
-    // Loads fontconfig's configuration on a helper thread; it is the larger
-    // part of finding a font, and can overlap other work until text is drawn.
-    void prepare()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!configuration && !configurationLoader.joinable())
-            configurationLoader = std::thread([this] { loadedConfiguration = FcInitLoadConfigAndFonts(); });
-    }
-
-    // Waits for the configuration's loader, if it runs, and takes its result.
-    void finishPreparing()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        joinLoader();
-    }
-
     ~FontCache()
     {
-        joinLoader();
         if (configuration)
             FcConfigDestroy(configuration);
         for (LoadedFace &loaded : faces)
@@ -147,32 +135,22 @@ public:
 private:
     std::mutex lock;  // guards everything below
     FT_Library library = nullptr;
-    FcConfig *configuration = nullptr;
-    std::thread configurationLoader;
-    FcConfig *loadedConfiguration = nullptr;  // written by the loader, read after joining it
+    FcConfig *configuration = nullptr;  // loaded only when a face file is missing
     std::list<LoadedFace> faces;  // a list keeps pointers to its entries valid
     std::map<GlyphKey, Glyph> glyphs;
 
-    void joinLoader()
-    {
-        if (configurationLoader.joinable()) {
-            configurationLoader.join();
-            configuration = loadedConfiguration;
-        }
-    }
-
-    // The face for a family at a pixel size; null when there is none.
-    LoadedFace *face(const char *family, int pixelSize)
+    // The face of a choice at a pixel size; null when there is none.
+    LoadedFace *face(const FaceChoice &choice, int pixelSize)
     {
         LoadedFace *found = nullptr;
         for (LoadedFace &loaded : faces)
-            if (loaded.family == family)
+            if (loaded.family == choice.family)
                 found = &loaded;
         if (!found) {
-            faces.push_back(LoadedFace{family, load(family)});
+            faces.push_back(LoadedFace{choice.family, load(choice)});
             found = &faces.back();
             if (!found->face)
-                notice("no font found for \"%s\"; its text is not drawn", family);
+                notice("no font found for \"%s\"; its text is not drawn", choice.family);
         }
         if (!found->face)
             return nullptr;
@@ -210,18 +188,24 @@ private:
         return &glyphs.emplace(key, std::move(glyph)).first->second;
     }
 
-    FT_Face load(const char *family)
+    FT_Face load(const FaceChoice &choice)
     {
         if (!library && FT_Init_FreeType(&library) != 0) {
             library = nullptr;
             return nullptr;
         }
+        if (FT_Face face = open(choice.path, 0))
+            return face;
         std::string path;
         int index = 0;
-        if (!findFile(family, path, index))
-            return nullptr;
+        return findFile(choice.family, path, index) ? open(path.c_str(), index) : nullptr;
+    }
+
+    // A scalable face from a file; null when there is none.
+    FT_Face open(const char *path, int index)
+    {
         FT_Face face = nullptr;
-        if (FT_New_Face(library, path.c_str(), index, &face) != 0)
+        if (!*path || FT_New_Face(library, path, index, &face) != 0)
             return nullptr;
         if (!FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);
@@ -232,7 +216,6 @@ private:
 
     FcConfig *config()
     {
-        joinLoader();
         if (!configuration)
             configuration = FcInitLoadConfigAndFonts();
         return configuration;
@@ -273,16 +256,6 @@ FontCache &fontCache()
 }
 
 }  // namespace
-
-void prepareText()
-{
-    fontCache().prepare();
-}
-
-void finishPreparingText()
-{
-    fontCache().finishPreparing();
-}
 
 Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color)
 {

@@ -10,11 +10,4 @@
 // a usable font one notice goes to standard error and nothing is drawn.
 Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color);
 
-// Starts finding fonts on a helper thread, so that the first text drawn
-// need not wait for all of it.
-void prepareText();
-
-// Waits for that helper thread, if it still runs.
-void finishPreparingText();
-
 #endif

@@ -1,48 +1,54 @@
 // The thread that shows a surface in an X11 window. The thread makes every
-// Xlib call for its window over a display connection of its own.
+// Xlib call for its window over a display connection of its own; callers
+// hand it changes and wait for it, but never longer than a bound, so a
+// display that stops answering cannot hang them.
 #ifndef GRAPHICS_WINDOW_THREAD_H
 #define GRAPHICS_WINDOW_THREAD_H
 
 #include "surface.h"
 
-#include <atomic>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
+struct WindowLink;
+
 class WindowThread {
 public:
-    // Starts the thread, which connects to the display and shows the window
-    // while the caller goes on drawing. Returns null, with the reason in
-    // whyNot, when the thread cannot be started. With closeEndsProcess set,
-    // the close button flushes standard output and ends the process with
-    // status 0 through std::quick_exit. Ctrl+S in the window keeps its
-    // picture as a PNG file.
-    static std::unique_ptr<WindowThread> start(Surface &surface, int left, int top, bool closeEndsProcess,
-                                               std::string &whyNot);
+    // Starts the thread, which connects to the display and shows the window.
+    // Returns null, with the reason in whyNot, when the thread cannot be
+    // started. With closeEndsProcess set, the close button flushes standard
+    // output and ends the process with status 0 through std::quick_exit.
+    // Ctrl+S in the window keeps its picture as a PNG file.
+    static std::unique_ptr<WindowThread> start(std::shared_ptr<Surface> surface, int left, int top,
+                                               bool closeEndsProcess, std::string &whyNot);
 
-    // Tells the thread that the surface has changed.
-    void wake();
+    // Waits until the window is on the screen (mapped and exposed) or cannot
+    // be, at most a bound.
+    void waitUntilShown();
 
-    // Why the window could not be shown (say, there is no display), or ""
-    // when it was; waits until the thread knows.
-    std::string whyNotShown();
+    // Hands what was drawn on the surface to the thread and waits until it
+    // has been written to the display connection, at most a bound.
+    void show();
 
-    // Closes the window and waits for the thread to end.
-    ~WindowThread();
+    // Closes the window and ends the thread; a thread that does not end
+    // within a bound is left to itself (it owns all it still touches).
+    // Returns why the window is not on screen (never shown, or lost on the
+    // way), or "" when it was shown to the end.
+    std::string close();
+
+    ~WindowThread();  // closes, when close() was not called
 
     WindowThread(const WindowThread &) = delete;
     WindowThread &operator=(const WindowThread &) = delete;
 
 private:
-    WindowThread(Surface &surface, int wakeFd);
+    explicit WindowThread(std::shared_ptr<WindowLink> link) : link(std::move(link)) {}
 
-    Surface &surface;
-    int wakeFd;
-    std::atomic<bool> stopping{false};
+    std::shared_ptr<WindowLink> link;
     std::thread thread;
-    std::shared_future<std::string> shown;
+    bool closed = false;
+    std::string whyNotShown;
 };
 
 #endif

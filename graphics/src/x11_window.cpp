@@ -1,9 +1,11 @@
 #include "window_thread.h"
 
+#include "graphics.h"
 #include "notice.h"
 #include "palette.h"
 #include "png_file.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,48 +17,122 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <mutex>
+#include <vector>
+
+// What the caller's thread and the window's thread share. The window's
+// thread holds a reference of its own, so a thread that is left to itself
+// never touches freed memory.
+struct WindowLink {
+    WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeEndsProcess)
+        : surface(std::move(surface)), wakeFd(wakeFd), closeEndsProcess(closeEndsProcess)
+    {
+    }
+
+    ~WindowLink() { close(wakeFd); }
+
+    const std::shared_ptr<Surface> surface;
+    const int wakeFd;  // wakes the window's thread
+    const bool closeEndsProcess;
+
+    std::mutex lock;                  // guards what follows; taken after the surface's lock, never before
+    std::condition_variable changed;  // something below changed
+    bool stopping = false;            // the window is to close
+    bool settled = false;             // the window is on screen, or known not to be
+    std::string whyNot;               // why it is not (or no longer) on screen
+    unsigned long long requested = 0; // changes handed to the window's thread
+    unsigned long long written = 0;   // ... of which all up to this one are on the connection
+    bool stalled = false;             // the last hand-over was not taken within the bound
+    bool finished = false;            // the window's thread has ended
+    bool abandoned = false;           // the window's thread will never end
+
+    void wake() { eventfd_write(wakeFd, 1); }
+
+    // The window is on screen, or (with a reason) it is not, or no longer.
+    void settle(const std::string &reason = "")
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (whyNot.empty())
+                whyNot = reason;
+            settled = true;
+        }
+        changed.notify_all();
+    }
+};
 
 namespace {
+
+// How long anyone waits for a display: connecting, the first map, a drawing
+// call's way to the connection, closing.
+const auto displayBound = std::chrono::seconds(2);
+
+// The picture is compared with what the server shows in tiles of this size,
+// and only tiles that differ are sent.
+const int tileSize = 8;
+
+class X11Window;
+thread_local X11Window *connecting = nullptr;  // the window whose thread is in XOpenDisplay
 
 // One X11 window and its display connection, owned and used only by the
 // window's thread.
 class X11Window {
 public:
-    X11Window(Surface &surface, int wakeFd, const std::atomic<bool> &stopping, bool closeEndsProcess)
-        : surface(surface), wakeFd(wakeFd), stopping(stopping), closeEndsProcess(closeEndsProcess)
+    explicit X11Window(WindowLink &link)
+        : link(link), surface(*link.surface), latest(surface.frame.width, surface.frame.height),
+          shown(surface.frame.width, surface.frame.height)
     {
     }
 
-    // Tells opened why the window cannot be shown, or "" once it is.
-    void run(int left, int top, std::promise<std::string> &opened)
+    void run(int left, int top)
     {
         std::string whyNot;
         if (!create(left, top, whyNot)) {
-            opened.set_value(whyNot);
+            link.settle(whyNot);
             return;
         }
-        opened.set_value("");
         serve();
         destroy();
     }
 
+    // Xlib found the connection broken while it was being opened, before a
+    // handler of this window's own could be set. Returning would let Xlib end
+    // the process, so the thread says why and then sleeps for good: it is
+    // left to itself, owning everything it still touches.
+    [[noreturn]] void lostWhileConnecting()
+    {
+        link.settle("the display went away");
+        {
+            std::lock_guard<std::mutex> guard(link.lock);
+            link.abandoned = true;
+        }
+        link.changed.notify_all();
+        for (;;)
+            pause();
+    }
+
 private:
+    WindowLink &link;
     Surface &surface;
-    int wakeFd;
-    const std::atomic<bool> &stopping;
-    bool closeEndsProcess;
+    Framebuffer latest;  // the surface as last taken from it
+    Framebuffer shown;   // what the server shows, as far as this thread knows
+    Rect pending;        // where latest may differ from shown
+    bool exposed = false;
+    bool gone = false;   // the connection or the window is lost
+    bool windowExists = false;
 
     Display *display = nullptr;
-    bool connectionLost = false;
     Window window = 0;
-    XImage *image = nullptr;  // the picture in the server's pixel format
+    GC gc = nullptr;                  // for bitmaps, in two colours
+    GC colorGcs[colorCount] = {};     // for fills, one colour each
     Atom deleteWindow = 0;
     unsigned long pixels[colorCount] = {};
 
@@ -64,15 +140,26 @@ private:
     // away; the window's thread then stops using the connection.
     static void onConnectionLost(Display *, void *self)
     {
-        auto *window = static_cast<X11Window *>(self);
-        if (!window->connectionLost)
-            notice("the display of window \"%s\" went away; it is kept off screen", window->surface.title.c_str());
-        window->connectionLost = true;
+        static_cast<X11Window *>(self)->lose("the display of window \"%s\" went away; it is kept off screen",
+                                            "the display went away");
+    }
+
+    void lose(const char *noticeFormat, const char *reason)
+    {
+        if (!gone)
+            notice(noticeFormat, surface.title.c_str());
+        gone = true;
+        link.settle(reason);
     }
 
     bool create(int left, int top, std::string &whyNot)
     {
+        // The keyboard extension costs two round trips and is not needed
+        // for the few keys a window takes.
+        XkbIgnoreExtension(True);
+        connecting = this;
         display = XOpenDisplay(nullptr);
+        connecting = nullptr;
         if (!display) {
             const char *name = XDisplayName(nullptr);
             whyNot = name && *name ? "cannot open display \"" + std::string(name) + "\"" : "no display is set";
@@ -81,22 +168,12 @@ private:
         XSetIOErrorExitHandler(display, onConnectionLost, this);
         int width = surface.frame.width, height = surface.frame.height;
         int screen = DefaultScreen(display);
-        Visual *visual = DefaultVisual(display, screen);
-        int depth = DefaultDepth(display, screen);
-        choosePixels(visual, DefaultColormap(display, screen));
-
-        char *data = static_cast<char *>(std::calloc(std::size_t(width) * height, 4));
-        image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, data, unsigned(width),
-                             unsigned(height), 32, 0);
-        if (!image) {
-            std::free(data);
-            whyNot = "no image could be made for the display";
-            XCloseDisplay(display);
-            return false;
-        }
+        choosePixels(DefaultVisual(display, screen), DefaultColormap(display, screen));
 
         window = XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width),
-                                     unsigned(height), 0, pixels[0], pixels[0]);
+                                     unsigned(height), 0, pixels[BLACK], pixels[BLACK]);
+        windowExists = true;
+        gc = XCreateGC(display, window, 0, nullptr);
         setProperties(left, top, width, height);
         XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
         XMapWindow(display, window);
@@ -118,11 +195,16 @@ private:
         }
         const std::string &title = surface.title;
         XStoreName(display, window, title.c_str());
-        Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+        // All atoms in one round trip.
+        char *names[] = {const_cast<char *>("UTF8_STRING"), const_cast<char *>("_NET_WM_NAME"),
+                         const_cast<char *>("WM_PROTOCOLS"), const_cast<char *>("WM_DELETE_WINDOW")};
+        Atom atoms[4] = {};
+        XInternAtoms(display, names, 4, False, atoms);
+        XChangeProperty(display, window, atoms[1], atoms[0], 8, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(title.data()), int(title.size()));
-        deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-        XSetWMProtocols(display, window, &deleteWindow, 1);
+        deleteWindow = atoms[3];
+        XChangeProperty(display, window, atoms[2], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(&deleteWindow), 1);
     }
 
     // The server's pixel value for each BGI colour.
@@ -140,7 +222,10 @@ private:
             wanted.green = std::uint16_t(rgb.green * 257);
             wanted.blue = std::uint16_t(rgb.blue * 257);
             wanted.flags = DoRed | DoGreen | DoBlue;
-            pixels[color] = XAllocColor(display, colormap, &wanted) ? wanted.pixel : (color ? 1 : 0);
+            pixels[color] = XAllocColor(display, colormap, &wanted)
+                                ? wanted.pixel
+                                : (color == BLACK ? BlackPixel(display, DefaultScreen(display))
+                                                  : WhitePixel(display, DefaultScreen(display)));
         }
     }
 
@@ -156,23 +241,31 @@ private:
         return ((value * maximum + 127) / 255) << shift;
     }
 
+    bool stopping()
+    {
+        std::lock_guard<std::mutex> guard(link.lock);
+        return link.stopping;
+    }
+
     void serve()
     {
-        pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        while (!stopping && !connectionLost) {
-            present();
-            // Sending can pull events into Xlib's queue, so the queue is
-            // drained after it and nothing reads the connection before poll.
-            while (XPending(display)) {
+        pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {link.wakeFd, POLLIN, 0}};
+        while (!gone && !stopping()) {
+            while (!gone && XPending(display)) {
                 XEvent event;
                 XNextEvent(display, &event);
                 handle(event);
             }
-            if (connectionLost || poll(waits, 2, -1) < 0)
+            if (gone)
+                break;
+            present();
+            // Sending can pull events into Xlib's queue: they are handled
+            // before sleeping, since the socket no longer shows them.
+            if (gone || XEventsQueued(display, QueuedAlready) > 0)
                 continue;
-            if (waits[1].revents & POLLIN) {
+            if (poll(waits, 2, -1) > 0 && (waits[1].revents & POLLIN)) {
                 eventfd_t count;
-                eventfd_read(wakeFd, &count);
+                eventfd_read(link.wakeFd, &count);
             }
         }
     }
@@ -180,76 +273,250 @@ private:
     void handle(const XEvent &event)
     {
         if (event.type == Expose) {
+            // The server has painted the area with the window's background.
             const XExposeEvent &area = event.xexpose;
-            XPutImage(display, window, DefaultGC(display, DefaultScreen(display)), image, area.x, area.y, area.x,
-                      area.y, unsigned(area.width), unsigned(area.height));
+            Rect exposedArea = clipped(Rect{area.x, area.y, area.x + area.width, area.y + area.height});
+            fill(shown, exposedArea, BLACK);
+            pending.add(exposedArea);
+            if (!exposed && area.count == 0) {
+                exposed = true;
+                link.settle();
+            }
         } else if (event.type == KeyPress) {
             XKeyEvent key = event.xkey;
             KeySym symbol = XLookupKeysym(&key, 0);
             if ((key.state & ControlMask) && (symbol == XK_s || symbol == XK_S))
                 keepPicture(surface, "");
         } else if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) {
-            if (closeEndsProcess) {
+            if (link.closeEndsProcess) {
                 std::fflush(stdout);
                 std::quick_exit(0);
             }
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+            windowExists = false;
+            lose("window \"%s\" was closed by another program; it is kept off screen",
+                 "the window was closed by another program");
         }
     }
 
-    // Converts what was drawn since the last call and sends just that part.
+    Rect clipped(Rect area) const
+    {
+        area.left = std::max(area.left, 0);
+        area.top = std::max(area.top, 0);
+        area.right = std::min(area.right, shown.width);
+        area.bottom = std::min(area.bottom, shown.height);
+        return area;
+    }
+
+    static void fill(Framebuffer &frame, const Rect &area, int color)
+    {
+        for (int y = area.top; y < area.bottom; ++y)
+            std::fill_n(frame.row(y) + area.left, area.right - area.left, std::uint8_t(color));
+    }
+
+    static void copy(const Framebuffer &from, Framebuffer &to, const Rect &area)
+    {
+        for (int y = area.top; y < area.bottom; ++y)
+            std::copy_n(from.row(y) + area.left, area.right - area.left, to.row(y) + area.left);
+    }
+
+    // Takes what was drawn since the last call, sends what differs from the
+    // screen and tells the drawing thread that it is on the connection.
     void present()
     {
-        Rect changed;
+        unsigned long long target;
+        {
+            std::lock_guard<std::mutex> guard(link.lock);
+            target = link.requested;
+        }
         {
             std::lock_guard<std::mutex> guard(surface.lock);
-            changed = surface.changed;
+            Rect changed = surface.changed;
             surface.changed = Rect{};
-            convert(changed);
+            if (!changed.empty())
+                copy(surface.frame, latest, changed);
+            pending.add(changed);
         }
-        if (changed.empty())
-            return;
-        XPutImage(display, window, DefaultGC(display, DefaultScreen(display)), image, changed.left, changed.top,
-                  changed.left, changed.top, unsigned(changed.right - changed.left),
-                  unsigned(changed.bottom - changed.top));
+        if (exposed && !pending.empty()) {
+            sendDifferences(pending);
+            pending = Rect{};
+            XFlush(display);
+        }
+        {
+            std::lock_guard<std::mutex> guard(link.lock);
+            link.written = std::max(link.written, target);
+            link.stalled = false;
+        }
+        link.changed.notify_all();
     }
 
-    void convert(const Rect &area)
+    bool tileDiffers(int left, int top) const
     {
-        const Framebuffer &frame = surface.frame;
-        bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && littleEndianHost();
-        for (int y = area.top; y < area.bottom; ++y) {
-            auto *row = reinterpret_cast<std::uint32_t *>(image->data + std::size_t(y) * image->bytes_per_line);
-            for (int x = area.left; x < area.right; ++x) {
-                unsigned long pixel = pixels[frame.at(x, y)];
-                if (direct)
-                    row[x] = std::uint32_t(pixel);
-                else
-                    XPutPixel(image, x, y, pixel);
+        int right = std::min(left + tileSize, latest.width), bottom = std::min(top + tileSize, latest.height);
+        for (int y = top; y < bottom; ++y)
+            if (std::memcmp(latest.row(y) + left, shown.row(y) + left, std::size_t(right - left)) != 0)
+                return true;
+        return false;
+    }
+
+    // Sends the parts of the area that differ from what the server shows:
+    // runs of differing tiles along each row of tiles, joined with runs of
+    // the same width just below them, so that a tall bar goes as one piece.
+    void sendDifferences(const Rect &area)
+    {
+        std::vector<Rect> pieces, open;  // open: pieces that end on the row above
+        for (int top = area.top / tileSize * tileSize; top < area.bottom; top += tileSize) {
+            int bottom = std::min(top + tileSize, latest.height);
+            std::vector<Rect> growing;
+            for (int left = area.left / tileSize * tileSize; left < area.right;) {
+                if (!tileDiffers(left, top)) {
+                    left += tileSize;
+                    continue;
+                }
+                int right = left;
+                while (right < area.right && tileDiffers(right, top))
+                    right += tileSize;
+                Rect run{left, top, std::min(right, latest.width), bottom};
+                auto above = std::find_if(open.begin(), open.end(), [&](const Rect &piece) {
+                    return piece.left == run.left && piece.right == run.right;
+                });
+                if (above != open.end()) {
+                    above->bottom = bottom;
+                    growing.push_back(*above);
+                    open.erase(above);
+                } else {
+                    growing.push_back(run);
+                }
+                left = right;
             }
+            pieces.insert(pieces.end(), open.begin(), open.end());
+            open = growing;
+        }
+        pieces.insert(pieces.end(), open.begin(), open.end());
+        for (const Rect &piece : pieces) {
+            sendPiece(piece);
+            copy(latest, shown, piece);
         }
     }
 
-    static bool littleEndianHost()
+    // Sends a piece compactly: one colour as a filled rectangle; the two
+    // commonest as one opaque bitmap; each other colour as rectangles of its
+    // spans, joined downwards where they line up.
+    void sendPiece(const Rect &piece)
     {
-        const std::uint16_t probe = 1;
-        unsigned char first;
-        std::memcpy(&first, &probe, 1);
-        return first == 1;
+        int counts[colorCount] = {};
+        for (int y = piece.top; y < piece.bottom; ++y)
+            for (int x = piece.left; x < piece.right; ++x)
+                ++counts[latest.at(x, y)];
+        int order[colorCount];
+        for (int color = 0; color < colorCount; ++color)
+            order[color] = color;
+        std::stable_sort(order, order + colorCount, [&](int a, int b) { return counts[a] > counts[b]; });
+
+        unsigned width = unsigned(piece.right - piece.left), height = unsigned(piece.bottom - piece.top);
+        if (counts[order[1]] == 0) {
+            XFillRectangle(display, window, gcFor(order[0]), piece.left, piece.top, width, height);
+            return;
+        }
+        XSetBackground(display, gc, pixels[order[0]]);
+        XSetForeground(display, gc, pixels[order[1]]);
+        XImage bitmap = bitmapOf(piece, order[1]);
+        XPutImage(display, window, gc, &bitmap, 0, 0, piece.left, piece.top, width, height);
+        for (int rank = 2; rank < colorCount && counts[order[rank]] > 0; ++rank)
+            fillSpans(piece, order[rank]);
     }
+
+    // A window GC that fills in one colour, made when first needed.
+    GC gcFor(int color)
+    {
+        if (!colorGcs[color]) {
+            XGCValues values;
+            values.foreground = pixels[color];
+            colorGcs[color] = XCreateGC(display, window, GCForeground, &values);
+        }
+        return colorGcs[color];
+    }
+
+    void fillSpans(const Rect &piece, int color)
+    {
+        std::vector<XRectangle> rectangles, open;
+        for (int y = piece.top; y < piece.bottom; ++y) {
+            const std::uint8_t *row = latest.row(y);
+            std::vector<XRectangle> growing;
+            for (int x = piece.left; x < piece.right;) {
+                if (row[x] != color) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < piece.right && row[end] == color)
+                    ++end;
+                XRectangle span{short(x), short(y), static_cast<unsigned short>(end - x), 1};
+                auto above = std::find_if(open.begin(), open.end(), [&](const XRectangle &r) {
+                    return r.x == span.x && r.width == span.width;
+                });
+                if (above != open.end()) {
+                    ++above->height;
+                    growing.push_back(*above);
+                    open.erase(above);
+                } else {
+                    growing.push_back(span);
+                }
+                x = end;
+            }
+            rectangles.insert(rectangles.end(), open.begin(), open.end());
+            open = growing;
+        }
+        rectangles.insert(rectangles.end(), open.begin(), open.end());
+        XFillRectangles(display, window, gcFor(color), rectangles.data(), int(rectangles.size()));
+    }
+
+    // A one-bit image of the piece: set where the picture has the colour. Its
+    // bits live in this object until the next call.
+    XImage bitmapOf(const Rect &piece, int color)
+    {
+        int width = piece.right - piece.left, height = piece.bottom - piece.top, bytesPerLine = (width + 7) / 8;
+        bits.assign(std::size_t(bytesPerLine) * std::size_t(height), 0);
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t *row = latest.row(piece.top + y) + piece.left;
+            unsigned char *out = bits.data() + std::size_t(y) * std::size_t(bytesPerLine);
+            for (int x = 0; x < width; ++x)
+                if (row[x] == color)
+                    out[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
+        }
+        XImage image = {};
+        image.width = width;
+        image.height = height;
+        image.format = XYBitmap;
+        image.data = reinterpret_cast<char *>(bits.data());
+        image.byte_order = MSBFirst;
+        image.bitmap_unit = 8;
+        image.bitmap_bit_order = MSBFirst;
+        image.bitmap_pad = 8;
+        image.depth = 1;
+        image.bytes_per_line = bytesPerLine;
+        image.bits_per_pixel = 1;
+        XInitImage(&image);
+        return image;
+    }
+
+    std::vector<unsigned char> bits;
 
     void destroy()
     {
-        if (!connectionLost)
+        if (!gone && windowExists)
             XDestroyWindow(display, window);
-        XDestroyImage(image);
         XCloseDisplay(display);
     }
 };
 
-// The window's own thread reports a lost connection; Xlib's default would
-// print its own message and end the process.
-int ignoreConnectionError(Display *)
+// A window's thread reports a lost connection itself; Xlib's default would
+// print its own message and end the process. While a connection is being
+// opened there is no handler of the window's own yet.
+int onConnectionError(Display *)
 {
+    if (connecting)
+        connecting->lostWhileConnecting();
     return 0;
 }
 
@@ -268,17 +535,15 @@ void initialiseXlibOnce()
     static std::once_flag once;
     std::call_once(once, [] {
         XInitThreads();
-        XSetIOErrorHandler(ignoreConnectionError);
+        XSetIOErrorHandler(onConnectionError);
         XSetErrorHandler(reportRequestError);
     });
 }
 
 }  // namespace
 
-WindowThread::WindowThread(Surface &surface, int wakeFd) : surface(surface), wakeFd(wakeFd) {}
-
-std::unique_ptr<WindowThread> WindowThread::start(Surface &surface, int left, int top, bool closeEndsProcess,
-                                                  std::string &whyNot)
+std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surface, int left, int top,
+                                                  bool closeEndsProcess, std::string &whyNot)
 {
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
@@ -286,12 +551,9 @@ std::unique_ptr<WindowThread> WindowThread::start(Surface &surface, int left, in
         return nullptr;
     }
     initialiseXlibOnce();
-    std::unique_ptr<WindowThread> window(new WindowThread(surface, wakeFd));
-    std::promise<std::string> opened;
-    window->shown = opened.get_future().share();
-    WindowThread *self = window.get();
-    // The thread owns the promise, so the shared state outlives its last use.
-    window->thread = std::thread([self, left, top, closeEndsProcess, opened = std::move(opened)]() mutable {
+    auto link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeEndsProcess);
+    std::unique_ptr<WindowThread> handle(new WindowThread(link));
+    handle->thread = std::thread([link, left, top] {
         // A display that goes away mid-write must not end the process with
         // SIGPIPE: blocked here, it only fails this thread's write, and
         // Xlib then reports the lost connection.
@@ -299,26 +561,68 @@ std::unique_ptr<WindowThread> WindowThread::start(Surface &surface, int left, in
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        X11Window(self->surface, self->wakeFd, self->stopping, closeEndsProcess).run(left, top, opened);
+        X11Window(*link).run(left, top);
+        {
+            std::lock_guard<std::mutex> guard(link->lock);
+            link->finished = true;
+            link->settled = true;
+        }
+        link->changed.notify_all();
     });
-    return window;
+    return handle;
 }
 
-std::string WindowThread::whyNotShown()
+void WindowThread::waitUntilShown()
 {
-    return shown.get();
+    std::unique_lock<std::mutex> guard(link->lock);
+    link->changed.wait_for(guard, displayBound, [this] { return link->settled; });
 }
 
-void WindowThread::wake()
+void WindowThread::show()
 {
-    eventfd_write(wakeFd, 1);
+    unsigned long long wanted;
+    {
+        std::lock_guard<std::mutex> guard(link->lock);
+        wanted = ++link->requested;
+    }
+    link->wake();
+    std::unique_lock<std::mutex> guard(link->lock);
+    // Only a window on screen is waited for, and not again once it has
+    // failed to keep up within the bound.
+    if (!link->settled || !link->whyNot.empty() || link->finished || link->stalled)
+        return;
+    if (!link->changed.wait_for(guard, displayBound, [this, wanted] {
+            return link->written >= wanted || !link->whyNot.empty() || link->finished;
+        }))
+        link->stalled = true;
+}
+
+std::string WindowThread::close()
+{
+    if (closed)
+        return whyNotShown;
+    closed = true;
+    {
+        std::lock_guard<std::mutex> guard(link->lock);
+        link->stopping = true;
+    }
+    link->wake();
+    bool ended;
+    {
+        std::unique_lock<std::mutex> guard(link->lock);
+        ended = !link->abandoned && link->changed.wait_for(guard, displayBound, [this] { return link->finished; });
+        if (!ended && link->whyNot.empty())
+            link->whyNot = "the display did not answer";
+        whyNotShown = link->whyNot;
+    }
+    if (ended)
+        thread.join();
+    else
+        thread.detach();
+    return whyNotShown;
 }
 
 WindowThread::~WindowThread()
 {
-    stopping = true;
-    wake();
-    if (thread.joinable())
-        thread.join();
-    close(wakeFd);
+    close();
 }

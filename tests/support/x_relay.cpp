@@ -2,12 +2,16 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,6 +41,16 @@ bool writeAll(int fd, const char *data, ssize_t size)
     return true;
 }
 
+// A little-endian field of a server message (clients on this machine ask
+// for little-endian order).
+std::uint32_t field(const std::string &bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
+    return value;
+}
+
 }  // namespace
 
 XRelay::XRelay(const std::string &serverDisplay) : serverPath(socketOf(serverDisplay))
@@ -60,6 +74,7 @@ XRelay::XRelay(const std::string &serverDisplay) : serverPath(socketOf(serverDis
     if (listener < 0)
         return;
     stopFd = eventfd(0, EFD_CLOEXEC);
+    drainFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread = std::thread([this] { serve(); });
 }
 
@@ -77,8 +92,9 @@ XRelay::~XRelay()
         close(listener);
         unlink(socketPath.c_str());
     }
-    if (stopFd >= 0)
-        close(stopFd);
+    for (int fd : {stopFd, drainFd})
+        if (fd >= 0)
+            close(fd);
 }
 
 void XRelay::refuseReading()
@@ -90,76 +106,137 @@ void XRelay::refuseReading()
     }
 }
 
-void XRelay::markDrained(int client)
+void XRelay::drain()
 {
-    std::lock_guard<std::mutex> guard(lock);
-    for (Pair &pair : pairs)
-        if (pair.client == client)
+    std::unique_lock<std::mutex> guard(lock);
+    long long asked = ++drainsAsked;
+    eventfd_write(drainFd, 1);
+    drained.wait(guard, [&] { return drainsDone >= asked; });
+}
+
+// Counts a round trip for the first reply after the client wrote: the set-up
+// reply (8 bytes and a length in 4-byte units), then replies (type 1, 32
+// bytes and a length in 4-byte units); errors and events are 32 bytes.
+void XRelay::countReplies(Pair &pair)
+{
+    for (;;) {
+        std::string &bytes = pair.fromServer;
+        std::size_t size;
+        bool reply;
+        if (!pair.setUp) {
+            if (bytes.size() < 8)
+                return;
+            size = 8 + 4 * std::size_t(field(bytes, 6, 2));
+            reply = true;
+        } else {
+            if (bytes.size() < 32)
+                return;
+            reply = bytes[0] == 1;
+            size = reply ? 32 + 4 * std::size_t(field(bytes, 4, 4)) : 32;
+        }
+        if (bytes.size() < size)
+            return;
+        pair.setUp = true;
+        if (reply && pair.sentSinceReply) {
+            ++trips;
+            pair.sentSinceReply = false;
+        }
+        bytes.erase(0, size);
+    }
+}
+
+// Passes what one side has written to the other; false when a side has gone.
+bool XRelay::pass(Pair &pair, bool fromClient, int flags)
+{
+    char buffer[65536];
+    ssize_t got = recv(fromClient ? pair.client : pair.server, buffer, sizeof buffer, flags);
+    if (fromClient && pair.refused) {
+        if (got == 0)
             pair.drained = true;
+        return true;
+    }
+    if (got < 0 && (flags & MSG_DONTWAIT) && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return true;
+    if (got <= 0 || !writeAll(fromClient ? pair.server : pair.client, buffer, got))
+        return false;
+    if (fromClient) {
+        toServer += got;
+        pair.sentSinceReply = true;
+    } else {
+        toClients += got;
+        pair.fromServer.append(buffer, std::size_t(got));
+        countReplies(pair);
+    }
+    return true;
 }
 
 void XRelay::serve()
 {
     for (;;) {
-        std::vector<pollfd> waits = {{stopFd, POLLIN, 0}, {listener, POLLIN, 0}};
+        std::vector<pollfd> waits = {{stopFd, POLLIN, 0}, {listener, POLLIN, 0}, {drainFd, POLLIN, 0}};
         struct Side {
-            Pair pair;
+            Pair *pair;
             bool fromClient;
         };
-        std::vector<Side> sides;  // what each wait after the first two reads
-        if (!stalled) {
+        std::vector<Side> sides;  // what each wait after the first three reads
+        {
             std::lock_guard<std::mutex> guard(lock);
-            for (const Pair &pair : pairs) {
-                if (!pair.drained) {
-                    waits.push_back({pair.client, POLLIN, 0});
-                    sides.push_back({pair, true});
+            if (!stalled)
+                for (Pair &pair : pairs) {
+                    if (!pair.drained) {
+                        waits.push_back({pair.client, POLLIN, 0});
+                        sides.push_back({&pair, true});
+                    }
+                    waits.push_back({pair.server, POLLIN, 0});
+                    sides.push_back({&pair, false});
                 }
-                waits.push_back({pair.server, POLLIN, 0});
-                sides.push_back({pair, false});
-            }
         }
         if (poll(waits.data(), waits.size(), stalled ? 50 : -1) < 0)
             continue;
         if (waits[0].revents)
             return;
+        std::lock_guard<std::mutex> guard(lock);
         if (waits[1].revents & POLLIN) {
             int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un address = unixAddress(serverPath);
             if (client >= 0 && connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
-                std::lock_guard<std::mutex> guard(lock);
-                pairs.push_back({client, server});
+                pairs.emplace_back(client, server);
             } else {
                 close(client);
                 close(server);
             }
         }
-        for (std::size_t i = 2; i < waits.size(); ++i) {
-            if (!(waits[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            const Pair &pair = sides[i - 2].pair;
-            bool fromClient = sides[i - 2].fromClient;
-            char buffer[65536];
-            ssize_t got = read(waits[i].fd, buffer, sizeof buffer);
-            if (fromClient && pair.refused) {
-                if (got <= 0)
-                    markDrained(pair.client);
-                continue;
-            }
-            if (got > 0 && writeAll(fromClient ? pair.server : pair.client, buffer, got)) {
-                (fromClient ? toServer : toClients) += got;
-                continue;
-            }
-            // One side has gone: so does the other, as a server's would.
-            std::lock_guard<std::mutex> guard(lock);
-            for (auto it = pairs.begin(); it != pairs.end(); ++it)
-                if (it->client == pair.client) {
-                    close(it->client);
-                    close(it->server);
-                    pairs.erase(it);
-                    break;
+        std::vector<Pair *> gone;
+        for (std::size_t i = 3; i < waits.size(); ++i)
+            if ((waits[i].revents & (POLLIN | POLLHUP | POLLERR)) && !pass(*sides[i - 3].pair, sides[i - 3].fromClient, 0))
+                gone.push_back(sides[i - 3].pair);
+        if (waits[2].revents & POLLIN) {
+            eventfd_t count;
+            eventfd_read(drainFd, &count);
+            long long asked = drainsAsked;
+            if (!stalled)
+                for (Pair &pair : pairs) {
+                    int available = 0;
+                    while (!pair.refused && ioctl(pair.client, FIONREAD, &available) == 0 && available > 0 &&
+                           pass(pair, true, MSG_DONTWAIT)) {
+                    }
                 }
-            break;  // the list changed: poll again
+            drainsDone = asked;
+            drained.notify_all();
+        }
+        // One side has gone: so does the other, as a server's would.
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            bool closing = false;
+            for (Pair *pair : gone)
+                closing = closing || pair == &*it;
+            if (closing) {
+                close(it->client);
+                close(it->server);
+                it = pairs.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 }

@@ -1,13 +1,14 @@
 // A display that passes everything between its clients and a real X server,
-// counting the bytes, and that a test can make misbehave on purpose.
+// counting bytes and round trips, and that a test can make misbehave.
 #ifndef TESTS_X_RELAY_H
 #define TESTS_X_RELAY_H
 
 #include <atomic>
+#include <condition_variable>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 class XRelay {
 public:
@@ -22,6 +23,14 @@ public:
     long long bytesToServer() const { return toServer; }
     long long bytesToClients() const { return toClients; }
 
+    // Round trips so far: each time a client waited for a reply (the
+    // connection's set-up included); requests whose replies are awaited
+    // together count once.
+    int roundTrips() const { return trips; }
+
+    // Passes on everything the clients have written so far, then returns.
+    void drain();
+
     // Accepts connections but passes nothing on: a display that never answers.
     void stall() { stalled = true; }
 
@@ -35,21 +44,30 @@ public:
 
 private:
     struct Pair {
+        Pair(int client, int server) : client(client), server(server) {}
+
         int client, server;
-        bool refused = false;  // what the client sends is drained and dropped
-        bool drained = false;  // ... and nothing more can come
+        bool refused = false;        // what the client sends is dropped
+        bool drained = false;        // ... and nothing more can come
+        bool sentSinceReply = false; // the client wrote since the last reply it got
+        bool setUp = false;          // the connection's set-up reply has passed
+        std::string fromServer;      // server bytes not yet parsed into whole messages
     };
 
     std::string name, socketPath, serverPath;
-    int listener = -1, stopFd = -1;
+    int listener = -1, stopFd = -1, drainFd = -1;
     std::atomic<long long> toServer{0}, toClients{0};
+    std::atomic<int> trips{0};
     std::atomic<bool> stalled{false};
-    std::mutex lock;  // guards pairs
-    std::vector<Pair> pairs;
+    std::mutex lock;  // guards pairs and drains
+    std::condition_variable drained;
+    long long drainsAsked = 0, drainsDone = 0;
+    std::list<Pair> pairs;
     std::thread thread;
 
     void serve();
-    void markDrained(int client);
+    bool pass(Pair &pair, bool fromClient, int flags);
+    void countReplies(Pair &pair);
 };
 
 #endif
