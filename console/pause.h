@@ -2,11 +2,16 @@
 #ifndef CONSOLE_PAUSE_H
 #define CONSOLE_PAUSE_H
 
+enum class PauseEnd { console, otherKey };
+
 // Prints "Press any key to continue . . . " and waits: on a terminal for one
-// key press, unechoed and without Enter; otherwise for one byte of standard
-// input, or its end. The line is ended afterwards. The terminal's modes are
-// restored however the wait ends: a key, SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGPIPE, or std::quick_exit from another thread.
-void pauseForKey();
+// key press, unechoed and without Enter (the rest of a key that sends several
+// bytes is taken too; what was typed after it is left); otherwise for one
+// byte of standard input, or its end. A readable otherKeys descriptor, when
+// given, ends the wait as a key would. The line is ended afterwards. The
+// terminal's modes are restored however the wait ends: a key, any signal
+// that ends the process, std::quick_exit from another thread; Ctrl+Z gives
+// the shell its modes while the program is stopped.
+PauseEnd pauseForKey(int otherKeys = -1);
 
 #endif

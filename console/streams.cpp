@@ -6,6 +6,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+// The error of standard output's first failed flush; 0 while none failed.
+int &firstOutputError()
+{
+    static int error = 0;
+    return error;
+}
+
+}  // namespace
+
 void keepStandardStreamsOpen()
 {
     const int modes[3] = {O_RDONLY, O_RDONLY, O_WRONLY};
@@ -20,12 +31,22 @@ void keepStandardStreamsOpen()
     }
 }
 
-bool standardOutputFailed()
+void flushStandardOutput()
 {
     errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+    if (std::fflush(stdout) != 0 && firstOutputError() == 0)
+        firstOutputError() = errno ? errno : EIO;
+}
+
+bool standardOutputFailed(const char *lostMessage)
+{
+    flushStandardOutput();
+    if (!std::ferror(stdout) && firstOutputError() == 0)
         return false;
-    std::fprintf(stderr, "histogram: standard output could not be written: %s\n",
-                 errno ? std::strerror(errno) : "write error");
+    const char *reason = firstOutputError() ? std::strerror(firstOutputError()) : "write error";
+    if (lostMessage)
+        std::fprintf(stderr, "histogram: standard output could not be written (%s): %s\n", reason, lostMessage);
+    else
+        std::fprintf(stderr, "histogram: standard output could not be written: %s\n", reason);
     return true;
 }

@@ -8,8 +8,13 @@
 // fails, and the failure is seen.
 void keepStandardStreamsOpen();
 
+// Flushes standard output, keeping the reason of its first failure.
+void flushStandardOutput();
+
 // Flushes standard output; true, after one line on standard error, when
-// anything written to it was lost.
-bool standardOutputFailed();
+// anything written to it was lost. The line gives the reason and, when
+// given, what else the program had to say (a refusal that was lost with
+// standard output).
+bool standardOutputFailed(const char *lostMessage = nullptr);
 
 #endif

@@ -1,7 +1,6 @@
 #include "datafile.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdarg>
 
 namespace {
@@ -31,9 +30,10 @@ struct DataFile {
 
 // Reads a whole number as "%d" does (white space first, an optional sign,
 // decimal digits), but white space or the end of the file must follow it.
-// Numbers far beyond 32 bits keep a magnitude just large enough to be out
-// of any range the caller accepts. numberLine is where the number starts.
-NumberRead readNumber(DataFile &data, long long &value, int &numberLine)
+// Once its magnitude is past limit the number is known to be out of range:
+// reading stops there and value is limit + 1 with the number's sign.
+// numberLine is where the number starts.
+NumberRead readNumber(DataFile &data, long long limit, long long &value, int &numberLine)
 {
     int c;
     do
@@ -48,11 +48,14 @@ NumberRead readNumber(DataFile &data, long long &value, int &numberLine)
         c = data.next();
     if (c == EOF || !std::isdigit(c))
         return NumberRead::notWhole;
-    const long long saturation = 1000000000000LL;
     long long magnitude = 0;
-    for (; c != EOF && std::isdigit(c); c = data.next())
-        if (magnitude < saturation)
-            magnitude = magnitude * 10 + (c - '0');
+    for (; c != EOF && std::isdigit(c); c = data.next()) {
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit) {
+            value = negative ? -(limit + 1) : limit + 1;
+            return NumberRead::found;
+        }
+    }
     if (c != EOF && !std::isspace(c))
         return NumberRead::notWhole;
     if (c == EOF && std::ferror(data.file))
@@ -78,7 +81,7 @@ bool readData(std::FILE *file, const char *name, int *count, int *values, char *
     DataFile data{file};
     long long number = 0;
     int line = 0;
-    switch (readNumber(data, number, line)) {
+    switch (readNumber(data, valueCapacity, number, line)) {
     case NumberRead::found: break;
     case NumberRead::missing: return fail(message, messageSize, "File \"%s\" holds no count of values!", name);
     case NumberRead::notWhole:
@@ -87,10 +90,10 @@ bool readData(std::FILE *file, const char *name, int *count, int *values, char *
     }
     if (number > valueCapacity)
         return fail(message, messageSize, "File \"%s\": the count of values on line %d is more than %d!", name, line, valueCapacity);
-    *count = number < INT_MIN ? INT_MIN : int(number);
+    *count = int(number);
 
     for (int i = 0; i < *count; ++i) {
-        switch (readNumber(data, number, line)) {
+        switch (readNumber(data, largestValue, number, line)) {
         case NumberRead::found: break;
         case NumberRead::missing:
             return fail(message, messageSize, "File \"%s\" ends after line %d, before value %d of %d!", name, data.linesRead(),

@@ -7,16 +7,53 @@
 #include "pause.h"
 #include "streams.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const int nameCapacity = 30;  // 29 characters and the terminator
 
 enum class NameRead { complete, tooLong, hasNul };
+
+// The next byte of standard input, waiting for it when standard input was
+// left non-blocking; EOF at its end.
+int nextInputByte()
+{
+    for (;;) {
+        errno = 0;
+        int c = std::getchar();
+        if (c != EOF || !std::ferror(stdin) || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return c;
+        std::clearerr(stdin);
+        pollfd input = {STDIN_FILENO, POLLIN, 0};
+        poll(&input, 1, -1);
+    }
+}
+
+// The length of the longest start of a UTF-8 text, at most limit bytes,
+// that ends between two characters.
+int wholeCharacters(const char *text, int limit)
+{
+    int length = limit;
+    // Back over continuation bytes to the start of the last character, and
+    // keep that character only if it is complete.
+    int start = length;
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start > 0) {
+        unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+        int size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (start - 1 + size > length)
+            length = start - 1;
+    }
+    return length;
+}
 
 // Reads one line of standard input into name. A line end of "\n" or "\r\n"
 // is not part of the name; the end of input ends it too. A longer line is
@@ -27,11 +64,11 @@ NameRead readName(char *name)
     int length = 0;
     bool tooLong = false, hasNul = false;
     for (;;) {
-        int c = std::getchar();
+        int c = nextInputByte();
         if (c == EOF || c == '\n')
             break;
         if (c == '\r') {
-            int next = std::getchar();
+            int next = nextInputByte();
             if (next == '\n')
                 break;
             std::ungetc(next, stdin);
@@ -47,17 +84,21 @@ NameRead readName(char *name)
     return tooLong ? NameRead::tooLong : hasNul ? NameRead::hasNul : NameRead::complete;
 }
 
-// Prints why the data cannot be used, waits for a key and ends with status 1.
+// Prints why the data cannot be used, waits for a key and ends with status
+// 1, or with status 2 and the reason on standard error when standard output
+// has failed.
 [[noreturn]] void refuse(std::FILE *file, const char *format, ...)
 {
     if (file)
         std::fclose(file);
+    char message[512];
     va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    std::vsnprintf(message, sizeof message, format, arguments);
     va_end(arguments);
+    std::printf("%s\n", message);
     pauseForKey();
-    std::exit(1);
+    std::exit(standardOutputFailed(message) ? 2 : 1);
 }
 
 bool isDirectory(std::FILE *file)
@@ -72,12 +113,13 @@ void readFile(int *count, int *values)
 {
     char name[nameCapacity];
     std::fputs("Input the file name: ", stdout);
-    std::fflush(stdout);
+    flushStandardOutput();
     NameRead nameRead = readName(name);
     if (nameRead == NameRead::tooLong)
-        refuse(nullptr, "File name \"%s...\" is longer than %d characters!\n", name, nameCapacity - 1);
+        refuse(nullptr, "File name \"%.*s...\" is longer than %d characters!", wholeCharacters(name, nameCapacity - 1),
+               name, nameCapacity - 1);
     if (nameRead == NameRead::hasNul)
-        refuse(nullptr, "File name \"%s\" is cut short by a NUL character!\n", name);
+        refuse(nullptr, "File name \"%s\" is cut short by a NUL character!", name);
 
     std::FILE *file = std::fopen(name, "r");
     if (file && isDirectory(file)) {
@@ -85,11 +127,11 @@ void readFile(int *count, int *values)
         file = nullptr;
     }
     if (!file)
-        refuse(nullptr, "File \"%s\" cannot be found or opened!\n", name);
+        refuse(nullptr, "File \"%s\" cannot be found or opened!", name);
 
     char message[256];
     if (!readData(file, name, count, values, message, int(sizeof message)))
-        refuse(file, "%s\n", message);
+        refuse(file, "%s", message);
     std::fclose(file);
 }
 
@@ -100,6 +142,15 @@ int main()
     int count = 0;
 
     keepStandardStreamsOpen();
+    // Standard input holds the name and then the key: read unbuffered, so
+    // that what follows the name stays there for the pause.
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    // Whichever way the process ends early (the window's close button), a
+    // failed standard output is reported and ends it with status 2.
+    std::at_quick_exit([] {
+        if (standardOutputFailed())
+            std::_Exit(2);
+    });
     for (int value = 0; value < 10; ++value)
         frequency[value] = 0;
     readFile(&count, values);

@@ -1,6 +1,8 @@
 // The frequency table with its star bars, the chart, and the mode.
 #include "histogram.h"
 
+#include "streams.h"
+
 #include <cstdio>
 
 void mode(int *frequency, const int *values, int count)
@@ -29,12 +31,12 @@ void mode(int *frequency, const int *values, int count)
         std::putchar('\n');
     }
     // The whole table is on the console before the window opens.
-    std::fflush(stdout);
+    flushStandardOutput();
 
     histogram(binCount, &frequency[1]);
 
     std::printf("The mode is the most frequent value.\n"
                 "For this run the mode is %d which occurred %d times.\n",
                 modeValue, modeCount);
-    std::fflush(stdout);
+    flushStandardOutput();
 }

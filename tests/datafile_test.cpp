@@ -31,7 +31,7 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         {"any white space, CRLF and no last line end", "3\r\n\t+1\n\n007 -0", {1, 7, 0}, 3, ""},
         {"what follows the N-th value is ignored", "2 4 4 junk", {4, 4}, 2, ""},
         {"a negative count reads nothing", "-5 x", {}, -5, ""},
-        {"a count far below the int range", "-99999999999999999999", {}, -2147483647 - 1, ""},
+        {"a count far below the int range", "-99999999999999999999", {}, -151, ""},
         {"150 values fill the store", fullFile, fullStore, 150, ""},
         {"empty", "", {}, 0, "File \"d.txt\" holds no count of values!"},
         {"white space only", " \n\t", {}, 0, "File \"d.txt\" holds no count of values!"},
@@ -71,6 +71,20 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         }
         EXPECT_EQ(values[valueCapacity], -1);
     }
+}
+
+TEST(DataFile, AValueKnownToBeOutOfRangeIsRefusedWithoutReadingOn)
+{
+    // A value of a million digits: refused as soon as it is past 9.
+    std::string bytes = "1 " + std::string(1000000, '7');
+    std::FILE *file = fmemopen(&bytes[0], bytes.size(), "r");
+    ASSERT_NE(file, nullptr);
+    int count = 0, values[valueCapacity];
+    char message[256];
+    EXPECT_FALSE(readData(file, "d.txt", &count, values, message, int(sizeof message)));
+    EXPECT_STREQ(message, "File \"d.txt\": value 1 of 1 on line 1 is not between 0 and 9!");
+    EXPECT_LT(std::ftell(file), 10) << "the reader went on through the digits";
+    std::fclose(file);
 }
 
 }  // namespace

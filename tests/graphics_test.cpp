@@ -322,10 +322,10 @@ TEST(PictureFiles, ExistingFilesAreNeverOverwritten)
 TEST(PictureFiles, AFailedWriteLeavesNoPartialFile)
 {
     unsetenv("DISPLAY");
-    // A file size limit fails the write part-way, as a full disk would.
+    // A file size limit fails the write part-way, as a full disk would; its
+    // signal, at its default disposition, must not end the process.
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    signal(SIGXFSZ, SIG_IGN);
     initwindow(640, 480, "partial", 0, 0, false, false);
     for (int y = 0; y < 480; y += 3) {
         setcolor(y % 16);
@@ -336,11 +336,10 @@ TEST(PictureFiles, AFailedWriteLeavesNoPartialFile)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string notice = captureStderr([] { closegraph(ALL_WINDOWS); });
     setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, SIG_DFL);
 
-    EXPECT_NE(notice.find("window \"partial\" was drawn off screen and could not be saved: File too large"),
-              std::string::npos)
+    EXPECT_NE(notice.find("window \"partial\" was drawn off screen and could not be saved as "), std::string::npos)
         << notice;
+    EXPECT_NE(notice.find("/partial.png: File too large\n"), std::string::npos) << notice;
     EXPECT_FALSE(fileExists("partial.png")) << "a partial picture was left behind";
 }
 
@@ -357,7 +356,8 @@ TEST(PictureFiles, AnUnwritableDirectoryIsReportedAndNothingElseChanges)
     initwindow(10, 10, "nowhere", 0, 0, false, false);
     std::string notice = captureStderr([] { closegraph(ALL_WINDOWS); });
     ASSERT_EQ(chdir(here), 0);
-    EXPECT_NE(notice.find("window \"nowhere\" was drawn off screen and could not be saved: "), std::string::npos)
+    EXPECT_NE(notice.find("window \"nowhere\" was drawn off screen and could not be saved as nowhere.png: "),
+              std::string::npos)
         << notice;
     EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 1) << notice;
 }

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +91,14 @@ TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
     }
 }
 
+std::string repeat(const std::string &text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 struct BadInput {
     const char *what;
     std::string nameLine;
@@ -116,6 +129,8 @@ TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
         {"a value beyond 32 bits", "bad.txt\n", "1 4294967297", "File \"bad.txt\": value 1 of 1 on line 1 is not between 0 and 9!"},
         {"a name holding a NUL byte", std::string("bad\0.txt\n", 9), "", "File name \"bad\" is cut short by a NUL character!"},
         {"a file that cannot be read", "/proc/self/mem\n", "", "File \"/proc/self/mem\" cannot be read!"},
+        {"a long name is never quoted with half a character", repeat("\xc3\xa9", 15) + "\n", "",
+         "File name \"" + repeat("\xc3\xa9", 14) + "...\" is longer than 29 characters!"},
     };
     for (const BadInput &bad : cases) {
         SCOPED_TRACE(bad.what);
@@ -148,19 +163,49 @@ TEST_F(ProgramTest, FileNamesAreUsedExactlyAsTyped)
     EXPECT_EQ(result.status, 0);
 }
 
+// Root may read and write anything, so some tests run the program as an
+// ordinary user; it is copied where that user may run it, since the build
+// folder may lie in root's home.
+const uid_t nobody = 65534;
+
+std::string programForAnyone(const ScratchFolder &folder)
+{
+    std::string copy = folder / "histogram";
+    std::filesystem::copy_file(HISTOGRAM_PROGRAM, copy, std::filesystem::copy_options::overwrite_existing);
+    chmod(copy.c_str(), 0755);
+    chmod(folder.path().c_str(), 0755);
+    return copy;
+}
+
 TEST_F(ProgramTest, AFileWithoutReadAccessCannotBeOpened)
 {
-    // Root reads any file, so the program runs as an ordinary user then.
-    const uid_t nobody = 65534;
     writeFile("locked.txt", "2 1 1");
     ASSERT_EQ(chmod((*folder / "locked.txt").c_str(), 0), 0);
-    ASSERT_EQ(chmod(folder->path().c_str(), 0755), 0);
-    ChildProcess process({HISTOGRAM_PROGRAM}, folder->path(), Environment{{}, {"DISPLAY"}},
+    ChildProcess process({programForAnyone(*folder)}, folder->path(), Environment{{}, {"DISPLAY"}},
                          Launch{false, 0, getuid() == 0 ? nobody : 0});
     process.write("locked.txt\n");
     process.closeInput();
     EXPECT_EQ(process.wait(10000), 1);
     EXPECT_EQ(process.out(), prompt + "File \"locked.txt\" cannot be found or opened!\n" + pauseLine);
+}
+
+TEST_F(ProgramTest, APictureSavedFromTheRootFolderNamesItsPathOnce)
+{
+    // An ordinary user cannot write in "/": the notice names what was tried.
+    char data[] = "/tmp/histogram-root-XXXXXX";  // a name short enough to type
+    int fd = mkstemp(data);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "2 1 1", 5), 5);
+    close(fd);
+    ASSERT_EQ(chmod(data, 0644), 0);
+    ChildProcess process({programForAnyone(*folder)}, "/", Environment{{}, {"DISPLAY"}},
+                         Launch{false, 0, getuid() == 0 ? nobody : 0});
+    process.write(std::string(data) + "\n");
+    process.closeInput();
+    EXPECT_EQ(process.wait(10000), 0) << process.out();
+    unlink(data);
+    EXPECT_NE(process.err().find("could not be saved as /Histogram.png: Permission denied\n"), std::string::npos)
+        << process.err();
 }
 
 TEST_F(ProgramTest, ThePromptIsShownBeforeAnythingIsTyped)
@@ -204,14 +249,76 @@ TEST(ProgramOutput, AnUnwritableStandardOutputEndsWithAFailureStatus)
 {
     ScratchFolder folder;
     folder.addExample();
-    for (const char *redirection : {">&-", ">/dev/full"}) {
-        SCOPED_TRACE(redirection);
-        RunResult result = runToEnd({"/bin/sh", "-c", std::string("exec '") + HISTOGRAM_PROGRAM + "' " + redirection},
-                                    folder.path(), "example.txt\n", Environment{{}, {"DISPLAY"}});
+    struct Case {
+        const char *redirection, *reason;
+    } cases[] = {{">&-", "Bad file descriptor"}, {">/dev/full", "No space left on device"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.redirection);
+        std::vector<std::string> argv = {"/bin/sh", "-c", std::string("exec '") + HISTOGRAM_PROGRAM + "' " + c.redirection};
+        RunResult result = runToEnd(argv, folder.path(), "example.txt\n", Environment{{}, {"DISPLAY"}});
         EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.err.find("histogram: standard output could not be written"), std::string::npos)
+        EXPECT_NE(result.err.find(std::string("histogram: standard output could not be written: ") + c.reason + "\n"),
+                  std::string::npos)
             << result.err;
+
+        // A refusal lost with standard output is given on standard error.
+        result = runToEnd(argv, folder.path(), "missing.txt\n", Environment{{}, {"DISPLAY"}});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, std::string("histogram: standard output could not be written (") + c.reason +
+                                  "): File \"missing.txt\" cannot be found or opened!\n");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Watches the folders of fontconfig's configuration and caches for files
+// being opened, by any process.
+class FontconfigWatch {
+public:
+    FontconfigWatch() : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const char *folder : {"/etc/fonts", "/etc/fonts/conf.d", "/var/cache/fontconfig"})
+            watches += inotify_add_watch(fd, folder, IN_OPEN) >= 0;
+    }
+    ~FontconfigWatch() { close(fd); }
+
+    int folders() const { return watches; }
+
+    // The names of the files opened since the last call.
+    std::string opened()
+    {
+        std::string names;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+            for (char *at = buffer; at < buffer + got;) {
+                auto *event = reinterpret_cast<inotify_event *>(at);
+                names += std::string(event->len ? event->name : "(folder)") + " ";
+                at += sizeof(inotify_event) + event->len;
+            }
+        return names;
+    }
+
+private:
+    int fd;
+    int watches = 0;
+};
+
+TEST(ProgramFonts, ARunOpensNoFontconfigFile)
+{
+    ScratchFolder folder;
+    folder.addExample();
+    FontconfigWatch watch;
+    ASSERT_GT(watch.folders(), 0);
+    RunResult result = runToEnd({HISTOGRAM_PROGRAM}, folder.path(), "example.txt\n", Environment{{}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(watch.opened(), "") << "the text's face was looked up through fontconfig";
+
+    // The watch does see fontconfig loading its configuration.
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    EXPECT_NE(watch.opened(), "");
+    FcConfigDestroy(config);
 }
 
 }  // namespace

@@ -105,6 +105,11 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut)
         {"SIGHUP", [](TerminalProgram &program) { kill(program.pid(), SIGHUP); }, 128 + SIGHUP},
         {"Ctrl+\\", [](TerminalProgram &program) { program.write("\x1c"); }, 128 + SIGQUIT},
         {"SIGPIPE", [](TerminalProgram &program) { kill(program.pid(), SIGPIPE); }, 128 + SIGPIPE},
+        {"SIGUSR1", [](TerminalProgram &program) { kill(program.pid(), SIGUSR1); }, 128 + SIGUSR1},
+        {"SIGALRM", [](TerminalProgram &program) { kill(program.pid(), SIGALRM); }, 128 + SIGALRM},
+        {"SIGXCPU", [](TerminalProgram &program) { kill(program.pid(), SIGXCPU); }, 128 + SIGXCPU},
+        {"a real-time signal", [](TerminalProgram &program) { kill(program.pid(), SIGRTMIN + 3); }, 128 + SIGRTMIN + 3},
+        {"Ctrl+S, no longer flow control", [](TerminalProgram &program) { program.write("\x13"); }, 0},
     };
     for (const WayOut &way : ways)
         endDuringThePause(way, "");
@@ -138,6 +143,93 @@ TEST_F(TerminalTest, TheCloseButtonRestoresTheTerminalToo)
                           0};
     endDuringThePause(closeButton, server->display());
     XCloseDisplay(display);
+}
+
+TEST_F(TerminalTest, EndOfInputAtThePromptStillLeavesThePauseWaiting)
+{
+    TerminalProgram program(directory, "");
+    ASSERT_TRUE(program.waitForOutput(namePrompt, 10000));
+    termios before = program.terminalModes();
+    program.write("\x04");  // Ctrl+D: the end of input, an empty name
+    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+    EXPECT_EQ(program.wait(300), -1) << "the pause did not wait for a key";
+    program.write("k");
+    EXPECT_EQ(program.wait(5000), 1);
+    EXPECT_TRUE(sameModes(program.terminalModes(), before));
+}
+
+TEST_F(TerminalTest, ANonBlockingTerminalIsWaitedFor)
+{
+    ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{}, {"DISPLAY"}}, Launch{true, 0, 0, true});
+    ASSERT_TRUE(program.waitForOutput(namePrompt, 10000));
+    EXPECT_EQ(program.wait(300), -1) << "no input was taken as the end of input";
+    program.write("example.txt\n");
+    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+    EXPECT_EQ(program.wait(300), -1) << "the pause did not wait";
+    program.write("k");
+    EXPECT_EQ(program.wait(5000), 0);
+}
+
+// An interactive bash with job control on a pseudo-terminal, without line
+// editing, so the terminal's modes are the ones the shell hands its jobs.
+class Shell : public ChildProcess {
+public:
+    explicit Shell(const std::string &directory)
+        : ChildProcess({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}, directory,
+                       Environment{{"PS1=$ "}, {"DISPLAY"}}, Launch{true})
+    {
+    }
+
+    // Types a command line and waits until the shell prompts again.
+    bool run(const std::string &line, int timeoutMs = 10000)
+    {
+        std::size_t before = out().size();
+        write(line + "\n");
+        return waitForOutput("\n$ ", timeoutMs, before);
+    }
+};
+
+TEST_F(TerminalTest, CtrlZGivesTheShellItsTerminalAndFgTakesItBack)
+{
+    Shell shell(directory);
+    ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
+    termios before = shell.terminalModes();
+    shell.write(std::string(HISTOGRAM_PROGRAM) + "\n");
+    ASSERT_TRUE(shell.waitForOutput(namePrompt, 10000)) << shell.out();
+    shell.write("example.txt\n");
+    ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000)) << shell.out();
+
+    std::size_t stopped = shell.out().size();
+    shell.write("\x1a");  // Ctrl+Z
+    ASSERT_TRUE(shell.waitForOutput("Stopped", 10000, stopped)) << shell.out();
+    ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, stopped)) << shell.out();
+    EXPECT_TRUE(sameModes(shell.terminalModes(), before)) << "the shell got a raw terminal";
+
+    std::size_t resumed = shell.out().size();
+    shell.write("fg\n");
+    ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000, resumed)) << "the prompt is not shown again: " << shell.out();
+    std::size_t keyed = shell.out().size();
+    shell.write("k");  // no Enter: the pause is raw again
+    ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, keyed)) << "the key did not end the pause: " << shell.out();
+    EXPECT_EQ(shell.out().find('k', keyed), std::string::npos) << "the key was echoed: " << shell.out().substr(resumed);
+    EXPECT_TRUE(sameModes(shell.terminalModes(), before));
+    EXPECT_TRUE(shell.run("echo status=$?"));
+    EXPECT_NE(shell.out().find("status=0", keyed), std::string::npos) << shell.out();
+    shell.write("exit\n");
+}
+
+TEST_F(TerminalTest, WhatIsTypedAfterTheKeyIsLeftForTheShell)
+{
+    Shell shell(directory);
+    ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
+    shell.write(std::string(HISTOGRAM_PROGRAM) + "\n");
+    ASSERT_TRUE(shell.waitForOutput(namePrompt, 10000)) << shell.out();
+    shell.write("example.txt\n");
+    ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000)) << shell.out();
+    // An arrow key as the key, then the next command typed ahead.
+    shell.write("\x1b[Decho ahead-$((40 + 2))\n");
+    EXPECT_TRUE(shell.waitForOutput("ahead-42", 10000)) << "the typed-ahead command was lost: " << shell.out();
+    shell.write("exit\n");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -207,7 +208,9 @@ TEST_F(WindowTest, CtrlSInAFolderThatCannotBeWrittenSaysSoAndGoesOn)
 
     pressKey(display, window, XK_s, ControlMask);
     ASSERT_TRUE(program->waitForErrors("\n", 5000));
-    EXPECT_NE(program->err().find("window \"Histogram\" could not be saved: "), std::string::npos) << program->err();
+    EXPECT_NE(program->err().find("window \"Histogram\" could not be saved as Histogram.png: No such file or directory"),
+              std::string::npos)
+        << program->err();
     EXPECT_EQ(program->wait(300), -1) << "a failed save ended the program";
     program->write("k");
     EXPECT_EQ(program->wait(5000), 0);
@@ -260,6 +263,8 @@ long cpuTicks(pid_t pid)
 
 TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
 {
+    PalettePicture example;
+    ASSERT_TRUE(readGolden("example", example));
     // The server goes away as soon as the window exists, while the picture
     // may still be on its way, and once more while the program waits.
     for (bool early : {true, true, true, true, true, true, true, true, false}) {
@@ -287,6 +292,12 @@ TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
         program->write("k");
         EXPECT_EQ(program->wait(5000), 0);
         EXPECT_TRUE(endsWith(program->out(), pauseLine)) << program->out();
+        // The chart is kept as an off-screen window's is.
+        std::string path = savedPath(program->err());
+        PalettePicture picture;
+        EXPECT_TRUE(readPalettePng(path, picture)) << program->err();
+        EXPECT_EQ(picture.indices, example.indices);
+        std::remove(path.c_str());
     }
 }
 
@@ -406,6 +417,131 @@ TEST_F(WindowTest, ARunStaysWithinItsTrafficBudget)
         EXPECT_LE(relay.bytesToServer(), 100000);
         EXPECT_LE(relay.roundTrips(), 7);
     }
+}
+
+// Runs the program on a display until its pause, lets misbehave() act on
+// the display, then presses a key: the program must end with status 0 within
+// a generous ceiling, keeping its chart as a PNG file that says why.
+void endsAndKeepsTheChart(const std::string &displayName, const std::string &directory,
+                          const std::function<void(ChildProcess &)> &misbehave, const std::string &why)
+{
+    PalettePicture example;
+    ASSERT_TRUE(readGolden("example", example));
+    ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{"DISPLAY=" + displayName}, {}});
+    program.write("example.txt\n");
+    misbehave(program);
+    ASSERT_TRUE(program.waitForOutput(pausePrompt, 15000)) << program.err();
+    program.write("k");
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(program.wait(15000), 0) << "the program hangs on its display";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "closing took too long";
+    EXPECT_NE(program.err().find(why), std::string::npos) << program.err();
+    EXPECT_EQ(program.err().find("X request"), std::string::npos) << program.err();
+    std::string path = savedPath(program.err());
+    PalettePicture picture;
+    EXPECT_TRUE(readPalettePng(path, picture)) << program.err();
+    EXPECT_EQ(picture.indices, example.indices);
+    std::remove(path.c_str());
+}
+
+TEST_F(WindowTest, ADisplayThatNeverAnswersCannotHangTheProgram)
+{
+    XRelay relay(server->display());
+    ASSERT_FALSE(relay.display().empty());
+    relay.stall();
+    endsAndKeepsTheChart(relay.display(), directory, [](ChildProcess &) {}, "the display did not answer");
+}
+
+TEST_F(WindowTest, AStoppedServerCannotHangTheProgram)
+{
+    for (bool whileDrawing : {false, true}) {
+        SCOPED_TRACE(whileDrawing ? "stopped while the chart is drawn" : "stopped during the pause");
+        XvfbServer ownServer;
+        ASSERT_FALSE(ownServer.display().empty());
+        endsAndKeepsTheChart(ownServer.display(), directory, [&](ChildProcess &program) {
+            if (whileDrawing) {
+                Display *watcher = XOpenDisplay(ownServer.display().c_str());
+                ASSERT_NE(watcher, nullptr);
+                EXPECT_NE(findWindow(watcher, "Histogram", 10000), 0u);
+                XCloseDisplay(watcher);
+            } else {
+                ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
+            }
+            ownServer.freeze();
+        }, "the display did not answer");
+        ownServer.thaw();
+    }
+}
+
+TEST_F(WindowTest, AWindowDestroyedByAnotherClientIsKeptWithoutAnError)
+{
+    endsAndKeepsTheChart(server->display(), directory, [this](ChildProcess &program) {
+        ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
+        Window window = findWindow(display, "Histogram", 5000);
+        ASSERT_NE(window, 0u);
+        XDestroyWindow(display, window);
+        XSync(display, False);
+        EXPECT_TRUE(program.waitForErrors("closed by another program", 5000)) << program.err();
+    }, "the window was closed by another program");
+}
+
+TEST_F(WindowTest, AScreenWhoseFirstPixelIsNotBlackShowsTheRightColours)
+{
+    XvfbServer odd({"-screen", "0", "1024x768x8", "-blackpixel", "1", "-whitepixel", "0"});
+    ASSERT_FALSE(odd.display().empty());
+    Display *oddDisplay = XOpenDisplay(odd.display().c_str());
+    ASSERT_NE(oddDisplay, nullptr);
+    PalettePicture example;
+    ASSERT_TRUE(readGolden("example", example));
+    std::unique_ptr<ChildProcess> program = startProgram(directory, odd.display());
+    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
+    Window window = findWindow(oddDisplay, "Histogram", 5000);
+    ASSERT_NE(window, 0u);
+
+    // Every pixel's colour, looked up in the screen's colour map.
+    ::testing::AssertionResult same = ::testing::AssertionFailure();
+    for (int attempt = 0; attempt < 50 && !same; ++attempt) {
+        XSync(oddDisplay, False);
+        XImage *image = XGetImage(oddDisplay, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        std::map<unsigned long, Rgb8> colors;
+        int differences = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                unsigned long pixel = XGetPixel(image, x, y);
+                if (!colors.count(pixel)) {
+                    XColor color{};
+                    color.pixel = pixel;
+                    XQueryColor(oddDisplay, DefaultColormap(oddDisplay, 0), &color);
+                    colors[pixel] = Rgb8{color.red >> 8, color.green >> 8, color.blue >> 8};
+                }
+                Rgb8 want = bgiPalette[example.indices[std::size_t(y) * 640 + std::size_t(x)]], got = colors[pixel];
+                differences += want.red != got.red || want.green != got.green || want.blue != got.blue;
+            }
+        XDestroyImage(image);
+        same = differences ? ::testing::AssertionFailure() << differences << " pixels differ"
+                           : ::testing::AssertionSuccess();
+        if (!same)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(same);
+    program->write("k");
+    EXPECT_EQ(program->wait(5000), 0);
+    XCloseDisplay(oddDisplay);
+}
+
+TEST_F(WindowTest, TheCloseButtonReportsAFailedStandardOutput)
+{
+    auto program = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/bin/sh", "-c", std::string("exec '") + HISTOGRAM_PROGRAM + "' >/dev/full"},
+        directory, Environment{{"DISPLAY=" + server->display()}, {}});
+    program->write("example.txt\n");
+    Window window = findWindow(display, "Histogram", 10000);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pressCloseButton(display, window);
+    EXPECT_EQ(program->wait(5000), 2);
+    EXPECT_EQ(program->err(), "histogram: standard output could not be written: No space left on device\n");
 }
 
 }  // namespace

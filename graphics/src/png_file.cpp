@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -84,9 +86,21 @@ std::string fileStem(const std::string &title)
     return stem;
 }
 
+// The absolute path of a file in the current directory, as far as it can be
+// known (a current directory that has been removed has none).
+std::string pathOf(const std::string &name)
+{
+    char directory[4096];
+    if (!getcwd(directory, sizeof directory))
+        return name;
+    std::string path = directory;
+    return path.back() == '/' ? path + name : path + "/" + name;
+}
+
 // Names the file, opens it without overwriting anything and writes it.
-// Returns true with the file's path in where, or false with the reason.
-bool savePicture(const Framebuffer &frame, const std::string &title, std::string &where)
+// Returns true with the file's path, or false with the path it tried and the
+// reason.
+bool savePicture(const Framebuffer &frame, const std::string &title, std::string &path, std::string &reason)
 {
     const std::string stem = fileStem(title);
     std::string name;
@@ -95,13 +109,15 @@ bool savePicture(const Framebuffer &frame, const std::string &title, std::string
         name = number == 1 ? stem + ".png" : stem + "-" + std::to_string(number) + ".png";
         fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && (errno != EEXIST || number >= 100000)) {
-            where = std::strerror(errno);
+            reason = std::strerror(errno);
+            path = pathOf(name);
             return false;
         }
     }
+    path = pathOf(name);
     std::FILE *file = fdopen(fd, "wb");
     if (!file) {
-        where = std::strerror(errno);
+        reason = std::strerror(errno);
         close(fd);
         unlink(name.c_str());
         return false;
@@ -121,12 +137,30 @@ bool savePicture(const Framebuffer &frame, const std::string &title, std::string
     }
     if (!written) {
         unlink(name.c_str());
-        where = error.reason;
-        return false;
+        reason = error.reason;
     }
-    char directory[4096];
-    where = getcwd(directory, sizeof directory) ? std::string(directory) + "/" + name : name;
-    return true;
+    return written;
+}
+
+// Saves with SIGXFSZ held back on this thread: a file size limit then fails
+// the write with EFBIG, so the partial file is removed and the process goes
+// on, instead of being ended by the signal.
+bool saveWithoutSizeSignal(const Framebuffer &frame, const std::string &title, std::string &path,
+                           std::string &reason)
+{
+    sigset_t sizeSignal, previous;
+    sigemptyset(&sizeSignal);
+    sigaddset(&sizeSignal, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &sizeSignal, &previous);
+    bool saved = savePicture(frame, title, path, reason);
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGXFSZ) && !sigismember(&previous, SIGXFSZ)) {
+        timespec now = {0, 0};
+        sigtimedwait(&sizeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return saved;
 }
 
 }  // namespace
@@ -139,12 +173,13 @@ void keepPicture(Surface &surface, const std::string &offScreenReason)
         std::lock_guard<std::mutex> guard(surface.lock);
         picture = surface.frame;
     }
-    std::string where;
-    const char *outcome = savePicture(picture, surface.title, where) ? "saved as" : "could not be saved:";
+    std::string path, reason;
+    std::string outcome = saveWithoutSizeSignal(picture, surface.title, path, reason)
+                              ? "saved as " + path
+                              : "could not be saved as " + path + ": " + reason;
     const char *title = surface.title.c_str();
     if (offScreenReason.empty())
-        notice("window \"%s\" %s %s", title, outcome, where.c_str());
+        notice("window \"%s\" %s", title, outcome.c_str());
     else
-        notice("%s; window \"%s\" was drawn off screen and %s %s", offScreenReason.c_str(), title, outcome,
-               where.c_str());
+        notice("%s; window \"%s\" was drawn off screen and %s", offScreenReason.c_str(), title, outcome.c_str());
 }

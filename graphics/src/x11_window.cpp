@@ -81,6 +81,7 @@ const int tileSize = 8;
 
 class X11Window;
 thread_local X11Window *connecting = nullptr;  // the window whose thread is in XOpenDisplay
+thread_local X11Window *serving = nullptr;     // the window this thread serves
 
 // One X11 window and its display connection, owned and used only by the
 // window's thread.
@@ -94,6 +95,7 @@ public:
 
     void run(int left, int top)
     {
+        serving = this;
         std::string whyNot;
         if (!create(left, top, whyNot)) {
             link.settle(whyNot);
@@ -293,10 +295,27 @@ private:
                 std::quick_exit(0);
             }
         } else if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
-            windowExists = false;
-            lose("window \"%s\" was closed by another program; it is kept off screen",
-                 "the window was closed by another program");
+            windowDestroyed();
         }
+    }
+
+public:
+    // A request failed because another client destroyed the window before
+    // its DestroyNotify arrived: the window is gone, and that is all.
+    bool failedForLostWindow(const XErrorEvent &error)
+    {
+        if (error.resourceid != window || (error.error_code != BadWindow && error.error_code != BadDrawable))
+            return false;
+        windowDestroyed();
+        return true;
+    }
+
+private:
+    void windowDestroyed()
+    {
+        windowExists = false;
+        lose("window \"%s\" was closed by another program; it is kept off screen",
+             "the window was closed by another program");
     }
 
     Rect clipped(Rect area) const
@@ -521,9 +540,12 @@ int onConnectionError(Display *)
 }
 
 // A failed request (say, a colour that cannot be had) is not worth ending
-// the process for: it is reported and the window goes on.
+// the process for: it is reported and the window goes on. Requests that
+// failed because the window was destroyed from outside say nothing more.
 int reportRequestError(Display *display, XErrorEvent *error)
 {
+    if (serving && serving->failedForLostWindow(*error))
+        return 0;
     char text[256];
     XGetErrorText(display, error->error_code, text, int(sizeof text));
     notice("X request %d failed: %s", int(error->request_code), text);

@@ -56,6 +56,8 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
             dup2(out[1], 1);
             dup2(err[1], 2);
         }
+        if (launch.nonBlockingInput)
+            fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
         if (launch.user && (setgroups(0, nullptr) != 0 || setgid(launch.user) != 0 || setuid(launch.user) != 0))
             _exit(126);
         if (!directory.empty() && chdir(directory.c_str()) != 0)
@@ -145,9 +147,9 @@ bool ChildProcess::pump(int timeoutMs)
     return output >= 0 || errors >= 0;
 }
 
-bool ChildProcess::waitForOutput(const std::string &text, int timeoutMs)
+bool ChildProcess::waitForOutput(const std::string &text, int timeoutMs, std::string::size_type from)
 {
-    return waitFor(stdoutText, text, timeoutMs);
+    return waitFor(stdoutText, text, timeoutMs, from);
 }
 
 bool ChildProcess::waitForErrors(const std::string &text, int timeoutMs)
@@ -155,13 +157,14 @@ bool ChildProcess::waitForErrors(const std::string &text, int timeoutMs)
     return waitFor(stderrText, text, timeoutMs);
 }
 
-bool ChildProcess::waitFor(const std::string &stream, const std::string &text, int timeoutMs)
+bool ChildProcess::waitFor(const std::string &stream, const std::string &text, int timeoutMs,
+                           std::string::size_type from)
 {
     long long deadline = nowMs() + timeoutMs;
-    while (stream.find(text) == std::string::npos) {
+    while (stream.find(text, from) == std::string::npos) {
         long long left = deadline - nowMs();
         if (left <= 0 || !pump(int(left)))
-            return stream.find(text) != std::string::npos;
+            return stream.find(text, from) != std::string::npos;
     }
     return true;
 }

@@ -19,6 +19,7 @@ struct Launch {
     bool onTerminal = false;  // a new pseudo-terminal as controlling terminal and all three streams
     int ignoredSignal = 0;    // a signal to start with ignored, as nohup does
     uid_t user = 0;           // when set, the user (and group) to run as instead of this one
+    bool nonBlockingInput = false;  // standard input starts non-blocking, as another program may leave it
 };
 
 class ChildProcess {
@@ -35,9 +36,9 @@ public:
     termios terminalModes() const;
 
     // Reads output until standard output (on a terminal: all the terminal
-    // shows) contains text; false on timeout or when the child has closed its
-    // output without printing it.
-    bool waitForOutput(const std::string &text, int timeoutMs);
+    // shows) contains text at or after from; false on timeout or when the
+    // child has closed its output without printing it.
+    bool waitForOutput(const std::string &text, int timeoutMs, std::string::size_type from = 0);
 
     // The same for standard error.
     bool waitForErrors(const std::string &text, int timeoutMs);
@@ -61,7 +62,7 @@ private:
     // of its output streams are closed.
     bool pump(int timeoutMs);
 
-    bool waitFor(const std::string &stream, const std::string &text, int timeoutMs);
+    bool waitFor(const std::string &stream, const std::string &text, int timeoutMs, std::string::size_type from = 0);
 };
 
 struct RunResult {

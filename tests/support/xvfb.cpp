@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const std::vector<std::string> &options)
 {
     int ready[2];
     if (pipe(ready) != 0)
@@ -21,8 +21,11 @@ XvfbServer::XvfbServer()
         dup2(devNull, 2);
         std::string fd = std::to_string(ready[1]);
         // -displayfd picks a free display number and writes it when ready.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char *>(nullptr));
+        std::vector<const char *> argv = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset"};
+        for (const std::string &option : options)
+            argv.push_back(option.c_str());
+        argv.push_back(nullptr);
+        execvp("Xvfb", const_cast<char *const *>(argv.data()));
         _exit(127);
     }
     close(ready[1]);
@@ -44,10 +47,23 @@ XvfbServer::~XvfbServer()
     stop();
 }
 
+void XvfbServer::freeze()
+{
+    if (server > 0)
+        kill(server, SIGSTOP);
+}
+
+void XvfbServer::thaw()
+{
+    if (server > 0)
+        kill(server, SIGCONT);
+}
+
 void XvfbServer::stop()
 {
     if (server > 0) {
         kill(server, SIGTERM);
+        kill(server, SIGCONT);
         waitpid(server, nullptr, 0);
     }
     server = -1;

@@ -4,15 +4,21 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class XvfbServer {
 public:
-    // Starts Xvfb on a free display number; display() is empty when it failed.
-    XvfbServer();
+    // Starts Xvfb on a free display number, with a 1024x768 24-bit screen
+    // unless options say otherwise; display() is empty when it failed.
+    explicit XvfbServer(const std::vector<std::string> &options = {"-screen", "0", "1024x768x24"});
     ~XvfbServer();  // ends the server
 
     // Ends the server now, as when a desktop session goes away.
     void stop();
+
+    // Stops the server's process (it answers nothing) and lets it go on.
+    void freeze();
+    void thaw();
 
     const std::string &display() const { return name; }
 
