@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int &value : values)
         value = -1;
     char message[256] = "";
-    bool good = readData(file, "fuzz.txt", &count, values, message, int(sizeof message));
+    DataRead read = readData(file, "fuzz.txt", &count, values, message, int(sizeof message));
+    bool good = read != DataRead::refused;
     std::fclose(file);
 
     if (good) {
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (int i = count < 0 ? 0 : count; i < valueCapacity; ++i)
             if (values[i] != -1)
                 std::abort();  // a slot past the count was written
+        if (read == DataRead::textIgnored && std::strncmp(message, "file \"fuzz.txt\"", 15) != 0)
+            std::abort();
     } else if (std::strncmp(message, "File \"fuzz.txt\"", 15) != 0) {
         std::abort();
     }

@@ -3,6 +3,7 @@
 
 #include "graphics.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void histogram(int n, const int *counts)
@@ -31,11 +32,23 @@ void histogram(int n, const int *counts)
     outtextxy(55, 35, "#");
     outtextxy(565, 405, "Data");
 
+    // Up to 29 the counts are drawn 12 pixels each; a larger count would
+    // reach past the frame, so then the tallest bar gets 348 pixels and the
+    // others their share, at least 4 when not 0 so that their fill shows.
+    int largest = 0;
+    for (int i = 0; i < n; ++i)
+        largest = std::max(largest, counts[i]);
+    const int largestUnscaled = 29;
+    const long long tallest = (long long)pixelsPerCount * largestUnscaled;
+
     for (int i = 0; i < n; ++i) {
         int left = firstBarLeft + barPitch * i;
-        // Wide arithmetic: any count gives its true top, far off the picture
-        // if need be, where the drawing calls clip it.
-        long long top = baseLine - (long long)pixelsPerCount * counts[i];
+        long long height = (long long)pixelsPerCount * counts[i];
+        if (largest > largestUnscaled && counts[i] > 0)
+            height = std::max(4LL, ((long long)counts[i] * tallest + largest / 2) / largest);
+        // Wide arithmetic: a negative count gives its true top, far off the
+        // picture if need be, where the drawing calls clip it.
+        long long top = baseLine - height;
         const long long farOff = 1000000000;
         int barTop = int(top < -farOff ? -farOff : top > farOff ? farOff : top);
         char label[16];

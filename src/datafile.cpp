@@ -11,10 +11,12 @@ struct DataFile {
     std::FILE *file;
     int line = 1;           // the line being read
     bool lineHasText = false;  // the current line holds more than its start
+    int putBack[3] = {};    // bytes read ahead at the start, given back first
+    int putBackCount = 0;
 
     int next()
     {
-        int c = std::getc(file);
+        int c = putBackCount ? putBack[--putBackCount] : std::getc(file);
         if (c == '\n') {
             ++line;
             lineHasText = false;
@@ -24,16 +26,27 @@ struct DataFile {
         return c;
     }
 
+    // Reads past the digits of a number that was left early.
+    void skipDigits()
+    {
+        int c;
+        do
+            c = next();
+        while (c != EOF && std::isdigit(c));
+        if (c != EOF)
+            putBack[putBackCount++] = c;
+    }
+
     // Lines in the file so far: a last line without its line end counts too.
     int linesRead() const { return lineHasText ? line : line - 1; }
 };
 
 // Reads a whole number as "%d" does (white space first, an optional sign,
-// decimal digits), but white space or the end of the file must follow it.
-// Once its magnitude is past limit the number is known to be out of range:
-// reading stops there and value is limit + 1 with the number's sign.
-// numberLine is where the number starts.
-NumberRead readNumber(DataFile &data, long long limit, long long &value, int &numberLine)
+// decimal digits); unless anythingMayFollow, white space or the end of the
+// file must follow it. Once its magnitude is past limit the number is known
+// to be out of range: reading stops there and value is limit + 1 with the
+// number's sign. numberLine is where the number starts.
+NumberRead readNumber(DataFile &data, long long limit, bool anythingMayFollow, long long &value, int &numberLine)
 {
     int c;
     do
@@ -56,32 +69,76 @@ NumberRead readNumber(DataFile &data, long long limit, long long &value, int &nu
             return NumberRead::found;
         }
     }
-    if (c != EOF && !std::isspace(c))
-        return NumberRead::notWhole;
+    if (c != EOF && !std::isspace(c)) {
+        if (!anythingMayFollow)
+            return NumberRead::notWhole;
+        data.putBack[data.putBackCount++] = c;
+    }
     if (c == EOF && std::ferror(data.file))
         return NumberRead::unreadable;
     value = negative ? -magnitude : magnitude;
     return NumberRead::found;
 }
 
-// Puts the reason into message and reports the failure.
-bool fail(char *message, int messageSize, const char *format, ...)
+// Whether anything but white space is left in the file.
+bool textFollows(DataFile &data)
+{
+    int c;
+    do
+        c = data.next();
+    while (c != EOF && std::isspace(c));
+    return c != EOF;
+}
+
+enum class Encoding { plain, utf16 };
+
+// Skips a UTF-8 byte-order mark, which some editors write, and recognises
+// UTF-16 text by its own.
+Encoding skipByteOrderMark(DataFile &data)
+{
+    int first = std::getc(data.file);
+    if (first == 0xFF || first == 0xFE) {
+        int second = std::getc(data.file);
+        if (second == (first == 0xFF ? 0xFE : 0xFF))
+            return Encoding::utf16;
+        if (second != EOF)
+            data.putBack[data.putBackCount++] = second;
+    } else if (first == 0xEF) {
+        int second = std::getc(data.file);
+        int third = second == 0xBB ? std::getc(data.file) : EOF;
+        if (second == 0xBB && third == 0xBF)
+            return Encoding::plain;
+        if (third != EOF)
+            data.putBack[data.putBackCount++] = third;
+        if (second != EOF)
+            data.putBack[data.putBackCount++] = second;
+    }
+    if (first != EOF)
+        data.putBack[data.putBackCount++] = first;
+    return Encoding::plain;
+}
+
+// Puts the reason into message and reports the refusal.
+DataRead fail(char *message, int messageSize, const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(message, std::size_t(messageSize), format, arguments);
     va_end(arguments);
-    return false;
+    return DataRead::refused;
 }
 
 }  // namespace
 
-bool readData(std::FILE *file, const char *name, int *count, int *values, char *message, int messageSize)
+DataRead readData(std::FILE *file, const char *name, int *count, int *values, char *message, int messageSize)
 {
     DataFile data{file};
+    if (skipByteOrderMark(data) == Encoding::utf16)
+        return fail(message, messageSize, "File \"%s\" is UTF-16 text; save it as plain text!", name);
     long long number = 0;
     int line = 0;
-    switch (readNumber(data, valueCapacity, number, line)) {
+    // What follows the last number read is ignored, whatever it is.
+    switch (readNumber(data, valueCapacity, true, number, line)) {
     case NumberRead::found: break;
     case NumberRead::missing: return fail(message, messageSize, "File \"%s\" holds no count of values!", name);
     case NumberRead::notWhole:
@@ -91,9 +148,13 @@ bool readData(std::FILE *file, const char *name, int *count, int *values, char *
     if (number > valueCapacity)
         return fail(message, messageSize, "File \"%s\": the count of values on line %d is more than %d!", name, line, valueCapacity);
     *count = int(number);
+    if (*count < -valueCapacity)
+        data.skipDigits();  // a count far below 0 is all one number, not text after it
+    if (*count > 0 && data.putBackCount > 0)
+        return fail(message, messageSize, "File \"%s\": the count of values on line %d is not a whole number!", name, line);
 
     for (int i = 0; i < *count; ++i) {
-        switch (readNumber(data, largestValue, number, line)) {
+        switch (readNumber(data, largestValue, i == *count - 1, number, line)) {
         case NumberRead::found: break;
         case NumberRead::missing:
             return fail(message, messageSize, "File \"%s\" ends after line %d, before value %d of %d!", name, data.linesRead(),
@@ -108,5 +169,14 @@ bool readData(std::FILE *file, const char *name, int *count, int *values, char *
                    *count, line, largestValue);
         values[i] = int(number);
     }
-    return true;
+
+    if (!textFollows(data))
+        return DataRead::good;
+    if (*count > 0)
+        std::snprintf(message, std::size_t(messageSize), "file \"%s\": what follows value %d of %d on line %d is ignored", name,
+                      *count, *count, line);
+    else
+        std::snprintf(message, std::size_t(messageSize), "file \"%s\": what follows the count of values on line %d is ignored",
+                      name, line);
+    return DataRead::textIgnored;
 }

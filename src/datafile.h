@@ -7,10 +7,18 @@
 const int valueCapacity = 150;  // values a data file may hold
 const int largestValue = 9;     // values lie in 0 to largestValue
 
+enum class DataRead {
+    good,
+    textIgnored,  // good, but text followed the last value read
+    refused,
+};
+
 // Reads the count and the values from an open data file into count and
-// values (room for valueCapacity). Returns true when they are good;
-// otherwise false, with one line in message that names the file and says
-// what is wrong and where. Slots past the count are never written.
-bool readData(std::FILE *file, const char *name, int *count, int *values, char *message, int messageSize);
+// values (room for valueCapacity). When they are good, anything after the
+// last number needed is ignored; if that is more than white space, message
+// says what was ignored and where. When they cannot be used, message is one
+// line that names the file and says what is wrong and where. Slots past the
+// count are never written.
+DataRead readData(std::FILE *file, const char *name, int *count, int *values, char *message, int messageSize);
 
 #endif

@@ -130,8 +130,11 @@ void readFile(int *count, int *values)
         refuse(nullptr, "File \"%s\" cannot be found or opened!", name);
 
     char message[256];
-    if (!readData(file, name, count, values, message, int(sizeof message)))
+    DataRead read = readData(file, name, count, values, message, int(sizeof message));
+    if (read == DataRead::refused)
         refuse(file, "%s", message);
+    if (read == DataRead::textIgnored)
+        std::fprintf(stderr, "histogram: %s\n", message);
     std::fclose(file);
 }
 

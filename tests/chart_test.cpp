@@ -124,28 +124,42 @@ TEST_F(ChartTest, EachBarHasItsColourOutlineAndLabels)
     }
 }
 
-TEST_F(ChartTest, CountsBeyondTheFrameAreClippedWithoutHarm)
+TEST_F(ChartTest, LargeCountsAreScaledIntoTheFrameWithTheirTrueLabels)
 {
+    // The largest count gets 348 pixels: its top edge at y 71, its label at
+    // y 40, inside the frame and clear of the title.
     const int counts[9] = {32, 150, 33, 0, 0, 0, 0, 0, 9};
     histogram(9, counts);
+    const int tops[9] = {419 - 74, 71, 419 - 77, 419, 419, 419, 419, 419, 419 - 21};
+    for (int bar : {0, 1, 2, 8}) {
+        SCOPED_TRACE("bar " + std::to_string(bar));
+        int left = barLeft(bar), right = barRight(bar), color = bar + 1;
+        EXPECT_EQ(getpixel(left + 15, tops[bar]), WHITE) << "top edge";
+        EXPECT_EQ(getpixel(left + 15, tops[bar] - 2), BLACK) << "above the top edge";
+        EXPECT_EQ(colorsIn(left + 3, tops[bar] + 3, right - 3, 416), (std::set<int>{BLACK, color}));
+        // The true count, ending above the bar's top face.
+        EXPECT_GT(countOf(color, left + 10, tops[bar] - 31, left + 50, tops[bar] - 9), 10);
+        EXPECT_EQ(countOf(color, 0, 0, 639, tops[bar] - 32), 0) << "the label is not where it belongs";
+    }
+    // The frame and the title are untouched.
+    for (int x = 0; x < 640; ++x)
+        ASSERT_EQ(getpixel(x, 30), YELLOW) << x;
+    EXPECT_EQ(colorsIn(0, 0, 639, 29), (std::set<int>{BLACK, WHITE}));
+    // The label of 150 says 150: three digits' worth of ink, wider than two.
+    int inkRight = 0;
+    for (int x = barLeft(1); x < 640; ++x)
+        if (countOf(GREEN, x, 40, x, 62) > 0)
+            inkRight = x;
+    EXPECT_GT(inkRight - (barLeft(1) + 10), 26);
+}
 
-    // A count of 32 tops the bar at y 35, just inside the frame, label at y 4.
-    EXPECT_EQ(getpixel(barLeft(0) + 15, 35), WHITE);
-    EXPECT_EQ(colorsIn(barLeft(0) + 3, 38, barRight(0) - 3, 416), (std::set<int>{BLACK, BLUE}));
-    EXPECT_GT(countOf(BLUE, barLeft(0) + 10, 4, barLeft(0) + 40, 25), 10);
-
-    // A count of 150 tops the bar at y -1381: its face fills the column up to
-    // the window's top edge, and nothing else on the picture changed.
-    EXPECT_EQ(colorsIn(barLeft(1) + 3, 0, barRight(1) - 3, 416), (std::set<int>{BLACK, GREEN}));
-    EXPECT_EQ(getpixel(0, 30), YELLOW);
-    EXPECT_EQ(getpixel(639, 30), YELLOW);
-    // A count of 33 tops the bar at y 23, across the frame's top edge.
-    EXPECT_EQ(getpixel(barLeft(2) + 15, barTop(33)), WHITE);
-    EXPECT_EQ(colorsIn(barLeft(2) + 3, barTop(33) + 3, barRight(2) - 3, 416), (std::set<int>{BLACK, CYAN}));
-    // The bars beside them are drawn as usual.
-    EXPECT_EQ(getpixel(barLeft(8) + 15, barTop(9)), WHITE);
-    EXPECT_EQ(colorsIn(barLeft(8) + 3, barTop(9) + 3, barRight(8) - 3, 416), (std::set<int>{BLACK, LIGHTBLUE}));
-    EXPECT_GT(countOf(LIGHTBLUE, barLeft(8) + 10, barTop(9) - 31, barLeft(8) + 40, barTop(9) - 9), 10);
+TEST_F(ChartTest, AScaledBarOfOneStillShowsItsFill)
+{
+    const int counts[9] = {1, 149, 0, 0, 0, 0, 0, 0, 0};
+    histogram(9, counts);
+    EXPECT_EQ(getpixel(barLeft(0) + 15, 415), WHITE) << "a bar of 4 pixels";
+    EXPECT_EQ(colorsIn(barLeft(0) + 3, 416, barRight(0) - 3, 417), (std::set<int>{BLACK, BLUE}));
+    EXPECT_EQ(getpixel(barLeft(1) + 15, 71), WHITE);
 }
 
 TEST_F(ChartTest, FlatBarsAndAnEmptyChart)

@@ -15,7 +15,8 @@ struct Case {
     std::string bytes;
     std::vector<int> values;  // when the file is good
     int count;
-    std::string message;      // when it is refused
+    std::string message;      // why it is refused, or what of it is ignored
+    DataRead read = DataRead::good;
 };
 
 TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
@@ -29,8 +30,18 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
     const Case cases[] = {
         {"the worked example", "10\n1 2 2 3 3 3 9 9 9 9\n", {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, 10, ""},
         {"any white space, CRLF and no last line end", "3\r\n\t+1\n\n007 -0", {1, 7, 0}, 3, ""},
-        {"what follows the N-th value is ignored", "2 4 4 junk", {4, 4}, 2, ""},
-        {"a negative count reads nothing", "-5 x", {}, -5, ""},
+        {"what follows the N-th value is ignored", "2 4 4 junk", {4, 4}, 2,
+         "file \"d.txt\": what follows value 2 of 2 on line 1 is ignored", DataRead::textIgnored},
+        {"even stuck to it", "2\n4 4,", {4, 4}, 2, "file \"d.txt\": what follows value 2 of 2 on line 2 is ignored",
+         DataRead::textIgnored},
+        {"a file without its count line gives itself away", "1 2 2 3 3 3 9 9 9 9", {2}, 1,
+         "file \"d.txt\": what follows value 1 of 1 on line 1 is ignored", DataRead::textIgnored},
+        {"white space after the last value is nothing", "1 5 \n\t\n", {5}, 1, ""},
+        {"a negative count reads nothing", "-5 x", {}, -5,
+         "file \"d.txt\": what follows the count of values on line 1 is ignored", DataRead::textIgnored},
+        {"a count of 0 with text stuck to it", "0abc", {}, 0,
+         "file \"d.txt\": what follows the count of values on line 1 is ignored", DataRead::textIgnored},
+        {"a UTF-8 byte-order mark is skipped", "\xEF\xBB\xBF" "2 1 9", {1, 9}, 2, ""},
         {"a count far below the int range", "-99999999999999999999", {}, -151, ""},
         {"150 values fill the store", fullFile, fullStore, 150, ""},
         {"empty", "", {}, 0, "File \"d.txt\" holds no count of values!"},
@@ -39,8 +50,17 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         {"a count over 150", "151", {}, 0, "File \"d.txt\": the count of values on line 1 is more than 150!"},
         {"an early end", "3\n1\n2", {}, 0, "File \"d.txt\" ends after line 3, before value 3 of 3!"},
         {"an early end after a line end", "3\n1 2\n", {}, 0, "File \"d.txt\" ends after line 2, before value 3 of 3!"},
-        {"a fraction", "2\n1\n\n2.5", {}, 0, "File \"d.txt\": value 2 of 2 on line 4 is not a whole number!"},
-        {"a comma", "2 3, 4", {}, 0, "File \"d.txt\": value 1 of 2 on line 1 is not a whole number!"},
+        {"a fraction before the last value", "3\n1\n\n2.5 4", {}, 0,
+         "File \"d.txt\": value 2 of 3 on line 4 is not a whole number!"},
+        {"a fraction as the last value: its tail is ignored", "2\n1\n\n2.5", {1, 2}, 2,
+         "file \"d.txt\": what follows value 2 of 2 on line 4 is ignored", DataRead::textIgnored},
+        {"a comma", "2 3, 4", {}, 0, "File \"d.txt\": value 1 of 2 on line 1 is not a whole number!", DataRead::refused},
+        {"UTF-16, little-endian", std::string("\xFF\xFE" "2\0 \0" "1\0", 8), {}, 0,
+         "File \"d.txt\" is UTF-16 text; save it as plain text!", DataRead::refused},
+        {"UTF-16, big-endian", std::string("\xFE\xFF\0" "2", 4), {}, 0,
+         "File \"d.txt\" is UTF-16 text; save it as plain text!", DataRead::refused},
+        {"half a byte-order mark is text", "\xEF\xBB" "2 1", {}, 0,
+         "File \"d.txt\": the count of values on line 1 is not a whole number!", DataRead::refused},
         {"a value of 10", "1 10", {}, 0, "File \"d.txt\": value 1 of 1 on line 1 is not between 0 and 9!"},
         {"a huge negative value", "1 -99999999999999999999", {}, 0,
          "File \"d.txt\": value 1 of 1 on line 1 is not between 0 and 9!"},
@@ -57,16 +77,23 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         // fmemopen takes no empty buffer; /dev/null is an empty file.
         std::FILE *file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(&bytes[0], bytes.size(), "r");
         ASSERT_NE(file, nullptr);
-        bool good = readData(file, "d.txt", &count, values, message, int(sizeof message));
+        DataRead read = readData(file, "d.txt", &count, values, message, int(sizeof message));
         std::fclose(file);
 
-        if (c.message.empty()) {
-            ASSERT_TRUE(good) << message;
+        // A case that does not name its outcome is good without a message,
+        // refused with one.
+        DataRead expected = c.read != DataRead::good ? c.read
+                            : c.message.empty()      ? DataRead::good
+                                                     : DataRead::refused;
+        EXPECT_EQ(int(read), int(expected)) << message;
+        if (expected != DataRead::refused) {
             EXPECT_EQ(count, c.count);
             EXPECT_EQ(std::vector<int>(values, values + c.values.size()), c.values);
             EXPECT_EQ(values[c.values.size()], -1) << "a slot past the count was written";
+            if (expected == DataRead::textIgnored) {
+                EXPECT_EQ(std::string(message), c.message);
+            }
         } else {
-            EXPECT_FALSE(good);
             EXPECT_EQ(std::string(message), c.message);
         }
         EXPECT_EQ(values[valueCapacity], -1);
@@ -81,7 +108,7 @@ TEST(DataFile, AValueKnownToBeOutOfRangeIsRefusedWithoutReadingOn)
     ASSERT_NE(file, nullptr);
     int count = 0, values[valueCapacity];
     char message[256];
-    EXPECT_FALSE(readData(file, "d.txt", &count, values, message, int(sizeof message)));
+    EXPECT_EQ(int(readData(file, "d.txt", &count, values, message, int(sizeof message))), int(DataRead::refused));
     EXPECT_STREQ(message, "File \"d.txt\": value 1 of 1 on line 1 is not between 0 and 9!");
     EXPECT_LT(std::ftell(file), 10) << "the reader went on through the digits";
     std::fclose(file);

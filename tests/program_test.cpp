@@ -177,6 +177,17 @@ std::string programForAnyone(const ScratchFolder &folder)
     return copy;
 }
 
+TEST_F(ProgramTest, TextAfterTheLastValueIsIgnoredWithANotice)
+{
+    writeFile("good.txt", "2\n4 4,");
+    RunResult result = run("good.txt\n");
+    const int counts[9] = {0, 0, 0, 2, 0, 0, 0, 0, 0};
+    EXPECT_EQ(result.out, prompt + report(counts, 4, 2) + pauseLine);
+    EXPECT_EQ(result.status, 0);
+    const std::string notice = "histogram: file \"good.txt\": what follows value 2 of 2 on line 2 is ignored\n";
+    EXPECT_EQ(result.err.compare(0, notice.size(), notice), 0) << result.err;
+}
+
 TEST_F(ProgramTest, AFileWithoutReadAccessCannotBeOpened)
 {
     writeFile("locked.txt", "2 1 1");

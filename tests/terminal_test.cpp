@@ -211,7 +211,7 @@ TEST_F(TerminalTest, CtrlZGivesTheShellItsTerminalAndFgTakesItBack)
     std::size_t keyed = shell.out().size();
     shell.write("k");  // no Enter: the pause is raw again
     ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, keyed)) << "the key did not end the pause: " << shell.out();
-    EXPECT_EQ(shell.out().find('k', keyed), std::string::npos) << "the key was echoed: " << shell.out().substr(resumed);
+    EXPECT_EQ(shell.out().compare(keyed, 2, "\r\n"), 0) << "the key was echoed: " << shell.out().substr(resumed);
     EXPECT_TRUE(sameModes(shell.terminalModes(), before));
     EXPECT_TRUE(shell.run("echo status=$?"));
     EXPECT_NE(shell.out().find("status=0", keyed), std::string::npos) << shell.out();
