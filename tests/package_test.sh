@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the .deb, checks its dependencies and contents, unpacks it into a
-# temporary root and runs the unpacked program on the worked example.
+# Builds the .deb, checks its dependencies, its contents and what lintian
+# says of it, unpacks it into a temporary root and runs the unpacked program
+# on the worked example.
 set -eu
 build="$1"
 example="$2"
@@ -44,6 +45,19 @@ has_dependency fonts-dejavu-core || { echo "missing dependency: fonts-dejavu-cor
 
 test -x "$binary"
 test -s "$work/root/usr/share/man/man1/histogram.1.gz"
+test -s "$work/root/usr/share/doc/histogram/copyright"
+test -s "$work/root/usr/share/doc/histogram/changelog.gz"
+case "$(file -b "$binary")" in
+    *", stripped"*) ;;
+    *) echo "the packaged program is not stripped: $(file -b "$binary")"; exit 1 ;;
+esac
+case "$(dpkg-deb -f "$deb" Maintainer)" in
+    *@localhost*) echo "the maintainer's address is on localhost"; exit 1 ;;
+esac
+
+# Debian's own checks: no error and no warning.
+findings="$(lintian "$deb" 2>&1 | grep -E '^[EW]: ' || true)"
+[ -z "$findings" ] || { echo "lintian:"; echo "$findings"; exit 1; }
 if command -v groff >/dev/null; then
     warnings="$(zcat "$work/root/usr/share/man/man1/histogram.1.gz" | groff -man -ww -z 2>&1)"
     [ -z "$warnings" ] || { echo "manual page: $warnings"; exit 1; }
