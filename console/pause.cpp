@@ -27,6 +27,21 @@ struct TerminalModes {
     static_assert(std::atomic<bool>::is_always_lock_free, "the flag is used in a signal handler");
 };
 
+// Whether the prompt's line is open, waiting for its key; other threads
+// (notices, the close button) end it.
+std::atomic<bool> &promptShowing()
+{
+    static std::atomic<bool> showing{false};
+    return showing;
+}
+
+void writeOut(const char *text, std::size_t size)
+{
+    ssize_t written = write(STDOUT_FILENO, text, size);
+    (void)written;  // a failed standard output is reported at the end
+}
+
+
 TerminalModes &terminal()
 {
     static TerminalModes modes;
@@ -38,6 +53,15 @@ void restoreTerminal()
     TerminalModes &modes = terminal();
     if (modes.changed.exchange(false))
         tcsetattr(STDIN_FILENO, TCSANOW, &modes.saved);
+}
+
+// The close button ends the process from another thread: the prompt's line
+// is ended and the terminal put back first.
+void endPauseAtExit()
+{
+    if (promptShowing().exchange(false))
+        writeOut("\n", 1);
+    restoreTerminal();
 }
 
 void takeRawModes()
@@ -75,8 +99,7 @@ void stopAndContinue(int)
     sigaction(SIGTSTP, &again, nullptr);
     if (wasChanged) {
         takeRawModes();
-        ssize_t written = write(STDOUT_FILENO, prompt, sizeof prompt - 1);
-        (void)written;
+        writeOut(prompt, sizeof prompt - 1);
     }
     errno = savedErrno;
 }
@@ -180,19 +203,31 @@ void takeRestOfKey(unsigned char first)
 
 }  // namespace
 
+void noticeBegins()
+{
+    if (promptShowing() && isatty(STDOUT_FILENO))
+        writeOut("\n", 1);
+}
+
+void noticeEnded()
+{
+    if (promptShowing() && isatty(STDOUT_FILENO))
+        writeOut(prompt, sizeof prompt - 1);
+}
+
 PauseEnd pauseForKey(int otherKeys)
 {
+    static bool registered = false;
+    if (!registered) {
+        std::at_quick_exit(endPauseAtExit);
+        registered = true;
+    }
     std::fflush(stdout);
     TerminalModes &modes = terminal();
     bool onTerminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &modes.saved) == 0;
     bool otherKey = false;
     unsigned char key = 0;
     if (onTerminal) {
-        static bool registered = false;
-        if (!registered) {
-            std::at_quick_exit(restoreTerminal);
-            registered = true;
-        }
         SignalHandlers handlers;
         modes.raw = modes.saved;
         modes.raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
@@ -204,15 +239,20 @@ PauseEnd pauseForKey(int otherKeys)
         takeRawModes();
         std::fputs(prompt, stdout);
         flushStandardOutput();
+        promptShowing() = true;
         if (readByte(key, otherKeys, otherKey))
             takeRestOfKey(key);
         restoreTerminal();
     } else {
         std::fputs(prompt, stdout);
         flushStandardOutput();
+        promptShowing() = true;
         readByte(key, otherKeys, otherKey);
     }
-    std::fputs("\n", stdout);
-    flushStandardOutput();
+    // The line is ended once, here or by the close button.
+    if (promptShowing().exchange(false)) {
+        std::fputs("\n", stdout);
+        flushStandardOutput();
+    }
     return otherKey ? PauseEnd::otherKey : PauseEnd::console;
 }

@@ -14,4 +14,10 @@ enum class PauseEnd { console, otherKey };
 // the shell its modes while the program is stopped.
 PauseEnd pauseForKey(int otherKeys = -1);
 
+// To be run before and after a notice on standard error: while the prompt
+// is showing on a terminal, its line is ended first and the prompt shown
+// again afterwards, so that a notice never joins it.
+void noticeBegins();
+void noticeEnded();
+
 #endif

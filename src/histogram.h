@@ -4,10 +4,10 @@
 
 const int binCount = 9;  // the values 1 to 9 are reported
 
-// Asks for the data file's name and reads its count and values. A file that
-// cannot be opened or read ends the process with status 1 after one line
-// saying why.
-void readFile(int *count, int *values);
+// Reads the data file's count and values: the file named givenName, or,
+// when that is null, the one whose name is asked for. A file that cannot be
+// opened or read ends the process with status 1 after one line saying why.
+void readFile(int *count, int *values, const char *givenName = nullptr);
 
 // Tallies the values into frequency[0..9], prints the table, draws the chart
 // and prints the mode.

@@ -177,6 +177,52 @@ std::string programForAnyone(const ScratchFolder &folder)
     return copy;
 }
 
+TEST_F(ProgramTest, AFileNamedOnTheCommandLineIsReadWithoutAPrompt)
+{
+    folder->addExample();
+    RunResult result = runToEnd({HISTOGRAM_PROGRAM, "example.txt"}, folder->path(), "k", Environment{{}, {"DISPLAY"}});
+    EXPECT_EQ(result.out, exampleReport + pauseLine);
+    EXPECT_EQ(result.status, 0);
+    // Of any length, and after "--" even when it looks like an option.
+    const std::string longName = "-" + std::string(40, 'n') + ".txt";
+    writeFile(longName, "2 4 4");
+    result = runToEnd({HISTOGRAM_PROGRAM, "--", longName}, folder->path(), "k", Environment{{}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 0) << result.out;
+}
+
+TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string outStart, err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: histogram [FILE]\n", ""},
+        {{"--version"}, 0, "histogram 1.0\n", ""},
+        {{"--colour"}, 2, "", "histogram: unknown option \"--colour\"; usage: histogram [--help] [--version] [FILE]\n"},
+        {{"a.txt", "b.txt"}, 2, "", "histogram: one file only, not also \"b.txt\"; usage: histogram [--help] [--version] [FILE]\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        std::vector<std::string> argv = {HISTOGRAM_PROGRAM};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        RunResult result = runToEnd(argv, folder->path(), "", Environment{{}, {"DISPLAY"}});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out.compare(0, c.outStart.size(), c.outStart), 0) << result.out;
+        if (c.outStart.empty()) {
+            EXPECT_EQ(result.out, "");
+        }
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+TEST_F(ProgramTest, ControlCharactersInANameAreShownEscaped)
+{
+    RunResult result = run("\x1b[31mred\tname\r\x7f\n");
+    EXPECT_EQ(result.out, prompt + "File \"\\033[31mred\\tname\\r\\177\" cannot be found or opened!\n" + pauseLine);
+    EXPECT_EQ(result.status, 1);
+}
+
 TEST_F(ProgramTest, TextAfterTheLastValueIsIgnoredWithANotice)
 {
     writeFile("good.txt", "2\n4 4,");

@@ -11,11 +11,15 @@
 
 #include "x_client.h"
 
+#include <X11/keysym.h>
+
 #include <csignal>
 #include <cstring>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +34,20 @@ public:
     {
     }
 };
+
+// Waits until the prompt shows and its line editor takes keys one by one:
+// what is typed before that may be dropped as the editor sets up.
+bool promptReady(ChildProcess &program)
+{
+    if (!program.waitForOutput(namePrompt, 10000))
+        return false;
+    for (int waited = 0; waited < 10000; waited += 5) {
+        if (!(program.terminalModes().c_lflag & ICANON))
+            return true;
+        usleep(5000);
+    }
+    return false;
+}
 
 bool sameModes(const termios &a, const termios &b)
 {
@@ -69,8 +87,8 @@ protected:
     {
         SCOPED_TRACE(way.what);
         TerminalProgram program(directory, display);
-        ASSERT_TRUE(program.waitForOutput(namePrompt, 10000)) << "prompt not shown before input";
-        termios before = program.terminalModes();
+        ASSERT_TRUE(promptReady(program)) << "prompt not shown before input";
+        const termios &before = program.modesAtStart();
         program.write("example.txt\n");
         ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
         way.end(program);
@@ -86,7 +104,7 @@ XvfbServer *TerminalTest::server = nullptr;
 TEST_F(TerminalTest, OneKeyEndsThePauseWithoutEnterOrEcho)
 {
     TerminalProgram program(directory, "");
-    ASSERT_TRUE(program.waitForOutput(namePrompt, 10000));
+    ASSERT_TRUE(promptReady(program));
     program.write("example.txt\n");
     ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
     program.write("q");
@@ -118,8 +136,8 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut)
 TEST_F(TerminalTest, ASignalIgnoredFromTheStartStaysIgnoredDuringThePause)
 {
     TerminalProgram program(directory, "", SIGHUP);
-    ASSERT_TRUE(program.waitForOutput(namePrompt, 10000));
-    termios before = program.terminalModes();
+    ASSERT_TRUE(promptReady(program));
+    const termios &before = program.modesAtStart();
     program.write("example.txt\n");
     ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
     kill(program.pid(), SIGHUP);
@@ -148,8 +166,8 @@ TEST_F(TerminalTest, TheCloseButtonRestoresTheTerminalToo)
 TEST_F(TerminalTest, EndOfInputAtThePromptStillLeavesThePauseWaiting)
 {
     TerminalProgram program(directory, "");
-    ASSERT_TRUE(program.waitForOutput(namePrompt, 10000));
-    termios before = program.terminalModes();
+    ASSERT_TRUE(promptReady(program));
+    const termios &before = program.modesAtStart();
     program.write("\x04");  // Ctrl+D: the end of input, an empty name
     ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
     EXPECT_EQ(program.wait(300), -1) << "the pause did not wait for a key";
@@ -161,7 +179,7 @@ TEST_F(TerminalTest, EndOfInputAtThePromptStillLeavesThePauseWaiting)
 TEST_F(TerminalTest, ANonBlockingTerminalIsWaitedFor)
 {
     ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{}, {"DISPLAY"}}, Launch{true, 0, 0, true});
-    ASSERT_TRUE(program.waitForOutput(namePrompt, 10000));
+    ASSERT_TRUE(promptReady(program));
     EXPECT_EQ(program.wait(300), -1) << "no input was taken as the end of input";
     program.write("example.txt\n");
     ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
@@ -195,7 +213,7 @@ TEST_F(TerminalTest, CtrlZGivesTheShellItsTerminalAndFgTakesItBack)
     ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
     termios before = shell.terminalModes();
     shell.write(std::string(HISTOGRAM_PROGRAM) + "\n");
-    ASSERT_TRUE(shell.waitForOutput(namePrompt, 10000)) << shell.out();
+    ASSERT_TRUE(promptReady(shell)) << shell.out();
     shell.write("example.txt\n");
     ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000)) << shell.out();
 
@@ -223,13 +241,92 @@ TEST_F(TerminalTest, WhatIsTypedAfterTheKeyIsLeftForTheShell)
     Shell shell(directory);
     ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
     shell.write(std::string(HISTOGRAM_PROGRAM) + "\n");
-    ASSERT_TRUE(shell.waitForOutput(namePrompt, 10000)) << shell.out();
+    ASSERT_TRUE(promptReady(shell)) << shell.out();
     shell.write("example.txt\n");
     ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000)) << shell.out();
     // An arrow key as the key, then the next command typed ahead.
     shell.write("\x1b[Decho ahead-$((40 + 2))\n");
     EXPECT_TRUE(shell.waitForOutput("ahead-42", 10000)) << "the typed-ahead command was lost: " << shell.out();
     shell.write("exit\n");
+}
+
+TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
+{
+    struct Typing {
+        const char *what;
+        std::string keys;
+    } typings[] = {
+        {"a backspace and arrow keys", "eample.txtz\x7f" + std::string(9 * 3, ' ') + "x\n"},
+        {"Tab completing the only name that fits", "exa\t\n"},
+    };
+    // Nine left arrows in place of the blanks: the cursor back after the "e".
+    std::string &arrows = typings[0].keys;
+    for (std::string::size_type at = arrows.find(' '); at != std::string::npos; at = arrows.find(' ', at + 3))
+        arrows.replace(at, 3, "\x1b[D");
+    for (const Typing &typing : typings) {
+        SCOPED_TRACE(typing.what);
+        TerminalProgram program(directory, "");
+        ASSERT_TRUE(promptReady(program));
+        program.write(typing.keys);
+        EXPECT_TRUE(program.waitForOutput("For this run the mode is 9 which occurred 4 times.", 10000)) << program.out();
+        ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
+        program.write("k");
+        EXPECT_EQ(program.wait(5000), 0);
+        EXPECT_TRUE(sameModes(program.terminalModes(), program.modesAtStart()));
+    }
+}
+
+TEST_F(TerminalTest, TheTerminalIsRestoredHoweverThePromptEnds)
+{
+    struct Ending {
+        const char *what;
+        std::function<void(TerminalProgram &)> end;
+        int status;
+    } endings[] = {
+        {"Enter", [](TerminalProgram &program) { program.write("missing.txt\n"); }, -1},
+        {"Ctrl+C", [](TerminalProgram &program) { program.write("exa\x03"); }, 128 + SIGINT},
+        {"SIGTERM", [](TerminalProgram &program) { kill(program.pid(), SIGTERM); }, 128 + SIGTERM},
+    };
+    for (const Ending &ending : endings) {
+        SCOPED_TRACE(ending.what);
+        TerminalProgram program(directory, "");
+        ASSERT_TRUE(promptReady(program));
+        ending.end(program);
+        if (ending.status < 0) {  // refused: the pause, then a key
+            ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+            program.write("k");
+            EXPECT_EQ(program.wait(5000), 1);
+        } else {
+            EXPECT_EQ(program.wait(5000), ending.status);
+        }
+        EXPECT_TRUE(sameModes(program.terminalModes(), program.modesAtStart())) << "the terminal was left changed";
+    }
+}
+
+TEST_F(TerminalTest, ANoticeDuringThePauseGetsALineOfItsOwn)
+{
+    ASSERT_FALSE(server->display().empty()) << "Xvfb could not be started";
+    Display *display = XOpenDisplay(server->display().c_str());
+    ASSERT_NE(display, nullptr);
+    TerminalProgram program(directory, server->display());
+    ASSERT_TRUE(promptReady(program));
+    program.write("example.txt\n");
+    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
+    Window window = findWindow(display, "Histogram", 5000);
+    ASSERT_NE(window, 0u);
+    pressKey(display, window, XK_s, ControlMask);
+    ASSERT_TRUE(program.waitForOutput(".png\r\n" + pausePrompt, 5000)) << program.out();
+    EXPECT_NE(program.out().find(pausePrompt + "\r\nhistogram: window \"Histogram\" saved as "), std::string::npos)
+        << program.out();
+    std::string::size_type at = program.out().find("saved as ") + 9;
+    std::remove(program.out().substr(at, program.out().find(".png", at) + 4 - at).c_str());
+
+    // The close button ends the pause's line too.
+    pressCloseButton(display, window);
+    EXPECT_EQ(program.wait(5000), 0);
+    EXPECT_TRUE(program.out().size() >= 2 && program.out().compare(program.out().size() - 2, 2, "\r\n") == 0)
+        << program.out();
+    XCloseDisplay(display);
 }
 
 }  // namespace

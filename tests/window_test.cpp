@@ -218,7 +218,7 @@ TEST_F(WindowTest, CtrlSInAFolderThatCannotBeWrittenSaysSoAndGoesOn)
 
 TEST_F(WindowTest, ClosingAtAnyMomentEndsAtOnceWithTheTextIntact)
 {
-    const std::string fullText = namePrompt + exampleReport + pausePrompt;
+    const std::string fullText = namePrompt + exampleReport + pauseLine;  // the close button ends the line too
     const std::string lastRow = "   9         4         ****\n";
 
     // Random moments from the window's appearance on, some while the chart
@@ -542,6 +542,50 @@ TEST_F(WindowTest, TheCloseButtonReportsAFailedStandardOutput)
     pressCloseButton(display, window);
     EXPECT_EQ(program->wait(5000), 2);
     EXPECT_EQ(program->err(), "histogram: standard output could not be written: No space left on device\n");
+}
+
+TEST_F(WindowTest, AKeyInTheChartWindowEndsThePause)
+{
+    std::unique_ptr<ChildProcess> program = startProgram();
+    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
+    Window window = findWindow(display, "Histogram", 5000);
+    ASSERT_NE(window, 0u);
+
+    // Waiting uses no processor time.
+    long ticks = cpuTicks(program->pid());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(cpuTicks(program->pid()) - ticks, 1) << "the pause spins";
+
+    // A modifier alone ends nothing; Ctrl+S keeps the picture and ends nothing.
+    typeKeys(display, window, {}, {XK_Shift_L});
+    EXPECT_EQ(program->wait(300), -1) << "Shift alone ended the pause";
+    typeKeys(display, window, {XK_Control_L}, {XK_s});
+    EXPECT_TRUE(program->waitForErrors("saved as", 5000)) << program->err();
+    EXPECT_EQ(program->wait(300), -1) << "Ctrl+S ended the pause";
+    std::remove(savedPath(program->err()).c_str());
+
+    typeKeys(display, window, {}, {XK_q});
+    EXPECT_EQ(program->wait(5000), 0);
+    EXPECT_EQ(program->out(), namePrompt + exampleReport + pauseLine);
+}
+
+TEST_F(WindowTest, KeysTypedInAWindowWaitForGetch)
+{
+    setenv("DISPLAY", server->display().c_str(), 1);
+    initwindow(100, 80, "keys", 0, 0, false, false);
+    Window window = findWindow(display, "keys", 5000);
+    ASSERT_NE(window, 0u);
+    EXPECT_FALSE(kbhit());
+    typeKeys(display, window, {}, {XK_a, XK_Left});
+    for (int waited = 0; waited < 5000 && !kbhit(); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(kbhit());
+    EXPECT_EQ(getch(), 'a');
+    EXPECT_EQ(getch(), 0) << "a key without a character comes as 0 and a code";
+    EXPECT_EQ(getch(), int(XK_Left & 0xFF));
+    EXPECT_FALSE(kbhit());
+    closegraph(ALL_WINDOWS);
+    unsetenv("DISPLAY");
 }
 
 }  // namespace

@@ -51,4 +51,20 @@ void outtextxy(int x, int y, const char *text);
 // The colour number at (x, y) of the current window; BLACK outside it.
 int getpixel(int x, int y);
 
+// Keys typed in any of the windows (Ctrl+S, which keeps the picture, and
+// modifier keys pressed alone are not keys here): whether one waits, and the
+// first one, waiting for it. A key without a character (an arrow, a
+// function key) comes as 0 and then a code of its own.
+int kbhit(void);
+int getch(void);
+
+// A descriptor that is readable while a key waits for getch, so that a
+// program can wait for the windows' keys together with other input.
+int keyfd(void);
+
+// Functions run before and after each notice the library writes on standard
+// error, so that a program can keep its console tidy (say, end a line that
+// is still open, and show it again afterwards). Either may be null.
+void setnoticehooks(void (*before)(void), void (*after)(void));
+
 #endif

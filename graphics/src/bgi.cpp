@@ -8,6 +8,8 @@
 // its link's lock, one at a time.
 #include "graphics.h"
 
+#include "keys.h"
+#include "notice.h"
 #include "palette.h"
 #include "png_file.h"
 #include "raster.h"
@@ -215,4 +217,19 @@ int getpixel(int x, int y)
         return BLACK;
     std::lock_guard<std::mutex> surfaceGuard(window->surface->lock);
     return window->surface->frame.at(x, y);
+}
+
+int kbhit()
+{
+    return keyWaiting();
+}
+
+int getch()
+{
+    return takeKey();
+}
+
+int keyfd()
+{
+    return keyDescriptor();
 }

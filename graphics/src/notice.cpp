@@ -1,18 +1,50 @@
 #include "notice.h"
 
+#include "graphics.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+
+namespace {
+
+struct NoticeHooks {
+    std::mutex lock;  // one notice at a time, hooks included
+    void (*before)(void) = nullptr;
+    void (*after)(void) = nullptr;
+};
+
+NoticeHooks &hooks()
+{
+    static NoticeHooks registered;
+    return registered;
+}
+
+}  // namespace
+
+void setnoticehooks(void (*before)(void), void (*after)(void))
+{
+    NoticeHooks &registered = hooks();
+    std::lock_guard<std::mutex> guard(registered.lock);
+    registered.before = before;
+    registered.after = after;
+}
 
 void notice(const char *format, ...)
 {
-    // The line is put together first and written in one call, so that the
-    // notices of two threads do not interleave.
     char line[1024];
     int length = std::snprintf(line, sizeof line, "%.200s: ", program_invocation_short_name);
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(line + length, sizeof line - std::size_t(length), format, arguments);
     va_end(arguments);
+
+    NoticeHooks &registered = hooks();
+    std::lock_guard<std::mutex> guard(registered.lock);
+    if (registered.before)
+        registered.before();
     std::fprintf(stderr, "%s\n", line);
+    if (registered.after)
+        registered.after();
 }

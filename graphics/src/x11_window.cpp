@@ -1,6 +1,7 @@
 #include "window_thread.h"
 
 #include "graphics.h"
+#include "keys.h"
 #include "notice.h"
 #include "palette.h"
 #include "png_file.h"
@@ -285,10 +286,7 @@ private:
                 link.settle();
             }
         } else if (event.type == KeyPress) {
-            XKeyEvent key = event.xkey;
-            KeySym symbol = XLookupKeysym(&key, 0);
-            if ((key.state & ControlMask) && (symbol == XK_s || symbol == XK_S))
-                keepPicture(surface, "");
+            takeKey(event.xkey);
         } else if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) {
             if (link.closeEndsProcess) {
                 std::fflush(stdout);
@@ -316,6 +314,28 @@ private:
         windowExists = false;
         lose("window \"%s\" was closed by another program; it is kept off screen",
              "the window was closed by another program");
+    }
+
+    // Ctrl+S keeps the picture; any other key but a modifier pressed alone
+    // goes to the keys that getch takes: its character, or for a key without
+    // one (an arrow, a function key) 0 and then the low byte of its keysym.
+    void takeKey(XKeyEvent key)
+    {
+        char text[8];
+        KeySym symbol = NoSymbol;
+        int length = XLookupString(&key, text, int(sizeof text), &symbol, nullptr);
+        if (IsModifierKey(symbol) || symbol == NoSymbol)
+            return;
+        if ((key.state & ControlMask) && (symbol == XK_s || symbol == XK_S)) {
+            keepPicture(surface, "");
+            return;
+        }
+        if (length == 1) {
+            pushKey(static_cast<unsigned char>(text[0]));
+        } else {
+            pushKey(0);
+            pushKey(int(symbol & 0xFF));
+        }
     }
 
     Rect clipped(Rect area) const

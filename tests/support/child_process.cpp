@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <grp.h>
 #include <pty.h>
+#include <utmp.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,8 +35,12 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
                            const Environment &environment, const Launch &launch)
 {
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    int slave = -1;
     if (launch.onTerminal) {
-        child = forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (openpty(&terminal, &slave, nullptr, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
+        tcgetattr(terminal, &startModes);
+        child = fork();
     } else {
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe failed");
@@ -51,7 +56,11 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (launch.ignoredSignal)
             std::signal(launch.ignoredSignal, SIG_IGN);
-        if (!launch.onTerminal) {
+        if (launch.onTerminal) {
+            close(terminal);
+            if (login_tty(slave) != 0)  // a new session, with the terminal as its own
+                _exit(126);
+        } else {
             dup2(in[0], 0);
             dup2(out[1], 1);
             dup2(err[1], 2);
@@ -76,6 +85,7 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
         _exit(127);
     }
     if (launch.onTerminal) {
+        close(slave);
         input = dup(terminal);
         output = dup(terminal);
     } else {

@@ -32,8 +32,10 @@ public:
     void write(const std::string &text);
     void closeInput();
 
-    // The terminal's modes, when the child runs on one.
+    // The terminal's modes, when the child runs on one: now, and as they were
+    // before the child started.
     termios terminalModes() const;
+    const termios &modesAtStart() const { return startModes; }
 
     // Reads output until standard output (on a terminal: all the terminal
     // shows) contains text at or after from; false on timeout or when the
@@ -54,6 +56,7 @@ public:
 private:
     pid_t child = -1;
     int terminal = -1;  // the pseudo-terminal's master side, when there is one
+    termios startModes{};
     int input = -1, output = -1, errors = -1;
     std::string stdoutText, stderrText;
     int status = -1;

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <chrono>
 #include <thread>
 
@@ -89,4 +90,18 @@ Rgb8 screenColor(XImage *image, int x, int y)
 {
     unsigned long pixel = XGetPixel(image, x, y);
     return Rgb8{channel(pixel, image->red_mask), channel(pixel, image->green_mask), channel(pixel, image->blue_mask)};
+}
+
+void typeKeys(Display *display, Window window, const std::vector<KeySym> &modifiers, const std::vector<KeySym> &keys)
+{
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    for (KeySym modifier : modifiers)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
+    for (KeySym key : keys) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
+    }
+    for (KeySym modifier : modifiers)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), False, CurrentTime);
+    XSync(display, False);
 }

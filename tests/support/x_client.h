@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <string>
+#include <vector>
 
 // The top-level window with this title, waiting up to timeoutMs for it; 0
 // when there is none.
@@ -19,6 +20,10 @@ void pressCloseButton(Display *display, Window window);
 
 // Sends a key press, as the X server would for a key typed in the window.
 void pressKey(Display *display, Window window, KeySym key, unsigned modifiers);
+
+// Types keys on the server's own keyboard (XTEST), with the window focused:
+// the modifiers held, then each key pressed and released.
+void typeKeys(Display *display, Window window, const std::vector<KeySym> &modifiers, const std::vector<KeySym> &keys);
 
 // The red, green and blue of a pixel of an image got from a TrueColor window.
 Rgb8 screenColor(XImage *image, int x, int y);
