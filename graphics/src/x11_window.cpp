@@ -545,6 +545,11 @@ private:
     {
         if (!gone && windowExists)
             XDestroyWindow(display, window);
+        // The server frees a closed connection's GCs; their memory here is ours.
+        XFreeGC(display, gc);
+        for (GC colorGc : colorGcs)
+            if (colorGc)
+                XFreeGC(display, colorGc);
         XCloseDisplay(display);
     }
 };
