@@ -11,6 +11,7 @@ one that measures a drawing call's way to the screen.
 usage: bench.py BUILD_DIR [ROUNDS]
 """
 import os
+import select
 import shutil
 import statistics
 import subprocess
@@ -84,6 +85,65 @@ def measure(group, rounds, cwd):
     return rows
 
 
+def run_until_marker(argv, stdin, marker, env, cwd, key):
+    """Starts a program, gives it stdin, and returns the moment its standard
+    output shows marker; then gives it key and waits for its end."""
+    process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               env=env, cwd=cwd)
+    start = time.monotonic()
+    process.stdin.write(stdin.encode())
+    process.stdin.flush()
+    seen = b""
+    while marker not in seen:
+        ready, _, _ = select.select([process.stdout], [], [], 20)
+        chunk = os.read(process.stdout.fileno(), 65536) if ready else b""
+        if not chunk:
+            break
+        seen += chunk
+    shown = time.monotonic()
+    if key:
+        process.stdin.write(key.encode())
+    process.stdin.close()
+    process.stdout.close()
+    process.wait()
+    return start, shown
+
+
+def measure_link(display, rounds, work, program):
+    """From start to the whole picture on the server, over a slow link."""
+    sys.path.insert(0, HERE)
+    from slow_link import SlowLink
+    link = SlowLink(display)
+    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    env["DISPLAY"] = link.display
+    bare_window = os.path.join(os.path.dirname(program), "bench", "bare_window")
+    runs = [
+        ("floor: bare 640x480 window, shown and filled", [bare_window], "", b"filled", ""),
+        ("histogram, worked example", [program], "example.txt\n", b"Press any key", "k"),
+        ("histogram, 150 values", [program], "full.txt\n", b"Press any key", "k"),
+    ]
+    results = {label: [] for label, *_ in runs}
+    traffic = {}
+    for _ in range(rounds):
+        for label, argv, stdin, marker, key in runs:
+            link.reset()
+            start, shown = run_until_marker(argv, stdin, marker, env, work, key)
+            complete = link.complete_after(shown)
+            results[label].append(complete - start)
+            traffic[label] = (link.bytes_to_server, link.round_trips)
+    link.close()
+    floor = statistics.median(results[runs[0][0]])
+    print("\nOver a slow link (25 ms each way, 10 Mbit/s): from start to the whole picture on the server")
+    print(f"| {'run':<44} | {'median ms':>9} | {'x floor':>7} | {'bytes':>8} | {'round trips':>11} |")
+    print(f"|{'-' * 46}|{'-' * 11}|{'-' * 9}|{'-' * 10}|{'-' * 13}|")
+    for label, *_ in runs:
+        median = statistics.median(results[label])
+        sent, trips = traffic[label]
+        print(f"| {label:<44} | {median * 1000:>9.1f} | {median / floor:>7.2f} | {sent:>8} | {trips:>11} |")
+    if not shutil.which("gnuplot_x11") and not os.path.exists("/usr/libexec/gnuplot/5.4/gnuplot_x11"):
+        print("gnuplot's x11 terminal is not installed (apt-get install gnuplot-x11): no peer run")
+
+
 def print_table(title, rows):
     print(f"\n{title}")
     print(f"| {'run':<44} | {'median ms':>9} | {'x floor':>7} | {'peak MiB':>8} |")
@@ -131,6 +191,7 @@ def main():
             ("histogram, 150 values, on Xvfb", [program], "full.txt\nk", on_display, None),
         ], rounds, work)
         print_table(f"On an X display (Xvfb -noreset, {display})", rows)
+        measure_link(display, max(5, rounds // 4), work, program)
     else:
         print("\nXvfb is not installed: no runs on a display")
 

@@ -369,6 +369,11 @@ TEST_F(WindowTest, EachDrawingCallIsOnTheConnectionWhenItReturns)
         calls[i]();
         relay.drain();  // what the call wrote, and only that
         EXPECT_GT(relay.bytesToServer(), before) << "the change was not on the connection when the call returned";
+        if (i == 0) {
+            // What changed is sent, not its bounding box: the frame's outline
+            // costs far less than a one-bit picture of the whole window.
+            EXPECT_LT(relay.bytesToServer() - before, 320 * 200 / 8 / 2);
+        }
         EXPECT_TRUE(eventuallyShowsPicture(display, window, currentPicture(320, 200)));
     }
     closegraph(ALL_WINDOWS);
@@ -433,7 +438,7 @@ void endsAndKeepsTheChart(const std::string &displayName, const std::string &dir
     ASSERT_TRUE(program.waitForOutput(pausePrompt, 15000)) << program.err();
     program.write("k");
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(program.wait(15000), 0) << "the program hangs on its display";
+    EXPECT_EQ(program.wait(15000), 0) << "the program hangs on its display: " << program.err();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "closing took too long";
     EXPECT_NE(program.err().find(why), std::string::npos) << program.err();
     EXPECT_EQ(program.err().find("X request"), std::string::npos) << program.err();

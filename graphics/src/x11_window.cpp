@@ -80,6 +80,42 @@ const auto displayBound = std::chrono::seconds(2);
 // and only tiles that differ are sent.
 const int tileSize = 8;
 
+// Joins rectangles row by row: one with the same columns as a rectangle that
+// ends on the row just above continues it downwards.
+class DownwardJoin {
+public:
+    void add(const Rect &box)
+    {
+        auto above = std::find_if(open.begin(), open.end(), [&](const Rect &candidate) {
+            return candidate.left == box.left && candidate.right == box.right && candidate.bottom == box.top;
+        });
+        if (above == open.end()) {
+            growing.push_back(box);
+            return;
+        }
+        above->bottom = box.bottom;
+        growing.push_back(*above);
+        open.erase(above);
+    }
+
+    void endRow()
+    {
+        done.insert(done.end(), open.begin(), open.end());
+        open.swap(growing);
+        growing.clear();
+    }
+
+    const std::vector<Rect> &finish()
+    {
+        endRow();
+        endRow();
+        return done;
+    }
+
+private:
+    std::vector<Rect> done, open, growing;
+};
+
 class X11Window;
 thread_local X11Window *connecting = nullptr;  // the window whose thread is in XOpenDisplay
 thread_local X11Window *serving = nullptr;     // the window this thread serves
@@ -403,10 +439,9 @@ private:
     // the same width just below them, so that a tall bar goes as one piece.
     void sendDifferences(const Rect &area)
     {
-        std::vector<Rect> pieces, open;  // open: pieces that end on the row above
+        DownwardJoin pieces;
         for (int top = area.top / tileSize * tileSize; top < area.bottom; top += tileSize) {
             int bottom = std::min(top + tileSize, latest.height);
-            std::vector<Rect> growing;
             for (int left = area.left / tileSize * tileSize; left < area.right;) {
                 if (!tileDiffers(left, top)) {
                     left += tileSize;
@@ -415,24 +450,12 @@ private:
                 int right = left;
                 while (right < area.right && tileDiffers(right, top))
                     right += tileSize;
-                Rect run{left, top, std::min(right, latest.width), bottom};
-                auto above = std::find_if(open.begin(), open.end(), [&](const Rect &piece) {
-                    return piece.left == run.left && piece.right == run.right;
-                });
-                if (above != open.end()) {
-                    above->bottom = bottom;
-                    growing.push_back(*above);
-                    open.erase(above);
-                } else {
-                    growing.push_back(run);
-                }
+                pieces.add(Rect{left, top, std::min(right, latest.width), bottom});
                 left = right;
             }
-            pieces.insert(pieces.end(), open.begin(), open.end());
-            open = growing;
+            pieces.endRow();
         }
-        pieces.insert(pieces.end(), open.begin(), open.end());
-        for (const Rect &piece : pieces) {
+        for (const Rect &piece : pieces.finish()) {
             sendPiece(piece);
             copy(latest, shown, piece);
         }
@@ -478,10 +501,9 @@ private:
 
     void fillSpans(const Rect &piece, int color)
     {
-        std::vector<XRectangle> rectangles, open;
+        DownwardJoin spans;
         for (int y = piece.top; y < piece.bottom; ++y) {
             const std::uint8_t *row = latest.row(y);
-            std::vector<XRectangle> growing;
             for (int x = piece.left; x < piece.right;) {
                 if (row[x] != color) {
                     ++x;
@@ -490,23 +512,16 @@ private:
                 int end = x;
                 while (end < piece.right && row[end] == color)
                     ++end;
-                XRectangle span{short(x), short(y), static_cast<unsigned short>(end - x), 1};
-                auto above = std::find_if(open.begin(), open.end(), [&](const XRectangle &r) {
-                    return r.x == span.x && r.width == span.width;
-                });
-                if (above != open.end()) {
-                    ++above->height;
-                    growing.push_back(*above);
-                    open.erase(above);
-                } else {
-                    growing.push_back(span);
-                }
+                spans.add(Rect{x, y, end, y + 1});
                 x = end;
             }
-            rectangles.insert(rectangles.end(), open.begin(), open.end());
-            open = growing;
+            spans.endRow();
         }
-        rectangles.insert(rectangles.end(), open.begin(), open.end());
+        std::vector<XRectangle> rectangles;
+        for (const Rect &span : spans.finish())
+            rectangles.push_back(XRectangle{short(span.left), short(span.top),
+                                            static_cast<unsigned short>(span.right - span.left),
+                                            static_cast<unsigned short>(span.bottom - span.top)});
         XFillRectangles(display, window, gcFor(color), rectangles.data(), int(rectangles.size()));
     }
 
