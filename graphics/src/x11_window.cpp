@@ -334,13 +334,18 @@ private:
     }
 
 public:
-    // A request failed because another client destroyed the window before
-    // its DestroyNotify arrived: the window is gone, and that is all.
+    // A request failed because another client destroyed the window, before
+    // its DestroyNotify arrived or (some servers free the window's GCs with
+    // it) while closing: the window is gone, and that is all.
     bool failedForLostWindow(const XErrorEvent &error)
     {
-        if (error.resourceid != window || (error.error_code != BadWindow && error.error_code != BadDrawable))
+        bool aboutTheWindow = error.resourceid == window &&
+                              (error.error_code == BadWindow || error.error_code == BadDrawable);
+        bool afterItsEnd = !windowExists && error.error_code == BadGC;
+        if (!aboutTheWindow && !afterItsEnd)
             return false;
-        windowDestroyed();
+        if (windowExists)
+            windowDestroyed();
         return true;
     }
 
