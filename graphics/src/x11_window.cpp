@@ -650,6 +650,8 @@ void WindowThread::show()
     unsigned long long wanted;
     {
         std::lock_guard<std::mutex> guard(link->lock);
+        if (link->finished)
+            return;  // no thread to show it (say, no display): no wake-up to send
         wanted = ++link->requested;
     }
     link->wake();
