@@ -3,9 +3,10 @@
 //
 // Locks are taken in this order and never the other way round: the
 // registry's, then a window's surface lock, then the font cache's (inside
-// the text calls); a window's link to its thread comes last and is never
-// held with another. A window's thread takes only its surface's lock and
-// its link's lock, one at a time.
+// the text calls). A window's link to its thread is never held with another
+// lock: a drawing call waits on it only after releasing the registry's.
+// A window's thread takes its surface's lock and its link's lock, one at a
+// time, and the key queue's and the notices' locks, each alone.
 #include "graphics.h"
 
 #include "keys.h"
@@ -53,7 +54,7 @@ struct BgiWindow {
     std::shared_ptr<Surface> surface;      // shared with the window's thread
     DrawingState state;
     std::string offScreenReason;           // why the window's thread could not be started
-    std::unique_ptr<WindowThread> screen;  // null when its thread could not be started
+    std::shared_ptr<WindowThread> screen;  // null when its thread could not be started
 };
 
 struct Registry {
@@ -92,20 +93,24 @@ void changeState(Change &&change)
 template <class Paint>
 void paint(Paint &&paintFrame)
 {
-    Registry &windows = registry();
-    std::lock_guard<std::mutex> guard(windows.lock);
-    BgiWindow *window = currentWindow(windows);
-    if (!window)
-        return;
+    std::shared_ptr<WindowThread> screen;
     {
-        std::lock_guard<std::mutex> surfaceGuard(window->surface->lock);
-        Rect changed = paintFrame(window->surface->frame, window->state);
-        if (changed.empty())
+        Registry &windows = registry();
+        std::lock_guard<std::mutex> guard(windows.lock);
+        BgiWindow *window = currentWindow(windows);
+        if (!window)
             return;
-        window->surface->changed.add(changed);
+        std::lock_guard<std::mutex> surfaceGuard(window->surface->lock);
+        Rect drawn = paintFrame(window->surface->frame, window->state);
+        if (drawn.empty())
+            return;
+        window->surface->changed.add(drawn);
+        screen = window->screen;
     }
-    if (window->screen)
-        window->screen->show();
+    // A window closed meanwhile has told its thread to stop; showing on it
+    // then returns at once.
+    if (screen)
+        screen->show();
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+#include "screen_update.h"
+
+#include "graphics.h"
+#include "palette.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void fill(Framebuffer &frame, const Rect &area, int color)
+{
+    for (int y = area.top; y < area.bottom; ++y)
+        std::fill_n(frame.row(y) + area.left, area.right - area.left, std::uint8_t(color));
+}
+
+void copy(const Framebuffer &from, Framebuffer &to, const Rect &area)
+{
+    for (int y = area.top; y < area.bottom; ++y)
+        std::copy_n(from.row(y) + area.left, area.right - area.left, to.row(y) + area.left);
+}
+
+// The spans of one colour in a piece, as rectangles joined downwards where
+// they line up.
+std::vector<Rect> spansOf(const Framebuffer &frame, const Rect &piece, int color)
+{
+    DownwardJoin spans;
+    for (int y = piece.top; y < piece.bottom; ++y) {
+        const std::uint8_t *row = frame.row(y);
+        for (int x = piece.left; x < piece.right;) {
+            if (row[x] != color) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < piece.right && row[end] == color)
+                ++end;
+            spans.add(Rect{x, y, end, y + 1});
+            x = end;
+        }
+        spans.endRow();
+    }
+    return spans.finish();
+}
+
+// A one-bit picture of the piece: set where the frame has the colour.
+std::vector<std::uint8_t> bitmapOf(const Framebuffer &frame, const Rect &piece, int color)
+{
+    int width = piece.right - piece.left, height = piece.bottom - piece.top, bytesPerLine = (width + 7) / 8;
+    std::vector<std::uint8_t> bits(std::size_t(bytesPerLine) * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t *row = frame.row(piece.top + y) + piece.left;
+        std::uint8_t *out = bits.data() + std::size_t(y) * std::size_t(bytesPerLine);
+        for (int x = 0; x < width; ++x)
+            if (row[x] == color)
+                out[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
+    }
+    return bits;
+}
+
+}  // namespace
+
+void DownwardJoin::add(const Rect &box)
+{
+    auto above = std::find_if(open.begin(), open.end(), [&](const Rect &candidate) {
+        return candidate.left == box.left && candidate.right == box.right && candidate.bottom == box.top;
+    });
+    if (above == open.end()) {
+        growing.push_back(box);
+        return;
+    }
+    above->bottom = box.bottom;
+    growing.push_back(*above);
+    open.erase(above);
+}
+
+void DownwardJoin::endRow()
+{
+    done.insert(done.end(), open.begin(), open.end());
+    open.swap(growing);
+    growing.clear();
+}
+
+const std::vector<Rect> &DownwardJoin::finish()
+{
+    endRow();
+    endRow();
+    return done;
+}
+
+ScreenUpdate::ScreenUpdate(int width, int height) : latest(width, height), onScreen(width, height) {}
+
+Rect ScreenUpdate::clipped(Rect area) const
+{
+    area.left = std::max(area.left, 0);
+    area.top = std::max(area.top, 0);
+    area.right = std::min(area.right, onScreen.width);
+    area.bottom = std::min(area.bottom, onScreen.height);
+    return area;
+}
+
+void ScreenUpdate::drawn(const Framebuffer &frame, const Rect &area)
+{
+    Rect inside = clipped(area);
+    if (inside.empty())
+        return;
+    copy(frame, latest, inside);
+    pendingArea.add(inside);
+}
+
+void ScreenUpdate::exposed(const Rect &area)
+{
+    Rect inside = clipped(area);
+    if (inside.empty())
+        return;
+    fill(onScreen, inside, BLACK);
+    pendingArea.add(inside);
+}
+
+bool ScreenUpdate::tileDiffers(int left, int top) const
+{
+    int right = std::min(left + tileSize, latest.width), bottom = std::min(top + tileSize, latest.height);
+    for (int y = top; y < bottom; ++y)
+        if (std::memcmp(latest.row(y) + left, onScreen.row(y) + left, std::size_t(right - left)) != 0)
+            return true;
+    return false;
+}
+
+// Runs of differing tiles along each row of tiles, joined with runs of the
+// same width just below them, so that a tall bar goes as one piece.
+std::vector<ScreenPiece> ScreenUpdate::pieces()
+{
+    const Rect area = pendingArea;
+    pendingArea = Rect{};
+    DownwardJoin runs;
+    for (int top = area.top / tileSize * tileSize; top < area.bottom; top += tileSize) {
+        int bottom = std::min(top + tileSize, latest.height);
+        for (int left = area.left / tileSize * tileSize; left < area.right;) {
+            if (!tileDiffers(left, top)) {
+                left += tileSize;
+                continue;
+            }
+            int right = left;
+            while (right < area.right && tileDiffers(right, top))
+                right += tileSize;
+            runs.add(Rect{left, top, std::min(right, latest.width), bottom});
+            left = right;
+        }
+        runs.endRow();
+    }
+    std::vector<ScreenPiece> out;
+    for (const Rect &run : runs.finish()) {
+        addPiecesOf(run, out);
+        copy(latest, onScreen, run);
+    }
+    return out;
+}
+
+// A run goes compactly: one colour as a filled rectangle; the two commonest
+// as one bitmap; each other colour as rectangles of its spans.
+void ScreenUpdate::addPiecesOf(const Rect &run, std::vector<ScreenPiece> &out) const
+{
+    int counts[colorCount] = {};
+    for (int y = run.top; y < run.bottom; ++y)
+        for (int x = run.left; x < run.right; ++x)
+            ++counts[latest.at(x, y)];
+    int order[colorCount];
+    for (int color = 0; color < colorCount; ++color)
+        order[color] = color;
+    std::stable_sort(order, order + colorCount, [&](int a, int b) { return counts[a] > counts[b]; });
+
+    ScreenPiece piece;
+    if (counts[order[1]] == 0) {
+        piece.color = order[0];
+        piece.boxes = {run};
+        out.push_back(std::move(piece));
+        return;
+    }
+    piece.kind = ScreenPiece::bitmap;
+    piece.background = order[0];
+    piece.color = order[1];
+    piece.area = run;
+    piece.bits = bitmapOf(latest, run, order[1]);
+    out.push_back(std::move(piece));
+    for (int rank = 2; rank < colorCount && counts[order[rank]] > 0; ++rank) {
+        ScreenPiece spans;
+        spans.color = order[rank];
+        spans.boxes = spansOf(latest, run, order[rank]);
+        out.push_back(std::move(spans));
+    }
+}

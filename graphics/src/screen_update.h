@@ -1,0 +1,71 @@
+// What a display must be sent so that it shows the latest picture. It keeps
+// the picture as last taken from the drawing side, the picture the display
+// shows, and the area where the two may differ, and turns the difference
+// into pieces that each go as one request. Nothing here speaks to a display.
+#ifndef GRAPHICS_SCREEN_UPDATE_H
+#define GRAPHICS_SCREEN_UPDATE_H
+
+#include "framebuffer.h"
+
+#include <cstdint>
+#include <vector>
+
+// One request's worth of pixels: rectangles filled with one colour, or a
+// one-bit picture of an area whose set bits take one colour and clear bits
+// another.
+struct ScreenPiece {
+    enum Kind { rectangles, bitmap };
+    Kind kind = rectangles;
+    int color = 0;                   // the rectangles' colour, or the bitmap's set bits'
+    int background = 0;              // the bitmap's clear bits' colour
+    std::vector<Rect> boxes;         // the rectangles
+    Rect area;                       // where the bitmap goes
+    std::vector<std::uint8_t> bits;  // the bitmap: rows of (width + 7) / 8 bytes, leftmost pixel in the top bit
+};
+
+class ScreenUpdate {
+public:
+    // Pictures are compared in square tiles of this side, and only tiles
+    // that differ are sent.
+    static const int tileSize = 8;
+
+    ScreenUpdate(int width, int height);
+
+    // Takes what was drawn in an area of the drawing side's picture.
+    void drawn(const Framebuffer &frame, const Rect &area);
+
+    // The display has painted an area with the window's background, black.
+    void exposed(const Rect &area);
+
+    // Whether anything may need sending.
+    bool pending() const { return !pendingArea.empty(); }
+
+    // The pieces, in the order they are to be sent, that make the display
+    // show the latest picture; from then on it is taken to show it.
+    std::vector<ScreenPiece> pieces();
+
+    const Framebuffer &shown() const { return onScreen; }
+
+private:
+    Framebuffer latest;    // the drawing side's picture as last taken
+    Framebuffer onScreen;  // what the display shows, as far as is known
+    Rect pendingArea;      // where latest may differ from onScreen
+
+    Rect clipped(Rect area) const;
+    bool tileDiffers(int left, int top) const;
+    void addPiecesOf(const Rect &piece, std::vector<ScreenPiece> &out) const;
+};
+
+// Joins rectangles row by row: one with the same columns as a rectangle
+// that ends on the row just above continues it downwards.
+class DownwardJoin {
+public:
+    void add(const Rect &box);
+    void endRow();
+    const std::vector<Rect> &finish();
+
+private:
+    std::vector<Rect> done, open, growing;
+};
+
+#endif
