@@ -1,8 +1,12 @@
 #include "pause.h"
 
+#include "input.h"
 #include "streams.h"
+#include "utf8.h"
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,16 +27,24 @@ const char prompt[] = "Press any key to continue . . . ";
 struct TerminalModes {
     termios saved;  // as the pause found them
     termios raw;    // single unechoed keys, no flow control
+    bool promptOnTerminal = false;  // the prompt is shown again after Ctrl+Z and fg
     std::atomic<bool> changed{false};
     static_assert(std::atomic<bool>::is_always_lock_free, "the flag is used in a signal handler");
 };
 
-// Whether the prompt's line is open, waiting for its key; other threads
-// (notices, the close button) end it.
-std::atomic<bool> &promptShowing()
+// The prompt's line: whether it is open, waiting for its key. The pause,
+// notices (from any thread) and the close button end it and show it again,
+// each under the lock, so that no prompt is ever written after the line's
+// end. A notice holds the lock from before it is written until after.
+struct PromptLine {
+    std::timed_mutex lock;
+    bool showing = false;
+};
+
+PromptLine &promptLine()
 {
-    static std::atomic<bool> showing{false};
-    return showing;
+    static PromptLine line;
+    return line;
 }
 
 void writeOut(const char *text, std::size_t size)
@@ -53,15 +65,6 @@ void restoreTerminal()
     TerminalModes &modes = terminal();
     if (modes.changed.exchange(false))
         tcsetattr(STDIN_FILENO, TCSANOW, &modes.saved);
-}
-
-// The close button ends the process from another thread: the prompt's line
-// is ended and the terminal put back first.
-void endPauseAtExit()
-{
-    if (promptShowing().exchange(false))
-        writeOut("\n", 1);
-    restoreTerminal();
 }
 
 void takeRawModes()
@@ -99,7 +102,8 @@ void stopAndContinue(int)
     sigaction(SIGTSTP, &again, nullptr);
     if (wasChanged) {
         takeRawModes();
-        writeOut(prompt, sizeof prompt - 1);
+        if (terminal().promptOnTerminal)
+            writeOut(prompt, sizeof prompt - 1);
     }
     errno = savedErrno;
 }
@@ -149,55 +153,29 @@ private:
     }
 };
 
-// Reads one byte of standard input, waiting for it when standard input is
-// non-blocking; false at its end or on an error. With otherKeys, a readable
-// descriptor there ends the wait too, and otherKey says so.
-bool readByte(unsigned char &byte, int otherKeys, bool &otherKey, int timeoutMs = -1)
-{
-    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {otherKeys, POLLIN, 0}};
-    for (;;) {
-        int ready = poll(waits, otherKeys >= 0 ? 2 : 1, timeoutMs);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        if (otherKeys >= 0 && (waits[1].revents & POLLIN)) {
-            otherKey = true;
-            return false;
-        }
-        ssize_t got = read(STDIN_FILENO, &byte, 1);
-        if (got == 1)
-            return true;
-        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-            continue;
-        return false;
-    }
-}
-
 // Takes the rest of a key that sends several bytes (an escape sequence or
 // a UTF-8 character), which arrives with its first byte; whatever was typed
 // after the key stays for the next reader, the shell say.
 void takeRestOfKey(unsigned char first)
 {
     const int together = 25;  // ms: the bytes of one key come in one go
-    bool unused = false;
     unsigned char next;
+    auto takeNext = [&next] { return readInputByte(next, -1, together) == InputRead::byte; };
     if (first == 0x1b) {
-        if (!readByte(next, -1, unused, together))
-            return;                    // Escape alone
+        if (!takeNext())
+            return;  // Escape alone
         if (next != '[' && next != 'O')
-            return;                    // Alt and a key
+            return;  // Alt and a key
         if (next == 'O') {
-            readByte(next, -1, unused, together);
+            takeNext();
             return;
         }
         // A control sequence: parameters and intermediates, then a final byte.
-        while (readByte(next, -1, unused, together) && !(next >= 0x40 && next <= 0x7e)) {
+        while (takeNext() && !(next >= 0x40 && next <= 0x7e)) {
         }
         return;
     }
-    int continuations = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : first >= 0xc0 ? 1 : 0;
-    for (int i = 0; i < continuations && readByte(next, -1, unused, together); ++i) {
+    for (int i = 1; i < utf8SequenceLength(first) && takeNext(); ++i) {
     }
 }
 
@@ -205,23 +183,61 @@ void takeRestOfKey(unsigned char first)
 
 void noticeBegins()
 {
-    if (promptShowing() && isatty(STDOUT_FILENO))
+    PromptLine &line = promptLine();
+    line.lock.lock();  // until noticeEnded
+    if (line.showing && isatty(STDOUT_FILENO))
         writeOut("\n", 1);
 }
 
 void noticeEnded()
 {
-    if (promptShowing() && isatty(STDOUT_FILENO))
+    PromptLine &line = promptLine();
+    if (line.showing && isatty(STDOUT_FILENO))
         writeOut(prompt, sizeof prompt - 1);
+    line.lock.unlock();
 }
+
+void endPauseForExit()
+{
+    // Bounded, should a notice be stuck writing to a standard error that
+    // nobody reads: the terminal is put back whatever happens.
+    PromptLine &line = promptLine();
+    bool locked = line.lock.try_lock_for(std::chrono::seconds(1));
+    if (line.showing)
+        writeOut("\n", 1);
+    line.showing = false;
+    if (locked)
+        line.lock.unlock();
+    restoreTerminal();
+}
+
+namespace {
+
+void openPromptLine()
+{
+    PromptLine &line = promptLine();
+    std::lock_guard<std::timed_mutex> guard(line.lock);
+    std::fputs(prompt, stdout);
+    flushStandardOutput();
+    line.showing = true;
+}
+
+// The line is ended once, here or by the close button.
+void endPromptLine()
+{
+    PromptLine &line = promptLine();
+    std::lock_guard<std::timed_mutex> guard(line.lock);
+    if (line.showing) {
+        std::fputs("\n", stdout);
+        flushStandardOutput();
+    }
+    line.showing = false;
+}
+
+}  // namespace
 
 PauseEnd pauseForKey(int otherKeys)
 {
-    static bool registered = false;
-    if (!registered) {
-        std::at_quick_exit(endPauseAtExit);
-        registered = true;
-    }
     std::fflush(stdout);
     TerminalModes &modes = terminal();
     bool onTerminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &modes.saved) == 0;
@@ -234,25 +250,20 @@ PauseEnd pauseForKey(int otherKeys)
         modes.raw.c_iflag &= tcflag_t(~IXON);  // Ctrl+S and Ctrl+Q are keys like any other
         modes.raw.c_cc[VMIN] = 1;
         modes.raw.c_cc[VTIME] = 0;
+        modes.promptOnTerminal = isatty(STDOUT_FILENO);
         // The prompt shows once keys are taken raw, so a key pressed as soon
         // as it shows is neither echoed nor lost.
         takeRawModes();
-        std::fputs(prompt, stdout);
-        flushStandardOutput();
-        promptShowing() = true;
-        if (readByte(key, otherKeys, otherKey))
+        openPromptLine();
+        InputRead read = readInputByte(key, otherKeys);
+        otherKey = read == InputRead::otherReady;
+        if (read == InputRead::byte)
             takeRestOfKey(key);
         restoreTerminal();
     } else {
-        std::fputs(prompt, stdout);
-        flushStandardOutput();
-        promptShowing() = true;
-        readByte(key, otherKeys, otherKey);
+        openPromptLine();
+        otherKey = readInputByte(key, otherKeys) == InputRead::otherReady;
     }
-    // The line is ended once, here or by the close button.
-    if (promptShowing().exchange(false)) {
-        std::fputs("\n", stdout);
-        flushStandardOutput();
-    }
+    endPromptLine();
     return otherKey ? PauseEnd::otherKey : PauseEnd::console;
 }

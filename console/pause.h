@@ -10,8 +10,9 @@ enum class PauseEnd { console, otherKey };
 // byte of standard input, or its end. A readable otherKeys descriptor, when
 // given, ends the wait as a key would. The line is ended afterwards. The
 // terminal's modes are restored however the wait ends: a key, any signal
-// that ends the process, std::quick_exit from another thread; Ctrl+Z gives
-// the shell its modes while the program is stopped.
+// that ends the process, std::quick_exit from another thread (with
+// endPauseForExit registered); Ctrl+Z gives the shell its modes while the
+// program is stopped.
 PauseEnd pauseForKey(int otherKeys = -1);
 
 // To be run before and after a notice on standard error: while the prompt
@@ -19,5 +20,9 @@ PauseEnd pauseForKey(int otherKeys = -1);
 // again afterwards, so that a notice never joins it.
 void noticeBegins();
 void noticeEnded();
+
+// Ends the prompt's line, if it is open, and puts the terminal back: for a
+// process that ends from another thread (std::quick_exit) during the pause.
+void endPauseForExit();
 
 #endif

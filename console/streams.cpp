@@ -1,5 +1,7 @@
 #include "streams.h"
 
+#include "notice.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,8 +47,8 @@ bool standardOutputFailed(const char *lostMessage)
         return false;
     const char *reason = firstOutputError() ? std::strerror(firstOutputError()) : "write error";
     if (lostMessage)
-        std::fprintf(stderr, "histogram: standard output could not be written (%s): %s\n", reason, lostMessage);
+        notice("standard output could not be written (%s): %s", reason, lostMessage);
     else
-        std::fprintf(stderr, "histogram: standard output could not be written: %s\n", reason);
+        notice("standard output could not be written: %s", reason);
     return true;
 }

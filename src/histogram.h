@@ -5,12 +5,14 @@
 const int binCount = 9;  // the values 1 to 9 are reported
 
 // Reads the data file's count and values: the file named givenName, or,
-// when that is null, the one whose name is asked for. A file that cannot be
-// opened or read ends the process with status 1 after one line saying why.
-void readFile(int *count, int *values, const char *givenName = nullptr);
+// when that is null, the one whose name is asked for. Returns true when
+// they can be used; otherwise false with the line that says why in refusal,
+// which has room for refusalSize bytes (refusalCapacity is enough).
+const int refusalCapacity = 8192;
+bool readFile(int *count, int *values, const char *givenName, char *refusal, int refusalSize);
 
-// Tallies the values into frequency[0..9], prints the table, draws the chart
-// and prints the mode.
+// Tallies the values into frequency[0..9], which the caller has set to 0,
+// prints the table, draws the chart and prints the mode.
 void mode(int *frequency, const int *values, int count);
 
 // Draws counts[0..n-1] as a bar chart in a new window, bar i labelled i+1.

@@ -1,16 +1,18 @@
 // The frequency table with its star bars, the chart, and the mode.
 #include "histogram.h"
 
+#include "datafile.h"
+
 #include "streams.h"
 
 #include <cstdio>
 
 void mode(int *frequency, const int *values, int count)
 {
-    for (int value = 1; value <= binCount; ++value)
-        frequency[value] = 0;
+    // The counters were set to 0 by the caller; values outside the
+    // counters' range are never counted.
     for (int i = 0; i < count; ++i)
-        if (values[i] >= 0 && values[i] <= binCount)
+        if (values[i] >= 0 && values[i] <= largestValue)
             ++frequency[values[i]];
 
     std::printf("Data  Frequency       Histogram\n"

@@ -224,6 +224,11 @@ int getpixel(int x, int y)
     return window->surface->frame.at(x, y);
 }
 
+void setnoticehooks(void (*before)(void), void (*after)(void))
+{
+    setNoticeHooks(before, after);
+}
+
 int kbhit()
 {
     return keyWaiting();

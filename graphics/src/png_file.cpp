@@ -1,5 +1,6 @@
 #include "png_file.h"
 
+#include "escape.h"
 #include "notice.h"
 #include "palette.h"
 
@@ -175,9 +176,10 @@ void keepPicture(Surface &surface, const std::string &offScreenReason)
     }
     std::string path, reason;
     std::string outcome = saveWithoutSizeSignal(picture, surface.title, path, reason)
-                              ? "saved as " + path
-                              : "could not be saved as " + path + ": " + reason;
-    const char *title = surface.title.c_str();
+                              ? "saved as " + escaped(path.c_str())
+                              : "could not be saved as " + escaped(path.c_str()) + ": " + reason;
+    std::string shownTitle = escaped(surface.title.c_str());
+    const char *title = shownTitle.c_str();
     if (offScreenReason.empty())
         notice("window \"%s\" %s", title, outcome.c_str());
     else

@@ -1,7 +1,9 @@
 #include "text.h"
 
 #include "graphics.h"
+#include "escape.h"
 #include "notice.h"
+#include "utf8.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -63,19 +65,13 @@ using GlyphKey = std::tuple<FT_Face, int, unsigned long>;
 // Decodes the next UTF-8 character; malformed bytes give U+FFFD one by one.
 unsigned long nextCharacter(const unsigned char *&text)
 {
+    int length = utf8CharacterLength(reinterpret_cast<const char *>(text));
     unsigned char lead = *text++;
-    if (lead < 0x80)
-        return lead;
-    int extra = lead >= 0xF5 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-    if (extra < 0)
-        return 0xFFFD;
-    unsigned long code = lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if ((text[i] & 0xC0) != 0x80)
-            return 0xFFFD;
-        code = (code << 6) | (text[i] & 0x3F);
-    }
-    text += extra;
+    if (length <= 1)
+        return length == 1 ? lead : 0xFFFD;
+    unsigned long code = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i)
+        code = (code << 6) | (*text++ & 0x3F);
     return code;
 }
 
@@ -150,7 +146,7 @@ private:
             faces.push_back(LoadedFace{choice.family, load(choice)});
             found = &faces.back();
             if (!found->face)
-                notice("no font found for \"%s\"; its text is not drawn", choice.family);
+                notice("no font found for \"%s\"; its text is not drawn", escaped(choice.family).c_str());
         }
         if (!found->face)
             return nullptr;

@@ -1,6 +1,7 @@
 #include "x11_window.h"
 
 #include "graphics.h"
+#include "escape.h"
 #include "notice.h"
 
 #include <X11/XKBlib.h>
@@ -70,7 +71,7 @@ void X11Window::onConnectionLost(Display *, void *self)
 void X11Window::lose(const char *noticeFormat, const char *reason)
 {
     if (!gone)
-        notice(noticeFormat, surface.title.c_str());
+        notice(noticeFormat, escaped(surface.title.c_str()).c_str());
     gone = true;
     link.settle(reason);
 }
@@ -85,7 +86,7 @@ bool X11Window::create(int left, int top, std::string &whyNot)
     opening = false;
     if (!display) {
         const char *name = XDisplayName(nullptr);
-        whyNot = name && *name ? "cannot open display \"" + std::string(name) + "\"" : "no display is set";
+        whyNot = name && *name ? "cannot open display \"" + escaped(name) + "\"" : "no display is set";
         return false;
     }
     XSetIOErrorExitHandler(display, onConnectionLost, this);

@@ -1,7 +1,5 @@
 #include "notice.h"
 
-#include "graphics.h"
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -23,7 +21,7 @@ NoticeHooks &hooks()
 
 }  // namespace
 
-void setnoticehooks(void (*before)(void), void (*after)(void))
+void setNoticeHooks(void (*before)(void), void (*after)(void))
 {
     NoticeHooks &registered = hooks();
     std::lock_guard<std::mutex> guard(registered.lock);
@@ -33,7 +31,7 @@ void setnoticehooks(void (*before)(void), void (*after)(void))
 
 void notice(const char *format, ...)
 {
-    char line[1024];
+    char line[8192];
     int length = std::snprintf(line, sizeof line, "%.200s: ", program_invocation_short_name);
     va_list arguments;
     va_start(arguments, format);

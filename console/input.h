@@ -1,0 +1,14 @@
+// Standard input read a byte at a time, as the name's prompt and the pause
+// read it.
+#ifndef CONSOLE_INPUT_H
+#define CONSOLE_INPUT_H
+
+enum class InputRead { byte, end, otherReady, timedOut };
+
+// Reads one byte of standard input, waiting for it also when standard input
+// was left non-blocking. end: the input ended or failed. With otherFd, a
+// readable otherFd ends the wait first (otherReady). A timeoutMs of -1
+// waits for ever.
+InputRead readInputByte(unsigned char &byte, int otherFd = -1, int timeoutMs = -1);
+
+#endif

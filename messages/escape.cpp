@@ -1,0 +1,47 @@
+#include "escape.h"
+
+#include "utf8.h"
+
+#include <cstdio>
+
+namespace {
+
+void appendEscapedByte(std::string &shown, unsigned char byte)
+{
+    if (byte == '\t') {
+        shown += "\\t";
+    } else if (byte == '\r') {
+        shown += "\\r";
+    } else if (byte == '\n') {
+        shown += "\\n";
+    } else {
+        char octal[5];
+        std::snprintf(octal, sizeof octal, "\\%03o", byte);
+        shown += octal;
+    }
+}
+
+}  // namespace
+
+std::string escaped(const char *text, int maxCharacters)
+{
+    std::string shown;
+    int characters = 0;
+    for (const char *at = text; *at; ++characters) {
+        if (characters == maxCharacters)
+            return shown + "...";
+        unsigned char byte = static_cast<unsigned char>(*at);
+        int size = utf8CharacterLength(at);
+        bool control = byte < 0x20 || byte == 0x7f || (size == 0 && byte >= 0x80 && byte <= 0x9f) ||
+                       (size == 2 && byte == 0xC2 && static_cast<unsigned char>(at[1]) <= 0x9f);
+        if (size == 0)
+            size = 1;  // a malformed byte is shown on its own
+        for (int i = 0; i < size; ++i, ++at) {
+            if (control)
+                appendEscapedByte(shown, static_cast<unsigned char>(*at));
+            else
+                shown += *at;
+        }
+    }
+    return shown;
+}

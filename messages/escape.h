@@ -1,0 +1,19 @@
+// Strings from outside (file names, paths, the display's name, option
+// words) as a message shows them.
+#ifndef MESSAGES_ESCAPE_H
+#define MESSAGES_ESCAPE_H
+
+#include <string>
+
+// Characters a message shows of one string at the most.
+const int shownCharacters = 1000;
+
+// The text with every control character written out, so that it can never
+// drive the terminal: \t, \r and \n, others as \ooo: C0 controls and DEL,
+// the C1 controls U+0080 to U+009F (each of their bytes), and the bytes
+// 0x80 to 0x9F that are not part of a valid UTF-8 character. A text of more
+// than maxCharacters characters is cut after whole characters and ends in
+// "...".
+std::string escaped(const char *text, int maxCharacters = shownCharacters);
+
+#endif

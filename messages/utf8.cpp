@@ -1,0 +1,49 @@
+#include "utf8.h"
+
+int utf8SequenceLength(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+}
+
+int utf8CharacterLength(const char *text)
+{
+    int length = utf8SequenceLength(static_cast<unsigned char>(text[0]));
+    for (int i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;  // also where the text ends early
+    return length;
+}
+
+namespace {
+
+// Whether a character's lead byte is followed by nothing but some of its
+// continuation bytes before the text ends: a character the end has cut.
+bool cutByTheEnd(const char *lead)
+{
+    int size = utf8SequenceLength(static_cast<unsigned char>(lead[0]));
+    for (int i = 1; i < size; ++i) {
+        if (lead[i] == '\0')
+            return true;
+        if ((static_cast<unsigned char>(lead[i]) & 0xC0) != 0x80)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+int wholeCharacters(const char *text, int limit)
+{
+    int length = 0;
+    while (length < limit && text[length]) {
+        int size = utf8CharacterLength(text + length);
+        if (size == 0 && cutByTheEnd(text + length))
+            break;
+        if (size == 0)
+            size = 1;
+        if (length + size > limit)
+            break;
+        length += size;
+    }
+    return length;
+}

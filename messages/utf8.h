@@ -1,0 +1,19 @@
+// UTF-8 as names and texts from outside hold it.
+#ifndef MESSAGES_UTF8_H
+#define MESSAGES_UTF8_H
+
+// The bytes of the character that a lead byte starts: 1 for ASCII, 2 to 4
+// for a UTF-8 lead byte, 0 for a byte that starts no character (a
+// continuation byte, C0, C1, F5 to FF).
+int utf8SequenceLength(unsigned char lead);
+
+// The bytes of the whole, valid character at the start of a NUL-terminated
+// text; 0 when the bytes there are not one.
+int utf8CharacterLength(const char *text);
+
+// The length of the longest start of a NUL-terminated text, at most limit
+// bytes, that ends between two characters (a malformed byte counts as a
+// character of its own).
+int wholeCharacters(const char *text, int limit);
+
+#endif
