@@ -8,7 +8,19 @@
 #   scripts/fresh-check.sh trixie
 set -euo pipefail
 release="${1:?usage: $0 RELEASE (bookworm, trixie, ...)}"
-mirror="${MIRROR:-http://deb.debian.org/debian}"
+# The archive this machine's own apt sources name (its first main archive,
+# not the security one), unless MIRROR names another.
+machineArchive() {
+    {
+        cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '/^URIs:/ { for (i = 2; i <= NF; ++i) print $i }'
+        cat /etc/apt/sources.list 2>/dev/null | awk '/^deb / { print ($2 ~ /^\[/ ? $3 : $2) }'
+    } | grep -v -- '-security' | head -n 1
+}
+mirror="${MIRROR:-$(machineArchive)}"
+if [[ -z "$mirror" ]]; then
+    echo "fresh-check: no Debian archive in this machine's apt sources; set MIRROR" >&2
+    exit 2
+fi
 project="$(cd "$(dirname "$0")/.." && pwd)"
 [[ $(id -u) -eq 0 ]] || { echo "fresh-check.sh needs root (debootstrap, chroot, mount)" >&2; exit 1; }
 started=$SECONDS
