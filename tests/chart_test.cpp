@@ -221,20 +221,7 @@ TEST(ChartGolden, ChartsEqualTheirCommittedPicturesPixelForPixel)
             remakeGolden(golden.name);
             continue;
         }
-        PalettePicture expected;
-        ASSERT_TRUE(readGolden(golden.name, expected)) << goldenPath(golden.name);
-        ASSERT_EQ(expected.width, 640);
-        ASSERT_EQ(expected.height, 480);
-        int differences = 0;
-        std::string first;
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) {
-                int want = expected.indices[std::size_t(y) * 640 + std::size_t(x)], got = getpixel(x, y);
-                if (want != got && differences++ == 0)
-                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(got) +
-                            ", not " + std::to_string(want);
-            }
-        EXPECT_EQ(differences, 0) << "first: " << first;
+        EXPECT_TRUE(matchesGolden(currentWindowPicture(640, 480), golden.name));
         closegraph(ALL_WINDOWS);
     }
 }

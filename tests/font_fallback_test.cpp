@@ -1,7 +1,9 @@
-// Text when the face files found at build time are missing: fontconfig is
-// asked for the family instead. This test's library was built with face
-// paths that do not exist. Each case runs in a child process, since the
-// faces found are kept for the life of a process.
+// Text and fontconfig: when the face files found at build time are
+// missing, fontconfig is asked for the family instead (this test's library
+// was built with face paths that do not exist; each case runs in a child
+// process, since the faces found are kept for the life of a process); when
+// they are there, a run of the program opens nothing of fontconfig's.
+#include "child_process.h"
 #include "golden.h"
 #include "graphics.h"
 #include "pixels.h"
@@ -11,7 +13,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,14 +50,15 @@ TEST(FontFallback, FontconfigFindsTheSameFaceAndTheSamePixels)
         {
             unsetenv("DISPLAY");
             drawTitle();
-            int differences = 0;
-            for (int y = 0; y < 30; ++y)
-                for (int x = 0; x < 640; ++x)
-                    differences += getpixel(x, y) != example.indices[std::size_t(y) * 640 + std::size_t(x)];
-            std::fprintf(stderr, "%d pixels differ from the chart's title\n", differences);
-            std::_Exit(differences == 0 && countOf(WHITE, 0, 0, 639, 29) > 100 ? 0 : 1);
+            PalettePicture title = currentWindowPicture(640, 30);
+            PalettePicture expected = example;
+            expected.height = 30;
+            expected.indices.resize(640 * 30);
+            ::testing::AssertionResult same = samePicture(title, expected, "fallback-title");
+            std::fprintf(stderr, "%s\n", same ? "the title equals the chart's" : same.message());
+            std::_Exit(same && countOf(WHITE, 0, 0, 639, 29) > 100 ? 0 : 1);
         },
-        ::testing::ExitedWithCode(0), "^0 pixels differ");
+        ::testing::ExitedWithCode(0), "^the title equals the chart's");
 }
 
 TEST(FontFallback, NoFaceAnywhereGivesOneNoticeAndNoText)
@@ -69,6 +74,47 @@ TEST(FontFallback, NoFaceAnywhereGivesOneNoticeAndNoText)
             std::_Exit(countOf(WHITE, 0, 0, 639, 479) == 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "^[a-z_]+: no font found for \"sans-serif\"; its text is not drawn\n$");
+}
+
+}  // namespace
+
+namespace {
+
+// The files under fontconfig's configuration and caches that a traced run
+// opened, one a line; strace follows the child alone, so nothing else that
+// runs on the machine is seen.
+std::string fontconfigFilesOpenedBy(const std::vector<std::string> &command, const ScratchFolder &folder,
+                                    int &status)
+{
+    const std::string trace = folder / "trace";
+    std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", trace};
+    traced.insert(traced.end(), command.begin(), command.end());
+    status = runToEnd(traced, folder.path(), "example.txt\n", Environment{{}, {"DISPLAY"}}).status;
+    std::ifstream lines(trace);
+    std::string opened;
+    for (std::string line; std::getline(lines, line);) {
+        std::string::size_type quote = line.find('"');
+        if (quote == std::string::npos)
+            continue;
+        std::string path = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+        if (path.rfind("/etc/fonts", 0) == 0 || path.find("/cache/fontconfig") != std::string::npos)
+            opened += path + "\n";
+    }
+    return opened;
+}
+
+TEST(ProgramFonts, ARunOpensNoFontconfigFile)
+{
+    ScratchFolder folder;
+    folder.addExample();
+    int status = -1;
+    EXPECT_EQ(fontconfigFilesOpenedBy({HISTOGRAM_PROGRAM}, folder, status), "")
+        << "the text's face was looked up through fontconfig";
+    EXPECT_EQ(status, 0);
+
+    // The trace does see fontconfig loading its configuration.
+    EXPECT_NE(fontconfigFilesOpenedBy({FONTCONFIG_PROBE}, folder, status), "");
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

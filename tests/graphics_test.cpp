@@ -22,16 +22,6 @@
 
 namespace {
 
-// The picture of the current window, colour number per pixel.
-std::vector<int> pictureOfCurrentWindow(int width, int height)
-{
-    std::vector<int> picture;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.push_back(getpixel(x, y));
-    return picture;
-}
-
 bool fileExists(const std::string &path)
 {
     return access(path.c_str(), F_OK) == 0;
@@ -279,7 +269,7 @@ TEST(PictureFiles, AnOffScreenWindowIsSavedPixelForPixelWhenItCloses)
     }
     setcolor(YELLOW);
     outtextxy(2, 2, "text");
-    std::vector<int> expected = pictureOfCurrentWindow(200, 100);
+    PalettePicture expected = currentWindowPicture(200, 100);
 
     std::string notice = captureStderr([] { closegraph(CURRENT_WINDOW); });
     EXPECT_NE(notice.find("saved as "), std::string::npos) << notice;
@@ -287,10 +277,7 @@ TEST(PictureFiles, AnOffScreenWindowIsSavedPixelForPixelWhenItCloses)
 
     PalettePicture picture;
     ASSERT_TRUE(readPalettePng("saved.png", picture));
-    ASSERT_EQ(picture.width, 200);
-    ASSERT_EQ(picture.height, 100);
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(picture.indices[i], expected[i]) << "pixel " << i % 200 << ", " << i / 200;
+    EXPECT_TRUE(samePicture(picture, expected, "saved"));
     // The palette is the BGI palette, colour number for colour number.
     ASSERT_EQ(picture.red.size(), 16u);
     for (int color = 0; color < 16; ++color) {

@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fontconfig/fontconfig.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -324,58 +321,6 @@ TEST(ProgramOutput, AnUnwritableStandardOutputEndsWithAFailureStatus)
         EXPECT_EQ(result.err, std::string("histogram: standard output could not be written (") + c.reason +
                                   "): File \"missing.txt\" cannot be found or opened!\n");
     }
-}
-
-}  // namespace
-
-namespace {
-
-// Watches the folders of fontconfig's configuration and caches for files
-// being opened, by any process.
-class FontconfigWatch {
-public:
-    FontconfigWatch() : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        for (const char *folder : {"/etc/fonts", "/etc/fonts/conf.d", "/var/cache/fontconfig"})
-            watches += inotify_add_watch(fd, folder, IN_OPEN) >= 0;
-    }
-    ~FontconfigWatch() { close(fd); }
-
-    int folders() const { return watches; }
-
-    // The names of the files opened since the last call.
-    std::string opened()
-    {
-        std::string names;
-        alignas(inotify_event) char buffer[8192];
-        for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
-            for (char *at = buffer; at < buffer + got;) {
-                auto *event = reinterpret_cast<inotify_event *>(at);
-                names += std::string(event->len ? event->name : "(folder)") + " ";
-                at += sizeof(inotify_event) + event->len;
-            }
-        return names;
-    }
-
-private:
-    int fd;
-    int watches = 0;
-};
-
-TEST(ProgramFonts, ARunOpensNoFontconfigFile)
-{
-    ScratchFolder folder;
-    folder.addExample();
-    FontconfigWatch watch;
-    ASSERT_GT(watch.folders(), 0);
-    RunResult result = runToEnd({HISTOGRAM_PROGRAM}, folder.path(), "example.txt\n", Environment{{}, {"DISPLAY"}});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(watch.opened(), "") << "the text's face was looked up through fontconfig";
-
-    // The watch does see fontconfig loading its configuration.
-    FcConfig *config = FcInitLoadConfigAndFonts();
-    EXPECT_NE(watch.opened(), "");
-    FcConfigDestroy(config);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// Committed pictures of the chart and the colours that show them.
+// Committed pictures of the chart, the colours that show them, and the one
+// comparison of a picture with another.
 #ifndef TESTS_GOLDEN_H
 #define TESTS_GOLDEN_H
 
 #include "png_read.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -22,5 +25,15 @@ std::string goldenPath(const std::string &name);
 
 // The committed picture; false when it cannot be read.
 bool readGolden(const std::string &name, PalettePicture &picture);
+
+// Whether a picture equals the expected one pixel for pixel, by colour
+// number. When not, the failure names the first difference and the pictures
+// it wrote into the tests' output folder: NAME-actual.png, and
+// NAME-difference.png with the differing pixels in white over a dimmed copy.
+::testing::AssertionResult samePicture(const PalettePicture &actual, const PalettePicture &expected,
+                                       const std::string &name);
+
+// The same against the committed picture of that name.
+::testing::AssertionResult matchesGolden(const PalettePicture &actual, const std::string &name);
 
 #endif

@@ -3,6 +3,7 @@
 #define TESTS_PIXELS_H
 
 #include "graphics.h"
+#include "png_read.h"
 
 #include <set>
 
@@ -24,6 +25,18 @@ inline int countOf(int color, int left, int top, int right, int bottom)
         for (int x = left; x <= right; ++x)
             count += getpixel(x, y) == color;
     return count;
+}
+
+// The current window's picture, colour number per pixel.
+inline PalettePicture currentWindowPicture(int width, int height)
+{
+    PalettePicture picture;
+    picture.width = width;
+    picture.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.indices.push_back(std::uint8_t(getpixel(x, y)));
+    return picture;
 }
 
 #endif

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 Window findWindow(Display *display, const std::string &title, int timeoutMs)
@@ -104,4 +105,43 @@ void typeKeys(Display *display, Window window, const std::vector<KeySym> &modifi
     for (KeySym modifier : modifiers)
         XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), False, CurrentTime);
     XSync(display, False);
+}
+
+// The window's pixels, read from this connection, against a golden picture
+// shown in the BGI palette's exact colours.
+::testing::AssertionResult showsPicture(Display *display, Window window, const PalettePicture &expected)
+{
+    XSync(display, False);
+    XImage *image = XGetImage(display, window, 0, 0, unsigned(expected.width), unsigned(expected.height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return ::testing::AssertionFailure() << "no image of the window";
+    int differences = 0;
+    std::ostringstream first;
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x) {
+            int color = expected.indices[std::size_t(y) * std::size_t(expected.width) + std::size_t(x)];
+            Rgb8 want = bgiPalette[color], got = screenColor(image, x, y);
+            if (want.red == got.red && want.green == got.green && want.blue == got.blue)
+                continue;
+            if (differences++ == 0)
+                first << "(" << x << ", " << y << ") shows " << got.red << "," << got.green << "," << got.blue
+                      << " for colour " << color;
+        }
+    XDestroyImage(image);
+    if (differences)
+        return ::testing::AssertionFailure() << differences << " pixels differ; first " << first.str();
+    return ::testing::AssertionSuccess();
+}
+
+// Retries the comparison while the window may still be painting.
+::testing::AssertionResult eventuallyShowsPicture(Display *display, Window window, const PalettePicture &expected)
+{
+    ::testing::AssertionResult result = ::testing::AssertionFailure();
+    for (int attempt = 0; attempt < 100 && !result; ++attempt) {
+        result = showsPicture(display, window, expected);
+        if (!result)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return result;
 }

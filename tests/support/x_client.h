@@ -28,4 +28,11 @@ void typeKeys(Display *display, Window window, const std::vector<KeySym> &modifi
 // The red, green and blue of a pixel of an image got from a TrueColor window.
 Rgb8 screenColor(XImage *image, int x, int y);
 
+// Whether the window's pixels, read through this connection, show the
+// picture in the BGI palette's exact colours.
+::testing::AssertionResult showsPicture(Display *display, Window window, const PalettePicture &expected);
+
+// The same, retried for a while, as the window may still be painting.
+::testing::AssertionResult eventuallyShowsPicture(Display *display, Window window, const PalettePicture &expected);
+
 #endif

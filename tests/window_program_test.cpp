@@ -3,7 +3,6 @@
 // that goes away or stops reading.
 #include "child_process.h"
 #include "golden.h"
-#include "graphics.h"
 #include "png_read.h"
 #include "program_text.h"
 #include "scratch_folder.h"
@@ -87,44 +86,7 @@ XvfbServer *WindowTest::server = nullptr;
 ScratchFolder *WindowTest::folder = nullptr;
 std::string WindowTest::directory;
 
-// The window's pixels, read from this connection, against a golden picture
-// shown in the BGI palette's exact colours.
-::testing::AssertionResult showsPicture(Display *display, Window window, const PalettePicture &expected)
-{
-    XSync(display, False);
-    XImage *image = XGetImage(display, window, 0, 0, unsigned(expected.width), unsigned(expected.height), AllPlanes,
-                              ZPixmap);
-    if (!image)
-        return ::testing::AssertionFailure() << "no image of the window";
-    int differences = 0;
-    std::ostringstream first;
-    for (int y = 0; y < expected.height; ++y)
-        for (int x = 0; x < expected.width; ++x) {
-            int color = expected.indices[std::size_t(y) * std::size_t(expected.width) + std::size_t(x)];
-            Rgb8 want = bgiPalette[color], got = screenColor(image, x, y);
-            if (want.red == got.red && want.green == got.green && want.blue == got.blue)
-                continue;
-            if (differences++ == 0)
-                first << "(" << x << ", " << y << ") shows " << got.red << "," << got.green << "," << got.blue
-                      << " for colour " << color;
-        }
-    XDestroyImage(image);
-    if (differences)
-        return ::testing::AssertionFailure() << differences << " pixels differ; first " << first.str();
-    return ::testing::AssertionSuccess();
-}
 
-// Retries the comparison while the window may still be painting.
-::testing::AssertionResult eventuallyShowsPicture(Display *display, Window window, const PalettePicture &expected)
-{
-    ::testing::AssertionResult result = ::testing::AssertionFailure();
-    for (int attempt = 0; attempt < 100 && !result; ++attempt) {
-        result = showsPicture(display, window, expected);
-        if (!result)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return result;
-}
 
 // The path a notice names after "saved as ", up to its line end.
 std::string savedPath(const std::string &notices, std::string::size_type from = 0)
@@ -175,7 +137,7 @@ TEST_F(WindowTest, TheChartWindowHasItsTitlePlaceSizeColoursAndPicture)
         EXPECT_EQ(path, directory + "/" + name);
         PalettePicture picture;
         ASSERT_TRUE(readPalettePng(path, picture)) << path;
-        EXPECT_EQ(picture.indices, example.indices);
+        EXPECT_TRUE(samePicture(picture, example, "example"));
         ASSERT_EQ(picture.red.size(), 16u);
         for (int color = 0; color < 16; ++color) {
             EXPECT_EQ(picture.red[std::size_t(color)], bgiPalette[color].red) << color;
@@ -296,7 +258,7 @@ TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
         std::string path = savedPath(program->err());
         PalettePicture picture;
         EXPECT_TRUE(readPalettePng(path, picture)) << program->err();
-        EXPECT_EQ(picture.indices, example.indices);
+        EXPECT_TRUE(samePicture(picture, example, "example"));
         std::remove(path.c_str());
     }
 }
@@ -325,60 +287,8 @@ TEST_F(WindowTest, ADisplayThatStopsReadingCannotEndTheProgramWithSigpipe)
     EXPECT_EQ(program->wait(5000), 0);
 }
 
-TEST_F(WindowTest, ClosegraphRemovesTheWindowWhileTheProcessGoesOn)
-{
-    setenv("DISPLAY", server->display().c_str(), 1);
-    initwindow(100, 80, "closing", 10, 10, false, false);
-    EXPECT_NE(findWindow(display, "closing", 5000), 0u);
-    closegraph(ALL_WINDOWS);
-    unsetenv("DISPLAY");
-    EXPECT_EQ(findWindow(display, "closing", 0), 0u);
-}
 
-// The current window's picture, colour number per pixel.
-PalettePicture currentPicture(int width, int height)
-{
-    PalettePicture picture;
-    picture.width = width;
-    picture.height = height;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.indices.push_back(std::uint8_t(getpixel(x, y)));
-    return picture;
-}
 
-TEST_F(WindowTest, EachDrawingCallIsOnTheConnectionWhenItReturns)
-{
-    XRelay relay(server->display());
-    ASSERT_FALSE(relay.display().empty());
-    setenv("DISPLAY", relay.display().c_str(), 1);
-    initwindow(320, 200, "each call", 0, 0, false, false);
-    Window window = findWindow(display, "each call", 0);
-    EXPECT_NE(window, 0u) << "initwindow returned before the window was there";
-
-    const std::function<void()> calls[] = {
-        [] { setcolor(YELLOW); rectangle(0, 10, 319, 190); },
-        [] { setlinestyle(SOLID_LINE, 0, 2); line(20, 180, 300, 20); },
-        [] { setfillstyle(INTERLEAVE_FILL, RED); bar3d(40, 60, 80, 180, 10, 1); },
-        [] { setcolor(LIGHTGREEN); settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2); outtextxy(100, 100, "42"); },
-    };
-    for (std::size_t i = 0; i < std::size(calls); ++i) {
-        SCOPED_TRACE("call " + std::to_string(i));
-        relay.drain();
-        long long before = relay.bytesToServer();
-        calls[i]();
-        relay.drain();  // what the call wrote, and only that
-        EXPECT_GT(relay.bytesToServer(), before) << "the change was not on the connection when the call returned";
-        if (i == 0) {
-            // What changed is sent, not its bounding box: the frame's outline
-            // costs far less than a one-bit picture of the whole window.
-            EXPECT_LT(relay.bytesToServer() - before, 320 * 200 / 8 / 2);
-        }
-        EXPECT_TRUE(eventuallyShowsPicture(display, window, currentPicture(320, 200)));
-    }
-    closegraph(ALL_WINDOWS);
-    unsetenv("DISPLAY");
-}
 
 TEST_F(WindowTest, TheWholeChartIsOnTheServerBeforeTheModeLines)
 {
@@ -445,7 +355,7 @@ void endsAndKeepsTheChart(const std::string &displayName, const std::string &dir
     std::string path = savedPath(program.err());
     PalettePicture picture;
     EXPECT_TRUE(readPalettePng(path, picture)) << program.err();
-    EXPECT_EQ(picture.indices, example.indices);
+    EXPECT_TRUE(samePicture(picture, example, "example"));
     std::remove(path.c_str());
 }
 
@@ -574,23 +484,5 @@ TEST_F(WindowTest, AKeyInTheChartWindowEndsThePause)
     EXPECT_EQ(program->out(), namePrompt + exampleReport + pauseLine);
 }
 
-TEST_F(WindowTest, KeysTypedInAWindowWaitForGetch)
-{
-    setenv("DISPLAY", server->display().c_str(), 1);
-    initwindow(100, 80, "keys", 0, 0, false, false);
-    Window window = findWindow(display, "keys", 5000);
-    ASSERT_NE(window, 0u);
-    EXPECT_FALSE(kbhit());
-    typeKeys(display, window, {}, {XK_a, XK_Left});
-    for (int waited = 0; waited < 5000 && !kbhit(); waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(kbhit());
-    EXPECT_EQ(getch(), 'a');
-    EXPECT_EQ(getch(), 0) << "a key without a character comes as 0 and a code";
-    EXPECT_EQ(getch(), int(XK_Left & 0xFF));
-    EXPECT_FALSE(kbhit());
-    closegraph(ALL_WINDOWS);
-    unsetenv("DISPLAY");
-}
 
 }  // namespace

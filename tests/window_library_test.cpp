@@ -1,0 +1,119 @@
+// The graphics library's windows on a real X server, in process: what a
+// drawing call puts on the connection, keys typed in a window, closegraph.
+#include "golden.h"
+#include "graphics.h"
+#include "pixels.h"
+#include "x_relay.h"
+#include "xvfb.h"
+
+// Before Xlib, whose macros (None, Bool) would clash with it.
+#include <gtest/gtest.h>
+
+#include "x_client.h"
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Each test draws on a private server through DISPLAY, which is put back as
+// it was, and every window closed, however the test ends.
+class WindowLibraryTest : public ::testing::Test {
+protected:
+    static XvfbServer *server;
+    Display *display = nullptr;
+
+    static void SetUpTestSuite() { server = new XvfbServer; }
+    static void TearDownTestSuite() { delete server; }
+
+    void SetUp() override
+    {
+        const char *before = std::getenv("DISPLAY");
+        hadDisplay = before != nullptr;
+        savedDisplay = before ? before : "";
+        ASSERT_FALSE(server->display().empty()) << "Xvfb could not be started";
+        setenv("DISPLAY", server->display().c_str(), 1);
+        display = XOpenDisplay(server->display().c_str());
+        ASSERT_NE(display, nullptr);
+    }
+
+    void TearDown() override
+    {
+        closegraph(ALL_WINDOWS);
+        if (display)
+            XCloseDisplay(display);
+        if (hadDisplay)
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    bool hadDisplay = false;
+    std::string savedDisplay;
+};
+
+XvfbServer *WindowLibraryTest::server = nullptr;
+
+TEST_F(WindowLibraryTest, ClosegraphRemovesTheWindowWhileTheProcessGoesOn)
+{
+    initwindow(100, 80, "closing", 10, 10, false, false);
+    EXPECT_NE(findWindow(display, "closing", 5000), 0u);
+    closegraph(ALL_WINDOWS);
+    EXPECT_EQ(findWindow(display, "closing", 0), 0u);
+}
+
+TEST_F(WindowLibraryTest, EachDrawingCallIsOnTheConnectionWhenItReturns)
+{
+    XRelay relay(server->display());
+    ASSERT_FALSE(relay.display().empty());
+    setenv("DISPLAY", relay.display().c_str(), 1);
+    initwindow(320, 200, "each call", 0, 0, false, false);
+    Window window = findWindow(display, "each call", 0);
+    EXPECT_NE(window, 0u) << "initwindow returned before the window was there";
+
+    const std::function<void()> calls[] = {
+        [] { setcolor(YELLOW); rectangle(0, 10, 319, 190); },
+        [] { setlinestyle(SOLID_LINE, 0, 2); line(20, 180, 300, 20); },
+        [] { setfillstyle(INTERLEAVE_FILL, RED); bar3d(40, 60, 80, 180, 10, 1); },
+        [] { setcolor(LIGHTGREEN); settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2); outtextxy(100, 100, "42"); },
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        SCOPED_TRACE("call " + std::to_string(i));
+        relay.drain();
+        long long before = relay.bytesToServer();
+        calls[i]();
+        relay.drain();  // what the call wrote, and only that
+        EXPECT_GT(relay.bytesToServer(), before) << "the change was not on the connection when the call returned";
+        if (i == 0) {
+            // What changed is sent, not its bounding box: the frame's outline
+            // costs far less than a one-bit picture of the whole window.
+            EXPECT_LT(relay.bytesToServer() - before, 320 * 200 / 8 / 2);
+        }
+        EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(320, 200)));
+    }
+}
+
+TEST_F(WindowLibraryTest, KeysTypedInAWindowWaitForGetch)
+{
+    initwindow(100, 80, "keys", 0, 0, false, false);
+    Window window = findWindow(display, "keys", 5000);
+    ASSERT_NE(window, 0u);
+    EXPECT_FALSE(kbhit());
+    typeKeys(display, window, {}, {XK_a, XK_Left});
+    for (int waited = 0; waited < 5000 && !kbhit(); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(kbhit());
+    EXPECT_EQ(getch(), 'a');
+    EXPECT_EQ(getch(), 0) << "a key without a character comes as 0 and a code";
+    EXPECT_EQ(getch(), int(XK_Left & 0xFF));
+    EXPECT_FALSE(kbhit());
+}
+
+}  // namespace
