@@ -141,6 +141,9 @@ TEST_F(ChartTest, LargeCountsAreScaledIntoTheFrameWithTheirTrueLabels)
         EXPECT_GT(countOf(color, left + 10, tops[bar] - 31, left + 50, tops[bar] - 9), 10);
         EXPECT_EQ(countOf(color, 0, 0, 639, tops[bar] - 32), 0) << "the label is not where it belongs";
     }
+    // A count of 0 stays flat in a scaled chart: no fill above its base.
+    for (int bar = 3; bar <= 7; ++bar)
+        EXPECT_EQ(countOf(bar + 1, barLeft(bar) + 1, 412, barRight(bar) - 1, 418), 0) << "bar " << bar;
     // The frame and the title are untouched.
     for (int x = 0; x < 640; ++x)
         ASSERT_EQ(getpixel(x, 30), YELLOW) << x;
@@ -160,6 +163,21 @@ TEST_F(ChartTest, AScaledBarOfOneStillShowsItsFill)
     EXPECT_EQ(getpixel(barLeft(0) + 15, 415), WHITE) << "a bar of 4 pixels";
     EXPECT_EQ(colorsIn(barLeft(0) + 3, 416, barRight(0) - 3, 417), (std::set<int>{BLACK, BLUE}));
     EXPECT_EQ(getpixel(barLeft(1) + 15, 71), WHITE);
+}
+
+TEST_F(ChartTest, ScalingStartsAtACountOfThirty)
+{
+    struct Case {
+        int largest, top;  // the tallest bar's count and top edge
+    } cases[] = {{29, 419 - 29 * 12}, {30, 71}, {31, 71}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.largest);
+        const int counts[9] = {c.largest, 0, 0, 0, 0, 0, 0, 0, 0};
+        histogram(9, counts);
+        EXPECT_EQ(getpixel(barLeft(0) + 15, c.top), WHITE) << "top edge";
+        EXPECT_EQ(getpixel(barLeft(0) + 15, c.top - 2), BLACK) << "above the top edge";
+        closegraph(ALL_WINDOWS);
+    }
 }
 
 TEST_F(ChartTest, FlatBarsAndAnEmptyChart)

@@ -198,6 +198,7 @@ TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
         {{"--version"}, 0, "histogram 1.0\n", ""},
         {{"--colour"}, 2, "", "histogram: unknown option \"--colour\"; usage: histogram [--help] [--version] [FILE]\n"},
         {{"a.txt", "b.txt"}, 2, "", "histogram: one file only, not also \"b.txt\"; usage: histogram [--help] [--version] [FILE]\n"},
+        {{"--\x1b[2J\x9b"}, 2, "", "histogram: unknown option \"--\\033[2J\\233\"; usage: histogram [--help] [--version] [FILE]\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments[0]);

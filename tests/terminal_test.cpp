@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <termios.h>
@@ -170,6 +171,9 @@ TEST_F(TerminalTest, EndOfInputAtThePromptStillLeavesThePauseWaiting)
     const termios &before = program.modesAtStart();
     program.write("\x04");  // Ctrl+D: the end of input, an empty name
     ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+    EXPECT_NE(program.out().find("\nFile \"\" cannot be found or opened!\r\n" + pausePrompt),
+              std::string::npos)
+        << "the refusal does not have a line of its own: " << program.out();
     EXPECT_EQ(program.wait(300), -1) << "the pause did not wait for a key";
     program.write("k");
     EXPECT_EQ(program.wait(5000), 1);
@@ -242,12 +246,39 @@ TEST_F(TerminalTest, WhatIsTypedAfterTheKeyIsLeftForTheShell)
     ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
     shell.write(std::string(HISTOGRAM_PROGRAM) + "\n");
     ASSERT_TRUE(promptReady(shell)) << shell.out();
-    shell.write("example.txt\n");
-    ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000)) << shell.out();
-    // An arrow key as the key, then the next command typed ahead.
-    shell.write("\x1b[Decho ahead-$((40 + 2))\n");
-    EXPECT_TRUE(shell.waitForOutput("ahead-42", 10000)) << "the typed-ahead command was lost: " << shell.out();
+    // A key of several bytes (an arrow, a UTF-8 letter), then the next
+    // command typed ahead, which must reach the shell whole.
+    const std::pair<const char *, int> keys[] = {{"\x1b[D", 42}, {"\xc3\xa9", 43}};
+    for (const auto &key : keys) {
+        SCOPED_TRACE(key.second);
+        std::string::size_type from = shell.out().size();
+        shell.write("example.txt\n");
+        ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000, from)) << shell.out();
+        const std::string answer = "ahead-" + std::to_string(key.second);
+        shell.write(std::string(key.first) + "echo ahead-$((" + std::to_string(key.second) + " + 0))\n");
+        EXPECT_TRUE(shell.waitForOutput(answer, 10000, from)) << "the typed-ahead command was lost: " << shell.out();
+        if (key.second == 42) {
+            shell.write(std::string(HISTOGRAM_PROGRAM) + "\n");
+            ASSERT_TRUE(promptReady(shell)) << shell.out();
+        }
+    }
     shell.write("exit\n");
+}
+
+TEST_F(TerminalTest, ANameTooLongForTheBufferIsRefusedNotCut)
+{
+    // A file bears the first 29 characters, which a cut name would open.
+    const std::string name(30, 'n');
+    std::ofstream(directory + "/" + name.substr(0, 29)) << "1 1";
+    TerminalProgram program(directory, "");
+    ASSERT_TRUE(promptReady(program));
+    program.write(name + "\n");
+    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+    EXPECT_NE(program.out().find("File name \"" + name.substr(0, 29) + "...\" is longer than 29 characters!"),
+              std::string::npos)
+        << program.out();
+    program.write("k");
+    EXPECT_EQ(program.wait(5000), 1);
 }
 
 TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)

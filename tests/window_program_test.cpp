@@ -364,7 +364,16 @@ TEST_F(WindowTest, ADisplayThatNeverAnswersCannotHangTheProgram)
     XRelay relay(server->display());
     ASSERT_FALSE(relay.display().empty());
     relay.stall();
-    endsAndKeepsTheChart(relay.display(), directory, [](ChildProcess &) {}, "the display did not answer");
+    // The table is out before the window is waited for: not with the mode
+    // lines, which wait for the window.
+    const std::string lastRow = "   9         4         ****\n";
+    endsAndKeepsTheChart(
+        relay.display(), directory,
+        [&lastRow](ChildProcess &program) {
+            ASSERT_TRUE(program.waitForOutput(lastRow, 10000)) << program.out();
+            EXPECT_EQ(program.out().find("The mode is"), std::string::npos) << "the table waited for the window";
+        },
+        "the display did not answer");
 }
 
 TEST_F(WindowTest, AStoppedServerCannotHangTheProgram)
