@@ -9,6 +9,7 @@
 #include "pause.h"
 #include "streams.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,11 @@ int main(int argc, char **argv)
     const char *fileName = nullptr;
 
     keepStandardStreamsOpen();
+    // A file size limit then fails a write with EFBIG, which is reported as
+    // a failed standard output (status 2) or a failed picture, instead of
+    // ending the process with SIGXFSZ; one the process was started to
+    // ignore stays ignored anyway.
+    std::signal(SIGXFSZ, SIG_IGN);
     Command command = readArguments(argc, argv, &fileName);
     if (command != Command::run)
         return command == Command::misused ? 2 : standardOutputFailed() ? 2 : 0;

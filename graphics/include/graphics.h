@@ -59,7 +59,8 @@ int kbhit(void);
 int getch(void);
 
 // A descriptor that is readable while a key waits for getch, so that a
-// program can wait for the windows' keys together with other input.
+// program can wait for the windows' keys together with other input; -1,
+// after a notice, when no descriptor could be had.
 int keyfd(void);
 
 // Functions run before and after each notice the library writes on standard

@@ -1,17 +1,32 @@
 #include "keys.h"
 
+#include "notice.h"
+
 #include <sys/eventfd.h>
 
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
 namespace {
 
 // The keys, and a semaphore counting them that can be waited on with poll.
+// Without a descriptor for it (none left), getch still works; waiting on
+// keyfd does not, and one notice says so.
 struct KeyQueue {
     std::mutex lock;  // guards keys
+    std::condition_variable arrived;
     std::deque<int> keys;
-    const int count = eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE);
+    const int count;
+
+    KeyQueue() : count(eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE))
+    {
+        if (count < 0)
+            notice("keys typed in a window cannot end a wait for the console's keys (%s); use the console",
+                   std::strerror(errno));
+    }
 };
 
 KeyQueue &queue()
@@ -29,7 +44,9 @@ void pushKey(int key)
         std::lock_guard<std::mutex> guard(keys.lock);
         keys.keys.push_back(key);
     }
-    eventfd_write(keys.count, 1);
+    keys.arrived.notify_one();
+    if (keys.count >= 0)
+        eventfd_write(keys.count, 1);
 }
 
 bool keyWaiting()
@@ -42,11 +59,14 @@ bool keyWaiting()
 int takeKey()
 {
     KeyQueue &keys = queue();
-    eventfd_t one;
-    eventfd_read(keys.count, &one);  // waits for a key, and counts it taken
-    std::lock_guard<std::mutex> guard(keys.lock);
+    std::unique_lock<std::mutex> guard(keys.lock);
+    keys.arrived.wait(guard, [&keys] { return !keys.keys.empty(); });
     int key = keys.keys.front();
     keys.keys.pop_front();
+    if (keys.count >= 0) {
+        eventfd_t one;
+        eventfd_read(keys.count, &one);  // counts it taken, once pushKey has counted it
+    }
     return key;
 }
 

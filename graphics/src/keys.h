@@ -11,7 +11,7 @@ bool keyWaiting();
 // Takes the first key, waiting for one when none waits.
 int takeKey();
 
-// A descriptor that is readable while a key waits.
+// A descriptor that is readable while a key waits; -1 when none could be had.
 int keyDescriptor();
 
 #endif

@@ -14,6 +14,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <mutex>
+#include <new>
 #include <unistd.h>
 #include <vector>
 
@@ -103,6 +104,8 @@ std::string pathOf(const std::string &name)
 // reason.
 bool savePicture(const Framebuffer &frame, const std::string &title, std::string &path, std::string &reason)
 {
+    // Memory first, so that a save short of it leaves no file behind.
+    std::vector<png_byte> row(std::size_t(frame.width + 1) / 2);
     const std::string stem = fileStem(title);
     std::string name;
     int fd = -1;
@@ -124,7 +127,6 @@ bool savePicture(const Framebuffer &frame, const std::string &title, std::string
         return false;
     }
 
-    std::vector<png_byte> row(std::size_t(frame.width + 1) / 2);
     WriteError error{};
     errno = 0;
     bool written = writePng(file, frame, row.data(), error);
@@ -168,16 +170,22 @@ bool saveWithoutSizeSignal(const Framebuffer &frame, const std::string &title, s
 
 void keepPicture(Surface &surface, const std::string &offScreenReason)
 {
-    // A copy, so that drawing goes on while the file is written.
-    Framebuffer picture(0, 0);
-    {
-        std::lock_guard<std::mutex> guard(surface.lock);
-        picture = surface.frame;
+    std::string outcome;
+    try {
+        // A copy, so that drawing goes on while the file is written.
+        Framebuffer picture(0, 0);
+        {
+            std::lock_guard<std::mutex> guard(surface.lock);
+            picture = surface.frame;
+        }
+        std::string path, reason;
+        outcome = saveWithoutSizeSignal(picture, surface.title, path, reason)
+                      ? "saved as " + escaped(path.c_str())
+                      : "could not be saved as " + escaped(path.c_str()) + ": " + reason;
+    } catch (const std::bad_alloc &) {
+        // Short of memory: a save that fails like any other, the program goes on.
+        outcome = "could not be saved: out of memory";
     }
-    std::string path, reason;
-    std::string outcome = saveWithoutSizeSignal(picture, surface.title, path, reason)
-                              ? "saved as " + escaped(path.c_str())
-                              : "could not be saved as " + escaped(path.c_str()) + ": " + reason;
     std::string shownTitle = escaped(surface.title.c_str());
     const char *title = shownTitle.c_str();
     if (offScreenReason.empty())

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <system_error>
 
 WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeEndsProcess)
@@ -116,11 +117,16 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    {
+    try {
         X11Window window(*link);
         serving = &window;
         window.run(left, top);
         serving = nullptr;
+    } catch (const std::exception &error) {
+        // No exception leaves the thread (which would end the process): the
+        // window is given up and kept off screen.
+        serving = nullptr;
+        link->settle(std::string("the window failed: ") + error.what());
     }
     {
         std::lock_guard<std::mutex> guard(link->lock);

@@ -1,0 +1,92 @@
+// The program short of threads, descriptors or file size, each limit
+// applied to the child alone: the console run goes on, the chart is kept,
+// and one notice says what could not be done.
+#include "child_process.h"
+#include "program_text.h"
+#include "scratch_folder.h"
+#include "xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const uid_t nobody = 65534;
+
+// The program copied into a folder that anyone may use, since root is
+// spared the limit on processes and the build folder may lie in root's home.
+std::string programForAnyone(const ScratchFolder &folder)
+{
+    std::string copy = folder / "histogram";
+    std::filesystem::copy_file(HISTOGRAM_PROGRAM, copy, std::filesystem::copy_options::overwrite_existing);
+    chmod(copy.c_str(), 0755);
+    chmod(folder.path().c_str(), 0777);
+    return copy;
+}
+
+std::vector<std::string> limited(const std::string &limit, const std::string &program)
+{
+    return {"/usr/bin/prlimit", limit, program};
+}
+
+TEST(Resources, NoThreadForTheWindowKeepsTheChartOffScreen)
+{
+    ScratchFolder folder;
+    folder.addExample();
+    chmod((folder / "example.txt").c_str(), 0644);
+    ChildProcess program(limited("--nproc=1", programForAnyone(folder)), folder.path(), Environment{{}, {"DISPLAY"}},
+                         Launch{false, 0, getuid() == 0 ? nobody : 0});
+    program.write("example.txt\nk");
+    program.closeInput();
+    EXPECT_EQ(program.wait(20000), 0) << program.err();
+    EXPECT_EQ(program.out(), namePrompt + exampleReport + pauseLine);
+    EXPECT_EQ(program.err(), "histogram: the window's thread could not be started: Resource temporarily unavailable; "
+                             "window \"Histogram\" was drawn off screen and saved as " +
+                                 folder.path() + "/Histogram.png\n");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Histogram.png"));
+}
+
+TEST(Resources, AFileSizeLimitOnStandardOutputIsAFailedOutputNotAnEnd)
+{
+    // Standard output appends to a file already at the limit, so that the
+    // picture, a new file, still fits under it.
+    ScratchFolder folder;
+    folder.addExample();
+    folder.write("out.txt", std::string(8000, '.'));
+    std::vector<std::string> argv = {"/bin/sh", "-c",
+                                     "exec /usr/bin/prlimit --fsize=8000 '" + std::string(HISTOGRAM_PROGRAM) +
+                                         "' >>out.txt"};
+    RunResult result = runToEnd(argv, folder.path(), "example.txt\nk", Environment{{}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("histogram: standard output could not be written: File too large\n"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("saved as " + folder.path() + "/Histogram.png\n"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / "Histogram.png"));
+}
+
+TEST(Resources, FewDescriptorsSayThatKeysInTheWindowAreNotSeen)
+{
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb could not be started";
+    ScratchFolder folder;
+    folder.addExample();
+    ChildProcess program(limited("--nofile=5", HISTOGRAM_PROGRAM), folder.path(),
+                         Environment{{"DISPLAY=" + server.display()}, {}});
+    program.write("example.txt\n");
+    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.err();
+    program.write("k");
+    EXPECT_EQ(program.wait(10000), 0);
+    EXPECT_EQ(program.out(), namePrompt + exampleReport + pauseLine);
+    // (Short of descriptors, the face's file may not open either, which
+    // has its own notice.)
+    EXPECT_NE(program.err().find("histogram: keys typed in a window cannot end a wait for the console's keys (Too "
+                                 "many open files); use the console\n"),
+              std::string::npos)
+        << program.err();
+}
+
+}  // namespace
