@@ -89,7 +89,10 @@ std::string fontconfigFilesOpenedBy(const std::vector<std::string> &command, con
     const std::string trace = folder / "trace";
     std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", trace};
     traced.insert(traced.end(), command.begin(), command.end());
-    status = runToEnd(traced, folder.path(), "example.txt\n", Environment{{}, {"DISPLAY"}}).status;
+    // LeakSanitizer cannot work under a tracer; the rest of a sanitizer can.
+    const char *sanitizer = std::getenv("ASAN_OPTIONS");
+    std::string options = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    status = runToEnd(traced, folder.path(), "example.txt\n", Environment{{options}, {"DISPLAY"}}).status;
     std::ifstream lines(trace);
     std::string opened;
     for (std::string line; std::getline(lines, line);) {
