@@ -279,12 +279,7 @@ TEST(PictureFiles, AnOffScreenWindowIsSavedPixelForPixelWhenItCloses)
     ASSERT_TRUE(readPalettePng("saved.png", picture));
     EXPECT_TRUE(samePicture(picture, expected, "saved"));
     // The palette is the BGI palette, colour number for colour number.
-    ASSERT_EQ(picture.red.size(), 16u);
-    for (int color = 0; color < 16; ++color) {
-        EXPECT_EQ(picture.red[std::size_t(color)], bgiPalette[color].red) << color;
-        EXPECT_EQ(picture.green[std::size_t(color)], bgiPalette[color].green) << color;
-        EXPECT_EQ(picture.blue[std::size_t(color)], bgiPalette[color].blue) << color;
-    }
+    EXPECT_TRUE(hasBgiPalette(picture));
 }
 
 TEST(PictureFiles, ExistingFilesAreNeverOverwritten)

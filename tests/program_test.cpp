@@ -161,18 +161,8 @@ TEST_F(ProgramTest, FileNamesAreUsedExactlyAsTyped)
 }
 
 // Root may read and write anything, so some tests run the program as an
-// ordinary user; it is copied where that user may run it, since the build
-// folder may lie in root's home.
+// ordinary user.
 const uid_t nobody = 65534;
-
-std::string programForAnyone(const ScratchFolder &folder)
-{
-    std::string copy = folder / "histogram";
-    std::filesystem::copy_file(HISTOGRAM_PROGRAM, copy, std::filesystem::copy_options::overwrite_existing);
-    chmod(copy.c_str(), 0755);
-    chmod(folder.path().c_str(), 0755);
-    return copy;
-}
 
 TEST_F(ProgramTest, AFileNamedOnTheCommandLineIsReadWithoutAPrompt)
 {
@@ -236,7 +226,7 @@ TEST_F(ProgramTest, AFileWithoutReadAccessCannotBeOpened)
 {
     writeFile("locked.txt", "2 1 1");
     ASSERT_EQ(chmod((*folder / "locked.txt").c_str(), 0), 0);
-    ChildProcess process({programForAnyone(*folder)}, folder->path(), Environment{{}, {"DISPLAY"}},
+    ChildProcess process({folder->addProgramForAnyone()}, folder->path(), Environment{{}, {"DISPLAY"}},
                          Launch{false, 0, getuid() == 0 ? nobody : 0});
     process.write("locked.txt\n");
     process.closeInput();
@@ -253,7 +243,7 @@ TEST_F(ProgramTest, APictureSavedFromTheRootFolderNamesItsPathOnce)
     ASSERT_EQ(write(fd, "2 1 1", 5), 5);
     close(fd);
     ASSERT_EQ(chmod(data, 0644), 0);
-    ChildProcess process({programForAnyone(*folder)}, "/", Environment{{}, {"DISPLAY"}},
+    ChildProcess process({folder->addProgramForAnyone()}, "/", Environment{{}, {"DISPLAY"}},
                          Launch{false, 0, getuid() == 0 ? nobody : 0});
     process.write(std::string(data) + "\n");
     process.closeInput();

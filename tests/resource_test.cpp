@@ -15,18 +15,8 @@
 
 namespace {
 
+// Root is spared the limit on processes: that test runs as an ordinary user.
 const uid_t nobody = 65534;
-
-// The program copied into a folder that anyone may use, since root is
-// spared the limit on processes and the build folder may lie in root's home.
-std::string programForAnyone(const ScratchFolder &folder)
-{
-    std::string copy = folder / "histogram";
-    std::filesystem::copy_file(HISTOGRAM_PROGRAM, copy, std::filesystem::copy_options::overwrite_existing);
-    chmod(copy.c_str(), 0755);
-    chmod(folder.path().c_str(), 0777);
-    return copy;
-}
 
 std::vector<std::string> limited(const std::string &limit, const std::string &program)
 {
@@ -38,7 +28,7 @@ TEST(Resources, NoThreadForTheWindowKeepsTheChartOffScreen)
     ScratchFolder folder;
     folder.addExample();
     chmod((folder / "example.txt").c_str(), 0644);
-    ChildProcess program(limited("--nproc=1", programForAnyone(folder)), folder.path(), Environment{{}, {"DISPLAY"}},
+    ChildProcess program(limited("--nproc=1", folder.addProgramForAnyone()), folder.path(), Environment{{}, {"DISPLAY"}},
                          Launch{false, 0, getuid() == 0 ? nobody : 0});
     program.write("example.txt\nk");
     program.closeInput();

@@ -138,12 +138,7 @@ TEST_F(WindowTest, TheChartWindowHasItsTitlePlaceSizeColoursAndPicture)
         PalettePicture picture;
         ASSERT_TRUE(readPalettePng(path, picture)) << path;
         EXPECT_TRUE(samePicture(picture, example, "example"));
-        ASSERT_EQ(picture.red.size(), 16u);
-        for (int color = 0; color < 16; ++color) {
-            EXPECT_EQ(picture.red[std::size_t(color)], bgiPalette[color].red) << color;
-            EXPECT_EQ(picture.green[std::size_t(color)], bgiPalette[color].green) << color;
-            EXPECT_EQ(picture.blue[std::size_t(color)], bgiPalette[color].blue) << color;
-        }
+        EXPECT_TRUE(hasBgiPalette(picture));
     }
     std::remove((*folder / "Histogram.png").c_str());
     std::remove((*folder / "Histogram-2.png").c_str());
@@ -235,10 +230,7 @@ TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
         ASSERT_FALSE(ownServer.display().empty());
         std::unique_ptr<ChildProcess> program = startProgram(directory, ownServer.display());
         if (early) {
-            Display *watcher = XOpenDisplay(ownServer.display().c_str());
-            ASSERT_NE(watcher, nullptr);
-            EXPECT_NE(findWindow(watcher, "Histogram", 10000), 0u);
-            XCloseDisplay(watcher);
+            EXPECT_TRUE(windowAppears(ownServer.display(), "Histogram", 10000));
         } else {
             ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
         }
@@ -384,10 +376,7 @@ TEST_F(WindowTest, AStoppedServerCannotHangTheProgram)
         ASSERT_FALSE(ownServer.display().empty());
         endsAndKeepsTheChart(ownServer.display(), directory, [&](ChildProcess &program) {
             if (whileDrawing) {
-                Display *watcher = XOpenDisplay(ownServer.display().c_str());
-                ASSERT_NE(watcher, nullptr);
-                EXPECT_NE(findWindow(watcher, "Histogram", 10000), 0u);
-                XCloseDisplay(watcher);
+                EXPECT_TRUE(windowAppears(ownServer.display(), "Histogram", 10000));
             } else {
                 ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
             }

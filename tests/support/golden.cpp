@@ -39,6 +39,17 @@ bool writePicture(const std::string &path, const PalettePicture &picture)
 
 }  // namespace
 
+::testing::AssertionResult hasBgiPalette(const PalettePicture &picture)
+{
+    if (picture.red.size() != 16)
+        return ::testing::AssertionFailure() << picture.red.size() << " palette entries, not 16";
+    for (std::size_t color = 0; color < 16; ++color)
+        if (picture.red[color] != bgiPalette[color].red || picture.green[color] != bgiPalette[color].green ||
+            picture.blue[color] != bgiPalette[color].blue)
+            return ::testing::AssertionFailure() << "palette entry " << color << " is not the BGI colour";
+    return ::testing::AssertionSuccess();
+}
+
 std::string goldenPath(const std::string &name)
 {
     return std::string(HISTOGRAM_GOLDEN_DIR) + "/" + name + ".png";

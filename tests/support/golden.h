@@ -20,6 +20,10 @@ const Rgb8 bgiPalette[16] = {
     {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
 
+// Whether a saved picture's palette is the BGI palette, colour number for
+// colour number.
+::testing::AssertionResult hasBgiPalette(const PalettePicture &picture);
+
 // Where the committed picture of that name lives (tests/golden/NAME.png).
 std::string goldenPath(const std::string &name);
 

@@ -1,5 +1,7 @@
 #include "scratch_folder.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,4 +30,13 @@ void ScratchFolder::addExample() const
 {
     std::filesystem::copy_file(HISTOGRAM_EXAMPLE, *this / "example.txt",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+std::string ScratchFolder::addProgramForAnyone() const
+{
+    std::string copy = *this / "histogram";
+    std::filesystem::copy_file(HISTOGRAM_PROGRAM, copy, std::filesystem::copy_options::overwrite_existing);
+    chmod(copy.c_str(), 0755);
+    chmod(folder.c_str(), 0777);
+    return copy;
 }

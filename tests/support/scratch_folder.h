@@ -20,6 +20,11 @@ public:
     // Copies the worked example's data file in as example.txt.
     void addExample() const;
 
+    // Copies the built program in and lets anyone use the folder: for tests
+    // that run it as another user (root may do anything, and the build
+    // folder may lie in root's home). Returns the copy's path.
+    std::string addProgramForAnyone() const;
+
     ScratchFolder(const ScratchFolder &) = delete;
     ScratchFolder &operator=(const ScratchFolder &) = delete;
 

@@ -145,3 +145,13 @@ void typeKeys(Display *display, Window window, const std::vector<KeySym> &modifi
     }
     return result;
 }
+
+bool windowAppears(const std::string &displayName, const std::string &title, int timeoutMs)
+{
+    Display *watcher = XOpenDisplay(displayName.c_str());
+    if (!watcher)
+        return false;
+    bool found = findWindow(watcher, title, timeoutMs) != 0;
+    XCloseDisplay(watcher);
+    return found;
+}

@@ -12,6 +12,10 @@
 // when there is none.
 Window findWindow(Display *display, const std::string &title, int timeoutMs);
 
+// Whether a top-level window with this title shows on the named display
+// within timeoutMs, looked for through a connection of its own.
+bool windowAppears(const std::string &displayName, const std::string &title, int timeoutMs);
+
 // The window's _NET_WM_NAME.
 std::string utf8Title(Display *display, Window window);
 
