@@ -25,7 +25,7 @@ struct WindowLink {
     const bool closeEndsProcess;
 
     std::mutex lock;                  // guards what follows; never held with another lock
-    std::condition_variable changed;  // something below changed
+    std::condition_variable stateChanged;  // something below changed
     bool stopping = false;            // the window is to close
     bool settled = false;             // the window is on screen, or known not to be
     std::string whyNot;               // why it is not (or no longer) on screen

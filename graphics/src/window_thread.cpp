@@ -44,7 +44,7 @@ void WindowLink::settle(const std::string &reason)
             whyNot = reason;
         settled = true;
     }
-    changed.notify_all();
+    stateChanged.notify_all();
 }
 
 bool WindowLink::isStopping()
@@ -133,7 +133,7 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
         link->finished = true;
         link->settled = true;
     }
-    link->changed.notify_all();
+    link->stateChanged.notify_all();
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
 void WindowThread::waitUntilShown()
 {
     std::unique_lock<std::mutex> guard(link->lock);
-    link->changed.wait_for(guard, displayBound, [this] { return link->settled; });
+    link->stateChanged.wait_for(guard, displayBound, [this] { return link->settled; });
 }
 
 void WindowThread::show()
@@ -181,7 +181,7 @@ void WindowThread::show()
     // failed to keep up within the bound.
     if (!link->settled || !link->whyNot.empty() || link->finished || link->stalled)
         return;
-    if (!link->changed.wait_for(guard, displayBound, [this, wanted] {
+    if (!link->stateChanged.wait_for(guard, displayBound, [this, wanted] {
             return link->written >= wanted || !link->whyNot.empty() || link->finished;
         }))
         link->stalled = true;
@@ -200,7 +200,7 @@ std::string WindowThread::close()
     bool ended;
     {
         std::unique_lock<std::mutex> guard(link->lock);
-        ended = !link->abandoned && link->changed.wait_for(guard, displayBound, [this] { return link->finished; });
+        ended = !link->abandoned && link->stateChanged.wait_for(guard, displayBound, [this] { return link->finished; });
         if (!ended && link->whyNot.empty())
             link->whyNot = "the display did not answer";
         whyNotShown = link->whyNot;

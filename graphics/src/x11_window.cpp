@@ -55,7 +55,7 @@ void X11Window::lostWhileConnecting()
         std::lock_guard<std::mutex> guard(link.lock);
         link.abandoned = true;
     }
-    link.changed.notify_all();
+    link.stateChanged.notify_all();
     for (;;)
         pause();
 }
@@ -260,7 +260,7 @@ void X11Window::present()
         link.written = std::max(link.written, handedOver);
         link.stalled = false;
     }
-    link.changed.notify_all();
+    link.stateChanged.notify_all();
 }
 
 void X11Window::send(const ScreenPiece &piece)
