@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,7 +38,7 @@ struct TerminalModes {
 // each under the lock, so that no prompt is ever written after the line's
 // end. A notice holds the lock from before it is written until after.
 struct PromptLine {
-    std::timed_mutex lock;
+    std::mutex lock;
     bool showing = false;
 };
 
@@ -202,7 +203,11 @@ void endPauseForExit()
     // Bounded, should a notice be stuck writing to a standard error that
     // nobody reads: the terminal is put back whatever happens.
     PromptLine &line = promptLine();
-    bool locked = line.lock.try_lock_for(std::chrono::seconds(1));
+    bool locked = line.lock.try_lock();
+    for (int tries = 0; !locked && tries < 100; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        locked = line.lock.try_lock();
+    }
     if (line.showing)
         writeOut("\n", 1);
     line.showing = false;
@@ -216,7 +221,7 @@ namespace {
 void openPromptLine()
 {
     PromptLine &line = promptLine();
-    std::lock_guard<std::timed_mutex> guard(line.lock);
+    std::lock_guard<std::mutex> guard(line.lock);
     std::fputs(prompt, stdout);
     flushStandardOutput();
     line.showing = true;
@@ -226,7 +231,7 @@ void openPromptLine()
 void endPromptLine()
 {
     PromptLine &line = promptLine();
-    std::lock_guard<std::timed_mutex> guard(line.lock);
+    std::lock_guard<std::mutex> guard(line.lock);
     if (line.showing) {
         std::fputs("\n", stdout);
         flushStandardOutput();
