@@ -142,12 +142,10 @@ bool readFile(int *count, int *values, const char *givenName, char *refusal, int
     if (!file)
         return refuse(refusal, refusalSize, "File \"%s\" cannot be found or opened!", shown.c_str());
 
-    char message[dataMessageCapacity];
-    DataRead read = readData(file, shown.c_str(), count, values, message, int(sizeof message));
+    // The reader's message is the refusal itself, or the text of a notice.
+    DataRead read = readData(file, shown.c_str(), count, values, refusal, refusalSize);
     std::fclose(file);
-    if (read == DataRead::refused)
-        return refuse(refusal, refusalSize, "%s", message);
     if (read == DataRead::textIgnored)
-        notice("%s", message);
-    return true;
+        notice("%s", refusal);
+    return read != DataRead::refused;
 }

@@ -6,7 +6,6 @@
 
 const int valueCapacity = 150;  // values a data file may hold
 const int largestValue = 9;     // values lie in 0 to largestValue
-const int dataMessageCapacity = 8192;  // room for a message with a name as messages show it
 
 enum class DataRead {
     good,
