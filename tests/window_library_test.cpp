@@ -1,5 +1,6 @@
 // The graphics library's windows on a real X server, in process: what a
 // drawing call puts on the connection, keys typed in a window, closegraph.
+#include "allocation_limit.h"
 #include "golden.h"
 #include "graphics.h"
 #include "pixels.h"
@@ -13,6 +14,7 @@
 
 #include <X11/keysym.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -114,6 +116,30 @@ TEST_F(WindowLibraryTest, KeysTypedInAWindowWaitForGetch)
     EXPECT_EQ(getch(), 0) << "a key without a character comes as 0 and a code";
     EXPECT_EQ(getch(), int(XK_Left & 0xFF));
     EXPECT_FALSE(kbhit());
+}
+
+std::atomic<int> noticesWritten{0};
+
+TEST_F(WindowLibraryTest, ASaveThatCannotGetItsMemoryFailsLikeAnyFailedSave)
+{
+    initwindow(200, 100, "short of memory", 0, 0, false, false);
+    Window window = findWindow(display, "short of memory", 5000);
+    ASSERT_NE(window, 0u);
+    setnoticehooks(nullptr, [] { ++noticesWritten; });
+    ::testing::internal::CaptureStderr();
+    largestAllocation = 10000;  // less than a copy of the 20000-pixel picture
+    pressKey(display, window, XK_s, ControlMask);
+    for (int waited = 0; waited < 5000 && noticesWritten == 0; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    largestAllocation = SIZE_MAX;
+    std::string notices = ::testing::internal::GetCapturedStderr();
+    setnoticehooks(nullptr, nullptr);
+    EXPECT_NE(notices.find(": window \"short of memory\" could not be saved: out of memory\n"), std::string::npos)
+        << notices;
+    // The window and its thread go on.
+    setcolor(RED);
+    line(0, 50, 199, 50);
+    EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(200, 100)));
 }
 
 }  // namespace
