@@ -61,10 +61,13 @@ TerminalModes &terminal()
     return modes;
 }
 
+// Puts the modes back, from the foreground only: from the background the
+// call would stop the process (SIGTTOU) that a signal is ending, and the
+// terminal's modes are then the foreground job's.
 void restoreTerminal()
 {
     TerminalModes &modes = terminal();
-    if (modes.changed.exchange(false))
+    if (modes.changed.exchange(false) && tcgetpgrp(STDIN_FILENO) == getpgrp())
         tcsetattr(STDIN_FILENO, TCSANOW, &modes.saved);
 }
 
@@ -109,26 +112,34 @@ void stopAndContinue(int)
     errno = savedErrno;
 }
 
-// Every catchable signal whose default action ends the process; SIGPIPE
-// too, since the prompt is written while the terminal is raw.
+// Every catchable signal whose default action ends the process, with or
+// without a core: SIGPIPE too, since the prompt is written while the
+// terminal is raw, and SIGABRT, which an uncaught exception raises.
 std::vector<int> endingSignals()
 {
-    std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                                SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL};
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,   SIGUSR1, SIGUSR2,
+                                SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGSYS,
+                                SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP};
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         signals.push_back(signal);
     return signals;
 }
 
-// Handlers for the time the terminal is raw; a signal the process was
-// started to ignore (as nohup does) stays ignored.
+}  // namespace
+
+// Handlers for the time the terminal's modes are changed; a signal the
+// process was started to ignore (as nohup does) stays ignored. With
+// stopping, Ctrl+Z gives the shell the modes and the pause takes them again.
 class SignalHandlers {
 public:
-    SignalHandlers() : signals(endingSignals()), previous(signals.size() + 1)
+    explicit SignalHandlers(bool stopping) : signals(endingSignals()), previous(signals.size() + 1)
     {
         for (std::size_t i = 0; i < signals.size(); ++i)
             install(signals[i], restoreAndRaise, previous[i]);
-        install(SIGTSTP, stopAndContinue, previous.back());
+        if (stopping)
+            install(SIGTSTP, stopAndContinue, previous.back());
+        else
+            sigaction(SIGTSTP, nullptr, &previous.back());
     }
 
     ~SignalHandlers()
@@ -153,6 +164,22 @@ private:
         sigaction(signal, &action, nullptr);
     }
 };
+
+ModesKeptOnSignals::ModesKeptOnSignals()
+{
+    TerminalModes &modes = terminal();
+    if (tcgetattr(STDIN_FILENO, &modes.saved) == 0)
+        modes.changed = true;
+    handlers = std::make_unique<SignalHandlers>(false);
+}
+
+ModesKeptOnSignals::~ModesKeptOnSignals()
+{
+    handlers.reset();
+    terminal().changed = false;  // the editor has put them back itself
+}
+
+namespace {
 
 // Takes the rest of a key that sends several bytes (an escape sequence or
 // a UTF-8 character), which arrives with its first byte; whatever was typed
@@ -249,7 +276,7 @@ PauseEnd pauseForKey(int otherKeys)
     bool otherKey = false;
     unsigned char key = 0;
     if (onTerminal) {
-        SignalHandlers handlers;
+        SignalHandlers handlers(true);
         modes.raw = modes.saved;
         modes.raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
         modes.raw.c_iflag &= tcflag_t(~IXON);  // Ctrl+S and Ctrl+Q are keys like any other

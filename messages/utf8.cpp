@@ -14,6 +14,16 @@ int utf8CharacterLength(const char *text)
     return length;
 }
 
+int utf8Prefix(const char *text, int count)
+{
+    int length = 0;
+    for (int characters = 0; characters < count && text[length]; ++characters) {
+        int size = utf8CharacterLength(text + length);
+        length += size ? size : 1;
+    }
+    return length;
+}
+
 namespace {
 
 // Whether a character's lead byte is followed by nothing but some of its

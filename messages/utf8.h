@@ -11,6 +11,10 @@ int utf8SequenceLength(unsigned char lead);
 // text; 0 when the bytes there are not one.
 int utf8CharacterLength(const char *text);
 
+// The bytes of the first count characters of a NUL-terminated text (all of
+// it when it holds fewer), a malformed byte counting as one character.
+int utf8Prefix(const char *text, int count);
+
 // The length of the longest start of a NUL-terminated text, at most limit
 // bytes, that ends between two characters (a malformed byte counts as a
 // character of its own).

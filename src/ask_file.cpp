@@ -7,23 +7,68 @@
 #include "escape.h"
 #include "input.h"
 #include "notice.h"
+#include "pause.h"
 #include "streams.h"
 #include "utf8.h"
 
 #include <editline/readline.h>
+#include <termcap.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <clocale>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const int nameCapacity = 30;  // 29 characters and the terminator
+// A name has at most 29 characters, each of up to four bytes in UTF-8.
+const int nameCharacters = 29;
+const int nameCapacity = nameCharacters * 4 + 1;
 const char namePrompt[] = "Input the file name: ";
+
+// Whether the environment's character type locale is UTF-8. Then a name's
+// characters are UTF-8 characters; otherwise each byte is one, as in the C
+// locale (which an unknown locale also falls back to).
+bool utf8Environment()
+{
+    locale_t environment = newlocale(LC_CTYPE_MASK, "", locale_t(nullptr));
+    if (!environment)
+        return false;
+    bool utf8 = std::strcmp(nl_langinfo_l(CODESET, environment), "UTF-8") == 0;
+    freelocale(environment);
+    return utf8;
+}
+
+// The bytes of a name's first count characters.
+int firstCharacters(const char *name, int count, bool utf8)
+{
+    return utf8 ? utf8Prefix(name, count) : int(strnlen(name, std::size_t(count)));
+}
+
+// Whether a name has more characters than a name may have.
+bool tooManyCharacters(const char *name, bool utf8)
+{
+    return name[firstCharacters(name, nameCharacters, utf8)] != '\0';
+}
+
+// Whether the line editor can be used: a person at a terminal whose type is
+// known (or not given, which it takes as a dumb one), in a UTF-8 locale, the
+// only one in which it keeps every byte of what is typed. Otherwise the
+// terminal's own line editing serves, which keeps every byte.
+bool editorFits(bool utf8)
+{
+    if (!utf8 || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return false;
+    const char *type = std::getenv("TERM");
+    return !type || !*type || tgetent(nullptr, type) == 1;
+}
 
 enum class NameRead { complete, tooLong, hasNul };
 
@@ -31,7 +76,7 @@ enum class NameRead { complete, tooLong, hasNul };
 // is not part of the name; the end of input ends it too. A longer line is
 // consumed to its end and refused, never cut: a cut name would open another
 // file.
-NameRead readName(char *name)
+NameRead readName(char *name, bool utf8)
 {
     int heldBack = EOF;  // the byte after a "\r" that did not end the line
     auto nextByte = [&heldBack]() -> int {
@@ -60,18 +105,19 @@ NameRead readName(char *name)
             tooLong = true;
     }
     name[length] = '\0';
+    tooLong = tooLong || tooManyCharacters(name, utf8);
     return tooLong ? NameRead::tooLong : hasNul ? NameRead::hasNul : NameRead::complete;
 }
 
 // Reads the name with a line editor (arrow keys, the usual editing keys,
 // Tab completing file names) when a person types it at a terminal; the line
 // as typed otherwise.
-NameRead promptForName(char *name)
+NameRead promptForName(char *name, bool utf8)
 {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (!editorFits(utf8)) {
         std::fputs(namePrompt, stdout);
         flushStandardOutput();
-        return readName(name);
+        return readName(name, utf8);
     }
     flushStandardOutput();
     // A completed name gets no blank after it: blanks are part of a name.
@@ -82,7 +128,15 @@ NameRead promptForName(char *name)
     bool nonBlocking = flags >= 0 && (flags & O_NONBLOCK);
     if (nonBlocking)
         fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-    char *line = readline(namePrompt);
+    // The editor reads characters in the environment's locale; the rest of
+    // the program keeps the C locale, so that its output is the same in all.
+    setlocale(LC_CTYPE, "");
+    char *line;
+    {
+        ModesKeptOnSignals modesKept;
+        line = readline(namePrompt);
+    }
+    setlocale(LC_CTYPE, "C");
     if (nonBlocking)
         fcntl(STDIN_FILENO, F_SETFL, flags);
     if (!line) {  // the end of input; the prompt's line is ended
@@ -90,8 +144,11 @@ NameRead promptForName(char *name)
         name[0] = '\0';
         return NameRead::complete;
     }
-    bool tooLong = std::strlen(line) > std::size_t(nameCapacity - 1);
-    std::snprintf(name, nameCapacity, "%s", line);
+    std::size_t length = std::strlen(line);
+    bool tooLong = length > std::size_t(nameCapacity - 1) || tooManyCharacters(line, utf8);
+    length = std::min(length, std::size_t(nameCapacity - 1));
+    std::memcpy(name, line, length);
+    name[length] = '\0';
     std::free(line);
     return tooLong ? NameRead::tooLong : NameRead::complete;
 }
@@ -121,12 +178,15 @@ bool readFile(int *count, int *values, const char *givenName, char *refusal, int
     char typed[nameCapacity];
     const char *name = givenName;
     if (!name) {
-        NameRead nameRead = promptForName(typed);
+        bool utf8 = utf8Environment();
+        NameRead nameRead = promptForName(typed, utf8);
         name = typed;
         if (nameRead == NameRead::tooLong) {
-            typed[wholeCharacters(typed, nameCapacity - 1)] = '\0';
-            return refuse(refusal, refusalSize, "File name \"%s...\" is longer than %d characters!",
-                          escaped(typed).c_str(), nameCapacity - 1);
+            typed[wholeCharacters(typed, firstCharacters(typed, nameCharacters, utf8))] = '\0';
+            return refuse(refusal, refusalSize,
+                          "File name \"%s...\" is longer than %d characters! "
+                          "A longer one can be named on the command line: histogram FILE",
+                          escaped(typed).c_str(), nameCharacters);
         }
         if (nameRead == NameRead::hasNul)
             return refuse(refusal, refusalSize, "File name \"%s\" is cut short by a NUL character!",

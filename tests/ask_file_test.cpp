@@ -60,7 +60,7 @@ TEST(AskFile, TheDialogueReadsTheNamedFileOrSaysWhyNot)
         {"a name of 29 characters", nullptr, std::string(29, 'd') + "\n", "", prompt,
          "File \"" + std::string(29, 'd') + "\" cannot be found or opened!", {}, ""},
         {"a name of 30 characters is refused, not cut", nullptr, std::string(30, 'd') + "\n", "", prompt,
-         "File name \"" + std::string(29, 'd') + "...\" is longer than 29 characters!", {}, ""},
+         "File name \"" + std::string(29, 'd') + "...\" is longer than 29 characters!" + longNameHint, {}, ""},
         {"a NUL in the name", nullptr, std::string("data\0.txt\n", 10), "1 1", prompt,
          "File name \"data\" is cut short by a NUL character!", {}, ""},
         {"a lone CR stays in the name, escaped when shown", nullptr, "a\rb\n", "", prompt,

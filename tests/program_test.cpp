@@ -38,10 +38,11 @@ protected:
 
     static void writeFile(const std::string &name, const std::string &content) { folder->write(name, content); }
 
-    // Runs the program off screen with the given console input.
-    static RunResult run(const std::string &input)
+    // Runs the program off screen with the given console input, in the C
+    // locale unless another is given.
+    static RunResult run(const std::string &input, const std::string &locale = "C")
     {
-        return runToEnd({HISTOGRAM_PROGRAM}, folder->path(), input, Environment{{}, {"DISPLAY"}});
+        return runToEnd({HISTOGRAM_PROGRAM}, folder->path(), input, Environment{{"LC_ALL=" + locale}, {"DISPLAY"}});
     }
 };
 
@@ -112,7 +113,7 @@ TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
         {"input ends before a name", "", "", "File \"\" cannot be found or opened!"},
         {"a folder", "folder\n", "", "File \"folder\" cannot be found or opened!"},
         {"a name of 30 characters", std::string(30, 'n') + "\n", "",
-         "File name \"" + std::string(29, 'n') + "...\" is longer than 29 characters!"},
+         "File name \"" + std::string(29, 'n') + "...\" is longer than 29 characters!" + longNameHint},
         {"an empty file", "bad.txt\n", "", "File \"bad.txt\" holds no count of values!"},
         {"a count that is not a number", "bad.txt\n", "\n\nten 1 2", "File \"bad.txt\": the count of values on line 3 is not a whole number!"},
         {"a count over 150", "bad.txt\n", "151\n1", "File \"bad.txt\": the count of values on line 1 is more than 150!"},
@@ -127,7 +128,7 @@ TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
         {"a name holding a NUL byte", std::string("bad\0.txt\n", 9), "", "File name \"bad\" is cut short by a NUL character!"},
         {"a file that cannot be read", "/proc/self/mem\n", "", "File \"/proc/self/mem\" cannot be read!"},
         {"a long name is never quoted with half a character", repeat("\xc3\xa9", 15) + "\n", "",
-         "File name \"" + repeat("\xc3\xa9", 14) + "...\" is longer than 29 characters!"},
+         "File name \"" + repeat("\xc3\xa9", 14) + "...\" is longer than 29 characters!" + longNameHint},
     };
     for (const BadInput &bad : cases) {
         SCOPED_TRACE(bad.what);
@@ -136,6 +137,28 @@ TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
         EXPECT_EQ(result.out, prompt + bad.message + "\n" + pauseLine);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "");  // refused before any window was opened
+    }
+}
+
+TEST_F(ProgramTest, ANameIsCountedInTheLocalesCharacters)
+{
+    const std::string accented = repeat("\xc3\xa9", 19);  // 19 characters, 38 bytes
+    writeFile(accented, "2 4 4");
+    const int counts[9] = {0, 0, 0, 2, 0, 0, 0, 0, 0};
+    struct Case {
+        const char *locale;
+        std::string name, out;
+    } cases[] = {
+        {"C.UTF-8", accented, report(counts, 4, 2)},
+        {"C.UTF-8", repeat("\xc3\xa9", 30),
+         "File name \"" + repeat("\xc3\xa9", 29) + "...\" is longer than 29 characters!" + longNameHint + "\n"},
+        {"C", accented, "File name \"" + repeat("\xc3\xa9", 14) + "...\" is longer than 29 characters!" + longNameHint + "\n"},
+        {"no-such-locale", accented,
+         "File name \"" + repeat("\xc3\xa9", 14) + "...\" is longer than 29 characters!" + longNameHint + "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.name.size()) + " bytes");
+        EXPECT_EQ(run(c.name + "\n", c.locale).out, prompt + c.out + pauseLine);
     }
 }
 

@@ -24,15 +24,35 @@
 
 namespace {
 
+// A person's terminal: a UTF-8 locale, in which the program's line editor
+// serves, plus what is given; without a display unless one is given.
+Environment personal(const std::string &display = "", std::vector<std::string> set = {})
+{
+    Environment environment{std::move(set), {"LC_ALL", "LC_CTYPE"}};
+    environment.set.push_back("LANG=C.UTF-8");
+    if (display.empty())
+        environment.unset.push_back("DISPLAY");
+    else
+        environment.set.push_back("DISPLAY=" + display);
+    return environment;
+}
+
 // The program with a pseudo-terminal as its controlling terminal.
 class TerminalProgram : public ChildProcess {
 public:
     // ignoring names a signal the program starts with ignored, as nohup does.
-    TerminalProgram(const std::string &directory, const std::string &display, int ignoring = 0)
-        : ChildProcess({HISTOGRAM_PROGRAM}, directory,
-                       display.empty() ? Environment{{}, {"DISPLAY"}} : Environment{{"DISPLAY=" + display}, {}},
-                       Launch{true, ignoring})
+    TerminalProgram(const std::string &directory, const std::string &display, int ignoring = 0,
+                    const std::vector<std::string> &arguments = {}, const std::vector<std::string> &set = {})
+        : ChildProcess(withProgram(arguments), directory, personal(display, set), Launch{true, ignoring})
     {
+    }
+
+private:
+    static std::vector<std::string> withProgram(const std::vector<std::string> &arguments)
+    {
+        std::vector<std::string> argv = {HISTOGRAM_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
     }
 };
 
@@ -182,7 +202,7 @@ TEST_F(TerminalTest, EndOfInputAtThePromptStillLeavesThePauseWaiting)
 
 TEST_F(TerminalTest, ANonBlockingTerminalIsWaitedFor)
 {
-    ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{}, {"DISPLAY"}}, Launch{true, 0, 0, true});
+    ChildProcess program({HISTOGRAM_PROGRAM}, directory, personal(), Launch{true, 0, 0, true});
     ASSERT_TRUE(promptReady(program));
     EXPECT_EQ(program.wait(300), -1) << "no input was taken as the end of input";
     program.write("example.txt\n");
@@ -198,7 +218,7 @@ class Shell : public ChildProcess {
 public:
     explicit Shell(const std::string &directory)
         : ChildProcess({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}, directory,
-                       Environment{{"PS1=$ "}, {"DISPLAY"}}, Launch{true})
+                       personal("", {"PS1=$ "}), Launch{true})
     {
     }
 

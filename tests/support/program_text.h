@@ -7,6 +7,8 @@
 const std::string namePrompt = "Input the file name: ";
 const std::string pausePrompt = "Press any key to continue . . . ";
 const std::string pauseLine = pausePrompt + "\n";
+// What the refusal of a name that is too long to type ends with.
+const std::string longNameHint = " A longer one can be named on the command line: histogram FILE";
 const std::string tableHeader = "Data  Frequency       Histogram\n"
                                 "                                1    1    2    2\n"
                                 "                           5    0    5    0    5\n"
