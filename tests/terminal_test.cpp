@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <vector>
 #include <termios.h>
 #include <unistd.h>
 
@@ -148,6 +150,16 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut)
         {"SIGALRM", [](TerminalProgram &program) { kill(program.pid(), SIGALRM); }, 128 + SIGALRM},
         {"SIGXCPU", [](TerminalProgram &program) { kill(program.pid(), SIGXCPU); }, 128 + SIGXCPU},
         {"a real-time signal", [](TerminalProgram &program) { kill(program.pid(), SIGRTMIN + 3); }, 128 + SIGRTMIN + 3},
+        {"SIGPWR", [](TerminalProgram &program) { kill(program.pid(), SIGPWR); }, 128 + SIGPWR},
+        {"SIGSTKFLT", [](TerminalProgram &program) { kill(program.pid(), SIGSTKFLT); }, 128 + SIGSTKFLT},
+        {"SIGSYS", [](TerminalProgram &program) { kill(program.pid(), SIGSYS); }, 128 + SIGSYS},
+        {"SIGABRT, as an uncaught exception ends it", [](TerminalProgram &program) { kill(program.pid(), SIGABRT); },
+         128 + SIGABRT},
+        {"SIGSEGV", [](TerminalProgram &program) { kill(program.pid(), SIGSEGV); }, 128 + SIGSEGV},
+        {"SIGBUS", [](TerminalProgram &program) { kill(program.pid(), SIGBUS); }, 128 + SIGBUS},
+        {"SIGFPE", [](TerminalProgram &program) { kill(program.pid(), SIGFPE); }, 128 + SIGFPE},
+        {"SIGILL", [](TerminalProgram &program) { kill(program.pid(), SIGILL); }, 128 + SIGILL},
+        {"SIGTRAP", [](TerminalProgram &program) { kill(program.pid(), SIGTRAP); }, 128 + SIGTRAP},
         {"Ctrl+S, no longer flow control", [](TerminalProgram &program) { program.write("\x13"); }, 0},
     };
     for (const WayOut &way : ways)
@@ -299,6 +311,120 @@ TEST_F(TerminalTest, ANameTooLongForTheBufferIsRefusedNotCut)
         << program.out();
     program.write("k");
     EXPECT_EQ(program.wait(5000), 1);
+}
+
+TEST_F(TerminalTest, EverySignalAtTheNamePromptPutsTheTerminalBack)
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPWR, SIGABRT}) {
+        SCOPED_TRACE(strsignal(signal));
+        TerminalProgram program(directory, "");
+        ASSERT_TRUE(promptReady(program)) << program.out();
+        kill(program.pid(), signal);
+        EXPECT_EQ(program.wait(5000), 128 + signal);
+        EXPECT_TRUE(sameModes(program.terminalModes(), program.modesAtStart())) << "the terminal was left changed";
+    }
+}
+
+TEST_F(TerminalTest, ANameIsTakenByteForByteInAnyLocale)
+{
+    // A name that loses its "é" opens the other file.
+    std::ofstream(directory + "/donn\xc3\xa9" "es.txt") << "2 4 4";
+    std::ofstream(directory + "/donnes.txt") << "1 1";
+    struct Locale {
+        std::vector<std::string> set;
+        bool editor;  // the line editor serves, rather than the terminal's own line
+    } locales[] = {
+        {{}, true},                             // C.UTF-8
+        {{"LC_ALL=C"}, false},
+        {{"LC_ALL=no_SUCH.locale"}, false},
+        {{"LC_CTYPE=C", "LANG=C.UTF-8"}, false},
+    };
+    for (const Locale &locale : locales) {
+        SCOPED_TRACE(locale.set.empty() ? "LANG=C.UTF-8" : locale.set[0]);
+        TerminalProgram program(directory, "", 0, {}, locale.set);
+        if (locale.editor) {
+            ASSERT_TRUE(promptReady(program)) << program.out();
+        } else {
+            ASSERT_TRUE(program.waitForOutput(namePrompt, 10000)) << program.out();
+        }
+        program.write("donn\xc3\xa9" "es.txt\n");
+        EXPECT_TRUE(program.waitForOutput("For this run the mode is 4 which occurred 2 times.", 10000)) << program.out();
+        ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
+        program.write("k");
+        EXPECT_EQ(program.wait(5000), 0);
+        EXPECT_TRUE(sameModes(program.terminalModes(), program.modesAtStart()));
+    }
+}
+
+TEST_F(TerminalTest, AnUnknownTerminalTypeGetsThePlainPromptWithoutAWord)
+{
+    TerminalProgram program(directory, "", 0, {}, {"TERM=no-such-terminal"});
+    ASSERT_TRUE(program.waitForOutput(namePrompt, 10000)) << program.out();
+    program.write("example.txt\n");
+    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+    program.write("k");
+    EXPECT_EQ(program.wait(5000), 0);
+    EXPECT_EQ(program.out().find("terminal type"), std::string::npos) << program.out();
+    EXPECT_EQ(program.out().find(namePrompt), 0u) << "something came before the prompt: " << program.out();
+}
+
+TEST_F(TerminalTest, ASignalEndsARunStoppedInTheBackground)
+{
+    Shell shell(directory);
+    ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
+    ASSERT_TRUE(shell.run(std::string(HISTOGRAM_PROGRAM) + " example.txt &"));
+    // It stops as it takes the terminal for its pause, as background jobs do.
+    bool stopped = false;
+    for (int tries = 0; tries < 100 && !stopped; ++tries) {
+        std::size_t before = shell.out().size();
+        ASSERT_TRUE(shell.run("jobs"));
+        stopped = shell.out().find("Stopped", before) != std::string::npos;
+        if (!stopped)
+            usleep(50000);
+    }
+    ASSERT_TRUE(stopped) << shell.out();
+    std::size_t before = shell.out().size();
+    ASSERT_TRUE(shell.run("kill %1"));
+    bool ended = false;
+    for (int tries = 0; tries < 100 && !ended; ++tries) {
+        ASSERT_TRUE(shell.run("jobs"));
+        ended = shell.out().find("Terminated", before) != std::string::npos;
+        if (!ended)
+            usleep(50000);
+    }
+    EXPECT_TRUE(ended) << "the job stays stopped: " << shell.out().substr(before);
+    shell.write("exit\n");
+}
+
+TEST_F(TerminalTest, CtrlZAndFgShowThePromptAgainOnlyOnATerminal)
+{
+    Shell shell(directory);
+    ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
+    auto waitForPause = [&shell] {
+        for (int waited = 0; waited < 10000; waited += 5) {
+            if (!(shell.terminalModes().c_lflag & ICANON))
+                return true;
+            usleep(5000);
+        }
+        return false;
+    };
+    shell.write(std::string(HISTOGRAM_PROGRAM) + " example.txt >out.txt\n");
+    ASSERT_TRUE(waitForPause()) << shell.out();
+    for (int stop = 0; stop < 2; ++stop) {
+        std::size_t before = shell.out().size();
+        shell.write("\x1a");
+        ASSERT_TRUE(shell.waitForOutput("Stopped", 10000, before)) << shell.out();
+        ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, before)) << shell.out();
+        shell.write("fg\n");
+        ASSERT_TRUE(waitForPause()) << shell.out();
+    }
+    std::size_t before = shell.out().size();
+    shell.write("k");
+    ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, before)) << shell.out();
+    std::ifstream file(directory + "/out.txt");
+    std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, exampleReport + pauseLine);
+    shell.write("exit\n");
 }
 
 TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
