@@ -20,11 +20,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <clocale>
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +113,60 @@ NameRead readName(char *name, bool utf8)
     return tooLong ? NameRead::tooLong : hasNul ? NameRead::hasNul : NameRead::complete;
 }
 
+// The names in the folder of a partly typed name that start as its last
+// part does, each as the whole line would read with it: a folder's with a
+// "/" after it, so that the next Tab goes on into it.
+std::vector<std::string> namesStartingAs(const std::string &typed)
+{
+    std::string::size_type slash = typed.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
+    std::string start = typed.substr(folder.size());
+    std::vector<std::string> names;
+    DIR *entries = opendir(folder.empty() ? "." : folder.c_str());
+    if (!entries)
+        return names;
+    while (dirent *entry = readdir(entries)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || name.compare(0, start.size(), start) != 0)
+            continue;
+        if (name[0] == '.' && (start.empty() || start[0] != '.'))
+            continue;  // hidden unless asked for
+        struct stat status;
+        std::string path = folder + name;
+        bool isFolder = stat((folder.empty() ? name : path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        names.push_back(isFolder ? path + "/" : path);
+    }
+    closedir(entries);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Completes the whole line, blanks and all, as a file's name, and inserts
+// the name as it is, never quoted: a name is taken exactly as typed. In the
+// editor's form: what replaces the line (the names' common start), then the
+// names, in memory the editor frees.
+char **completeName(const char *, int, int)
+{
+    rl_attempted_completion_over = 1;  // no completion of the editor's own
+    std::vector<std::string> names = namesStartingAs(std::string(rl_line_buffer, std::size_t(rl_point)));
+    if (names.empty())
+        return nullptr;
+    std::size_t common = names[0].size();
+    for (const std::string &name : names) {
+        std::size_t same = 0;
+        while (same < common && same < name.size() && name[same] == names[0][same])
+            ++same;
+        common = same;
+    }
+    char **matches = static_cast<char **>(std::calloc(names.size() + 2, sizeof(char *)));
+    if (!matches)
+        return nullptr;
+    matches[0] = strndup(names[0].c_str(), common);
+    for (std::size_t i = 0; i < names.size() && names.size() > 1; ++i)
+        matches[i + 1] = strdup(names[i].c_str());
+    return matches;
+}
+
 // Reads the name with a line editor (arrow keys, the usual editing keys,
 // Tab completing file names) when a person types it at a terminal; the line
 // as typed otherwise.
@@ -120,8 +178,12 @@ NameRead promptForName(char *name, bool utf8)
         return readName(name, utf8);
     }
     flushStandardOutput();
-    // A completed name gets no blank after it: blanks are part of a name.
+    // A completed name gets no blank after it: blanks are part of a name,
+    // and the whole line is the name that Tab completes.
     rl_completion_append_character = '\0';
+    rl_basic_word_break_characters = "";
+    rl_completer_quote_characters = "";
+    rl_attempted_completion_function = completeName;
     // The editor reads a terminal left non-blocking as if it had ended:
     // it is made to wait, and left as it was found afterwards.
     int flags = fcntl(STDIN_FILENO, F_GETFL);

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <memory>
 #include <vector>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -429,12 +430,22 @@ TEST_F(TerminalTest, CtrlZAndFgShowThePromptAgainOnlyOnATerminal)
 
 TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
 {
+    std::ofstream(directory + "/my data.txt") << "2 4 4";
+    std::ofstream(directory + "/a&b.txt") << "2 5 5";
+    mkdir((directory + "/folder").c_str(), 0755);
+    std::ofstream(directory + "/folder/inner.txt") << "2 6 6";
     struct Typing {
         const char *what;
         std::string keys;
+        std::string modeLine;
     } typings[] = {
-        {"a backspace and arrow keys", "eample.txtz\x7f" + std::string(9 * 3, ' ') + "x\n"},
-        {"Tab completing the only name that fits", "exa\t\n"},
+        {"a backspace and arrow keys", "eample.txtz\x7f" + std::string(9 * 3, ' ') + "x\n",
+         "the mode is 9 which occurred 4 times."},
+        {"Tab completing the only name that fits", "exa\t\n", "the mode is 9 which occurred 4 times."},
+        {"a completed name with a blank is not quoted", "my\t\n", "the mode is 4 which occurred 2 times."},
+        {"nor one with a character a shell would quote", "a\t\n", "the mode is 5 which occurred 2 times."},
+        {"the whole line is the name completed, blanks and all", "my d\t\n", "the mode is 4 which occurred 2 times."},
+        {"a folder, then on into it", "fol\t\t\n", "the mode is 6 which occurred 2 times."},
     };
     // Nine left arrows in place of the blanks: the cursor back after the "e".
     std::string &arrows = typings[0].keys;
@@ -444,8 +455,12 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
         SCOPED_TRACE(typing.what);
         TerminalProgram program(directory, "");
         ASSERT_TRUE(promptReady(program));
-        program.write(typing.keys);
-        EXPECT_TRUE(program.waitForOutput("For this run the mode is 9 which occurred 4 times.", 10000)) << program.out();
+        for (char key : typing.keys) {
+            program.write(std::string(1, key));
+            if (key == '\t')
+                usleep(100000);  // a completion is shown before the next key
+        }
+        EXPECT_TRUE(program.waitForOutput("For this run " + typing.modeLine, 10000)) << program.out();
         ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
         program.write("k");
         EXPECT_EQ(program.wait(5000), 0);
