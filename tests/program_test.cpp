@@ -229,9 +229,53 @@ TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
 
 TEST_F(ProgramTest, ControlCharactersInANameAreShownEscaped)
 {
-    RunResult result = run("\x1b[31mred\tname\r\x7f\n");
-    EXPECT_EQ(result.out, prompt + "File \"\\033[31mred\\tname\\r\\177\" cannot be found or opened!\n" + pauseLine);
-    EXPECT_EQ(result.status, 1);
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {"\x1b[31mred\tname\r\x7f", "\\033[31mred\\tname\\r\\177"},
+        {"8-bit CSI \x9b" "2J", "8-bit CSI \\233" "2J"},
+        {"U+009B \xc2\x9b" "2J", "U+009B \\302\\233" "2J"},
+        {"kept: \xc3\xa9 \xa0", "kept: \xc3\xa9 \xa0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        RunResult result = run(c.name + "\n");
+        EXPECT_EQ(result.out, prompt + "File \"" + c.shown + "\" cannot be found or opened!\n" + pauseLine);
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST_F(ProgramTest, ALongNameIsShortenedButTheReasonStays)
+{
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {"/" + std::string(700, 'p'), "/" + std::string(700, 'p')},
+        {"/" + repeat("\xc3\xa9", 1200), "/" + repeat("\xc3\xa9", 999) + "..."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.size());
+        RunResult result = runToEnd({HISTOGRAM_PROGRAM, c.name}, folder->path(), "k", Environment{{}, {"DISPLAY"}});
+        EXPECT_EQ(result.out, "File \"" + c.shown + "\" cannot be found or opened!\n" + pauseLine);
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST_F(ProgramTest, StringsFromOutsideAreEscapedInNotices)
+{
+    folder->addExample();
+    RunResult result = runToEnd({HISTOGRAM_PROGRAM, "example.txt"}, folder->path(), "k",
+                                Environment{{"DISPLAY=:\x1b[31m4093"}, {}});
+    const std::string start = "histogram: cannot open display \":\\033[31m4093\";";
+    EXPECT_EQ(result.err.compare(0, start.size(), start), 0) << result.err;
+
+    const std::string odd = *folder / "odd\x1b[2Jfolder";
+    ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
+    std::filesystem::copy_file(*folder / "example.txt", odd + "/example.txt");
+    result = runToEnd({HISTOGRAM_PROGRAM, "example.txt"}, odd, "k", Environment{{}, {"DISPLAY"}});
+    EXPECT_NE(result.err.find("saved as " + folder->path() + "/odd\\033[2Jfolder/Histogram.png\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
 }
 
 TEST_F(ProgramTest, TextAfterTheLastValueIsIgnoredWithANotice)
