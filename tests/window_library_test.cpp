@@ -15,6 +15,12 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <vector>
+#include <unistd.h>
+#include <fstream>
+#include <filesystem>
+#include <cstring>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -140,6 +146,32 @@ TEST_F(WindowLibraryTest, ASaveThatCannotGetItsMemoryFailsLikeAnyFailedSave)
     setcolor(RED);
     line(0, 50, 199, 50);
     EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(200, 100)));
+}
+
+// The signals blocked by each of this process's threads but the main one.
+std::vector<unsigned long long> otherThreadsBlockedSignals()
+{
+    std::vector<unsigned long long> blocked;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == std::to_string(getpid()))
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigBlk:", 0) == 0)
+                blocked.push_back(std::stoull(line.substr(7), nullptr, 16));
+    }
+    return blocked;
+}
+
+TEST_F(WindowLibraryTest, AWindowsThreadTakesNoSignalMeantForTheProcess)
+{
+    initwindow(100, 80, "signals", 0, 0, false, false);
+    ASSERT_NE(findWindow(display, "signals", 5000), 0u);
+    std::vector<unsigned long long> blocked = otherThreadsBlockedSignals();
+    ASSERT_FALSE(blocked.empty()) << "no window thread";
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1, SIGPIPE, SIGTSTP, SIGCONT})
+        for (unsigned long long mask : blocked)
+            EXPECT_TRUE(mask & (1ULL << (signal - 1))) << strsignal(signal) << " reaches a window's thread";
 }
 
 }  // namespace

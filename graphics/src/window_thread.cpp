@@ -110,13 +110,14 @@ void initialiseXlibOnce()
 
 void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
 {
-    // A display that goes away mid-write must not end the process with
-    // SIGPIPE: blocked here, it only fails this thread's write, and Xlib
-    // then reports the lost connection.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    // The thread takes no signal meant for the process: those are the
+    // program's, handled on its own thread (a handler here could be caught
+    // by a stop of that thread). A display that goes away mid-write then
+    // only fails this thread's write with EPIPE, and Xlib reports the lost
+    // connection.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     try {
         X11Window window(*link);
         serving = &window;

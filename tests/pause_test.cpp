@@ -1,0 +1,68 @@
+// The pause's prompt line in process: a notice holds it as it is from
+// before it is written until after, so that a key arriving meanwhile can
+// never end the line between the two and leave a prompt after its end.
+#include "pause.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Points a standard descriptor at one end of a new pipe while it lives.
+class PipedStream {
+public:
+    PipedStream(int stream, bool programReads) : stream(stream), saved(dup(stream))
+    {
+        if (pipe(ends) != 0)
+            return;
+        dup2(ends[programReads ? 0 : 1], stream);
+        close(ends[programReads ? 0 : 1]);
+        ours = ends[programReads ? 1 : 0];
+    }
+    ~PipedStream()
+    {
+        dup2(saved, stream);
+        close(saved);
+        close(ours);
+    }
+    int ours = -1;  // the test's end
+
+private:
+    int stream, saved;
+    int ends[2] = {-1, -1};
+};
+
+TEST(PauseLine, ANoticeHoldsThePromptLineUntilItHasBeenWritten)
+{
+    std::fflush(stdout);
+    std::string printed;
+    {
+        PipedStream output(STDOUT_FILENO, false);
+        PipedStream input(STDIN_FILENO, true);
+        ASSERT_EQ(write(input.ours, "k", 1), 1);  // the key is there at once
+
+        noticeBegins();
+        std::thread pause([] { pauseForKey(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fcntl(output.ours, F_SETFL, O_NONBLOCK);
+        char early[64];
+        ssize_t duringNotice = read(output.ours, early, sizeof early);
+        noticeEnded();
+        pause.join();
+        std::fflush(stdout);
+        EXPECT_LE(duringNotice, 0) << "the pause went on while a notice was written";
+
+        char rest[256];  // all written by now; the descriptor stays non-blocking
+        for (ssize_t got; (got = read(output.ours, rest, sizeof rest)) > 0;)
+            printed.append(rest, std::size_t(got));
+    }
+    EXPECT_EQ(printed, "Press any key to continue . . . \n");
+}
+
+}  // namespace
