@@ -45,6 +45,12 @@ has_dependency fonts-dejavu-core || { echo "missing dependency: fonts-dejavu-cor
 
 test -x "$binary"
 test -s "$work/root/usr/share/man/man1/histogram.1.gz"
+# The manual page names what the program reads besides its data: the line
+# editor's file and the environment.
+for word in '^\.SH FILES' '~/\.editrc' '^\.B HOME' '^\.B EDITRC' '^\.B TERM' 'LC_CTYPE' '^\.B DISPLAY'; do
+    zcat "$work/root/usr/share/man/man1/histogram.1.gz" | grep -q -- "$word" ||
+        { echo "manual page: nothing matches $word"; exit 1; }
+done
 test -s "$work/root/usr/share/doc/histogram/copyright"
 test -s "$work/root/usr/share/doc/histogram/changelog.gz"
 case "$(file -b "$binary")" in
