@@ -133,7 +133,7 @@ std::vector<std::string> namesStartingAs(const std::string &typed)
             continue;  // hidden unless asked for
         struct stat status;
         std::string path = folder + name;
-        bool isFolder = stat((folder.empty() ? name : path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        bool isFolder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
         names.push_back(isFolder ? path + "/" : path);
     }
     closedir(entries);
