@@ -1,6 +1,8 @@
 // The graphics library's windows on a real X server, in process: what a
 // drawing call puts on the connection, keys typed in a window, closegraph.
+#ifdef HISTOGRAM_ALLOCATION_LIMIT
 #include "allocation_limit.h"
+#endif
 #include "golden.h"
 #include "graphics.h"
 #include "pixels.h"
@@ -124,6 +126,7 @@ TEST_F(WindowLibraryTest, KeysTypedInAWindowWaitForGetch)
     EXPECT_FALSE(kbhit());
 }
 
+#ifdef HISTOGRAM_ALLOCATION_LIMIT
 std::atomic<int> noticesWritten{0};
 
 TEST_F(WindowLibraryTest, ASaveThatCannotGetItsMemoryFailsLikeAnyFailedSave)
@@ -147,6 +150,7 @@ TEST_F(WindowLibraryTest, ASaveThatCannotGetItsMemoryFailsLikeAnyFailedSave)
     line(0, 50, 199, 50);
     EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(200, 100)));
 }
+#endif
 
 // The signals blocked by each of this process's threads but the main one.
 std::vector<unsigned long long> otherThreadsBlockedSignals()
