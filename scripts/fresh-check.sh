@@ -11,10 +11,11 @@ release="${1:?usage: $0 RELEASE (bookworm, trixie, ...)}"
 # The archive this machine's own apt sources name (its first main archive,
 # not the security one), unless MIRROR names another.
 machineArchive() {
-    {
-        cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '/^URIs:/ { for (i = 2; i <= NF; ++i) print $i }'
-        cat /etc/apt/sources.list 2>/dev/null | awk '/^deb / { print ($2 ~ /^\[/ ? $3 : $2) }'
-    } | grep -v -- '-security' | head -n 1
+    local sources
+    sources="$(cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null || true)"
+    # sed reads to the end, so nothing upstream is cut off (pipefail).
+    awk '/^URIs:/ { for (i = 2; i <= NF; ++i) print $i } /^deb / { print ($2 ~ /^\[/ ? $3 : $2) }' <<<"$sources" |
+        { grep -v -- '-security' || true; } | sed -n 1p
 }
 mirror="${MIRROR:-$(machineArchive)}"
 if [[ -z "$mirror" ]]; then
