@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -152,30 +153,34 @@ TEST_F(WindowLibraryTest, ASaveThatCannotGetItsMemoryFailsLikeAnyFailedSave)
 }
 #endif
 
-// The signals blocked by each of this process's threads but the main one.
-std::vector<unsigned long long> otherThreadsBlockedSignals()
+// The signals each thread of this process blocks, by thread id.
+std::map<std::string, unsigned long long> blockedSignalsByThread()
 {
-    std::vector<unsigned long long> blocked;
+    std::map<std::string, unsigned long long> blocked;
     for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (task.path().filename() == std::to_string(getpid()))
-            continue;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("SigBlk:", 0) == 0)
-                blocked.push_back(std::stoull(line.substr(7), nullptr, 16));
+                blocked[task.path().filename()] = std::stoull(line.substr(7), nullptr, 16);
     }
     return blocked;
 }
 
 TEST_F(WindowLibraryTest, AWindowsThreadTakesNoSignalMeantForTheProcess)
 {
+    // Threads there before (a sanitizer's, say) are not the window's.
+    std::map<std::string, unsigned long long> before = blockedSignalsByThread();
     initwindow(100, 80, "signals", 0, 0, false, false);
     ASSERT_NE(findWindow(display, "signals", 5000), 0u);
-    std::vector<unsigned long long> blocked = otherThreadsBlockedSignals();
-    ASSERT_FALSE(blocked.empty()) << "no window thread";
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1, SIGPIPE, SIGTSTP, SIGCONT})
-        for (unsigned long long mask : blocked)
+    int windowThreads = 0;
+    for (const auto &[thread, mask] : blockedSignalsByThread()) {
+        if (before.count(thread))
+            continue;
+        ++windowThreads;
+        for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1, SIGPIPE, SIGTSTP, SIGCONT})
             EXPECT_TRUE(mask & (1ULL << (signal - 1))) << strsignal(signal) << " reaches a window's thread";
+    }
+    EXPECT_EQ(windowThreads, 1);
 }
 
 }  // namespace
