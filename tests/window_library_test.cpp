@@ -153,34 +153,32 @@ TEST_F(WindowLibraryTest, ASaveThatCannotGetItsMemoryFailsLikeAnyFailedSave)
 }
 #endif
 
-// The signals each thread of this process blocks, by thread id.
-std::map<std::string, unsigned long long> blockedSignalsByThread()
+// The signals blocked by each thread of this process that has the name
+// window threads go by.
+std::vector<unsigned long long> windowThreadsBlockedSignals()
 {
-    std::map<std::string, unsigned long long> blocked;
+    std::vector<unsigned long long> blocked;
     for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name != "bgi window")
+            continue;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("SigBlk:", 0) == 0)
-                blocked[task.path().filename()] = std::stoull(line.substr(7), nullptr, 16);
+                blocked.push_back(std::stoull(line.substr(7), nullptr, 16));
     }
     return blocked;
 }
 
 TEST_F(WindowLibraryTest, AWindowsThreadTakesNoSignalMeantForTheProcess)
 {
-    // Threads there before (a sanitizer's, say) are not the window's.
-    std::map<std::string, unsigned long long> before = blockedSignalsByThread();
     initwindow(100, 80, "signals", 0, 0, false, false);
     ASSERT_NE(findWindow(display, "signals", 5000), 0u);
-    int windowThreads = 0;
-    for (const auto &[thread, mask] : blockedSignalsByThread()) {
-        if (before.count(thread))
-            continue;
-        ++windowThreads;
-        for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1, SIGPIPE, SIGTSTP, SIGCONT})
-            EXPECT_TRUE(mask & (1ULL << (signal - 1))) << strsignal(signal) << " reaches a window's thread";
-    }
-    EXPECT_EQ(windowThreads, 1);
+    std::vector<unsigned long long> blocked = windowThreadsBlockedSignals();
+    ASSERT_EQ(blocked.size(), 1u) << "no thread goes by the window's name";
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1, SIGPIPE, SIGTSTP, SIGCONT})
+        EXPECT_TRUE(blocked[0] & (1ULL << (signal - 1))) << strsignal(signal) << " reaches a window's thread";
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    pthread_setname_np(pthread_self(), windowThreadName);
     try {
         X11Window window(*link);
         serving = &window;

@@ -13,6 +13,9 @@
 
 struct WindowLink;
 
+// The name a window's thread goes by (in a debugger, top, /proc).
+const char windowThreadName[] = "bgi window";
+
 class WindowThread {
 public:
     // Starts the thread, which connects to the display and shows the window.
