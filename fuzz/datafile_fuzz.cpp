@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int &value : values)
         value = -1;
     char message[256] = "";
-    DataRead read = readData(file, "fuzz.txt", &count, values, message, int(sizeof message));
+    // Odd sizes are read as files without a count line.
+    CountLine countLine = size % 2 ? CountLine::none : CountLine::first;
+    DataRead read = readData(file, "fuzz.txt", countLine, &count, values, message, int(sizeof message));
     bool good = read != DataRead::refused;
     std::fclose(file);
 

@@ -3,6 +3,7 @@
 #include "utf8.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -25,9 +26,15 @@ void appendEscapedByte(std::string &shown, unsigned char byte)
 
 std::string escaped(const char *text, int maxCharacters)
 {
+    return escaped(text, std::strlen(text), maxCharacters);
+}
+
+std::string escaped(const char *text, std::size_t length, int maxCharacters)
+{
     std::string shown;
     int characters = 0;
-    for (const char *at = text; *at; ++characters) {
+    const char *end = text + length;
+    for (const char *at = text; at < end; ++characters) {
         if (characters == maxCharacters)
             return shown + "...";
         unsigned char byte = static_cast<unsigned char>(*at);

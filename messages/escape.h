@@ -3,6 +3,7 @@
 #ifndef MESSAGES_ESCAPE_H
 #define MESSAGES_ESCAPE_H
 
+#include <cstddef>
 #include <string>
 
 // Characters a message shows of one string at the most.
@@ -15,5 +16,9 @@ const int shownCharacters = 1000;
 // than maxCharacters characters is cut after whole characters and ends in
 // "...".
 std::string escaped(const char *text, int maxCharacters = shownCharacters);
+
+// The same for the first length bytes of text, which may hold NUL bytes
+// (shown as \000) and is followed by a NUL byte.
+std::string escaped(const char *text, std::size_t length, int maxCharacters);
 
 #endif

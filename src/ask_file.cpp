@@ -235,7 +235,7 @@ bool refuse(char *refusal, int refusalSize, const char *format, ...)
 
 }  // namespace
 
-bool readFile(int *count, int *values, const char *givenName, char *refusal, int refusalSize)
+bool readFile(int *count, int *values, const char *givenName, bool noCountLine, char *refusal, int refusalSize)
 {
     char typed[nameCapacity];
     const char *name = givenName;
@@ -265,9 +265,20 @@ bool readFile(int *count, int *values, const char *givenName, char *refusal, int
         return refuse(refusal, refusalSize, "File \"%s\" cannot be found or opened!", shown.c_str());
 
     // The reader's message is the refusal itself, or the text of a notice.
-    DataRead read = readData(file, shown.c_str(), count, values, refusal, refusalSize);
+    DataRead read = readData(file, shown.c_str(), noCountLine ? CountLine::none : CountLine::first, count, values,
+                             refusal, refusalSize);
     std::fclose(file);
+    if (read == DataRead::refused)
+        return false;
     if (read == DataRead::textIgnored)
         notice("%s", refusal);
-    return read != DataRead::refused;
+    // Zeros are counted but shown nowhere: a file full of them would
+    // otherwise look nearly empty without a word.
+    int zeros = 0;
+    for (int i = 0; i < *count; ++i)
+        zeros += values[i] == 0;
+    if (zeros > 0)
+        notice("file \"%s\": %d of its %d value%s %s 0, which the table and the chart leave out", shown.c_str(), zeros,
+               *count, *count == 1 ? "" : "s", zeros == 1 ? "is" : "are");
+    return true;
 }

@@ -1,17 +1,19 @@
 #include "datafile.h"
 
+#include "escape.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <string>
 
 namespace {
-
-enum class NumberRead { found, missing, notWhole, unreadable };
 
 struct DataFile {
     std::FILE *file;
     int line = 1;           // the line being read
     bool lineHasText = false;  // the current line holds more than its start
-    int putBack[3] = {};    // bytes read ahead at the start, given back first
+    int putBack[3] = {};    // bytes of a byte-order mark read ahead, given back first
     int putBackCount = 0;
 
     int next()
@@ -26,68 +28,80 @@ struct DataFile {
         return c;
     }
 
-    // Reads past the digits of a number that was left early.
-    void skipDigits()
-    {
-        int c;
-        do
-            c = next();
-        while (c != EOF && std::isdigit(c));
-        if (c != EOF)
-            putBack[putBackCount++] = c;
-    }
-
     // Lines in the file so far: a last line without its line end counts too.
     int linesRead() const { return lineHasText ? line : line - 1; }
 };
 
-// Reads a whole number as "%d" does (white space first, an optional sign,
-// decimal digits); unless anythingMayFollow, white space or the end of the
-// file must follow it. Once its magnitude is past limit the number is known
-// to be out of range: reading stops there and value is limit + 1 with the
-// number's sign. numberLine is where the number starts.
-NumberRead readNumber(DataFile &data, long long limit, bool anythingMayFollow, long long &value, int &numberLine)
+// One piece of the file: the bytes from one stretch of white space to the
+// next, read as "%d" reads a number at its start.
+struct Piece {
+    static const int shownBytes = (pieceCharacters + 1) * 4;  // enough to show it cut after whole characters
+
+    int line = 0;             // where it starts
+    bool whole = false;       // it starts with a whole number: an optional sign, then digits
+    bool textAfter = false;   // more than that number
+    bool commasOnly = true;   // nothing but numbers and commas
+    bool hasComma = false;
+    long long value = 0;      // the number, as far as it is known: past the limit, limit + 1 with its sign
+    char text[shownBytes + 1] = {};
+    int length = 0;           // of text, which is the piece's start when the piece is longer
+
+    bool isNumber() const { return whole && !textAfter; }
+    bool looksCommaSeparated() const { return commasOnly && hasComma; }
+    std::string shown() const { return escaped(text, std::size_t(length), pieceCharacters); }
+};
+
+enum class PieceRead { found, end, unreadable };
+
+// No limit on a number's size: every number is a value to count.
+const long long anySize = -1;
+
+// Reads the next piece. A number past limit is out of range; once a piece is
+// known to be no usable number and enough of it is kept to be shown, the
+// rest of it is left unread.
+PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
 {
+    piece = Piece();
     int c;
     do
         c = data.next();
     while (c != EOF && std::isspace(c));
-    numberLine = data.line;
+    piece.line = data.line;
     if (c == EOF)
-        return std::ferror(data.file) ? NumberRead::unreadable : NumberRead::missing;
+        return std::ferror(data.file) ? PieceRead::unreadable : PieceRead::end;
 
-    bool negative = c == '-';
-    if (c == '+' || c == '-')
-        c = data.next();
-    if (c == EOF || !std::isdigit(c))
-        return NumberRead::notWhole;
+    const long long largestKept = limit < 0 ? 100000000000000000LL : limit;
+    bool negative = false;
+    bool digits = false;
     long long magnitude = 0;
-    for (; c != EOF && std::isdigit(c); c = data.next()) {
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit) {
-            value = negative ? -(limit + 1) : limit + 1;
-            return NumberRead::found;
+    for (bool first = true; c != EOF && !std::isspace(c); first = false) {
+        if (piece.length < Piece::shownBytes)
+            piece.text[piece.length++] = char(c);
+        bool sign = c == '+' || c == '-';
+        bool digit = std::isdigit(c);
+        piece.hasComma = piece.hasComma || c == ',';
+        piece.commasOnly = piece.commasOnly && (sign || digit || c == ',');
+        if (first && sign) {
+            negative = c == '-';
+        } else if (digit && !piece.textAfter) {
+            digits = true;
+            if (magnitude <= largestKept)
+                magnitude = magnitude * 10 + (c - '0');
+        } else {
+            piece.textAfter = true;
         }
-    }
-    if (c != EOF && !std::isspace(c)) {
-        if (!anythingMayFollow)
-            return NumberRead::notWhole;
-        data.putBack[data.putBackCount++] = c;
+        bool noNumber = !digits && !(first && sign);
+        bool outOfRange = limit >= 0 && magnitude > limit;
+        if ((noNumber || outOfRange) && piece.length == Piece::shownBytes)
+            break;
+        c = data.next();
     }
     if (c == EOF && std::ferror(data.file))
-        return NumberRead::unreadable;
-    value = negative ? -magnitude : magnitude;
-    return NumberRead::found;
-}
-
-// Whether anything but white space is left in the file.
-bool textFollows(DataFile &data)
-{
-    int c;
-    do
-        c = data.next();
-    while (c != EOF && std::isspace(c));
-    return c != EOF;
+        return PieceRead::unreadable;
+    piece.whole = digits;
+    magnitude = std::min(magnitude, largestKept + 1);
+    piece.value = negative ? -magnitude : magnitude;
+    return PieceRead::found;
 }
 
 enum class Encoding { plain, utf16 };
@@ -118,7 +132,10 @@ Encoding skipByteOrderMark(DataFile &data)
     return Encoding::plain;
 }
 
+
 // Puts the reason into message and reports the refusal.
+DataRead fail(char *message, int messageSize, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
 DataRead fail(char *message, int messageSize, const char *format, ...)
 {
     va_list arguments;
@@ -128,55 +145,129 @@ DataRead fail(char *message, int messageSize, const char *format, ...)
     return DataRead::refused;
 }
 
+// What the refusal of a piece that is not a whole number adds: when it and
+// all that follows it are numbers joined by commas, the file is a list
+// separated by commas, which is said once.
+const char *commaAdvice(DataFile &data, const Piece &culprit)
+{
+    if (!culprit.looksCommaSeparated())
+        return "";
+    Piece piece;
+    while (readPiece(data, anySize, piece) == PieceRead::found)
+        if (!piece.commasOnly)
+            return "";
+    return " In this file values are separated by commas; use blanks or line ends.";
+}
+
+DataRead notWholeCount(DataFile &data, const char *name, const Piece &count, char *message, int messageSize)
+{
+    return fail(message, messageSize, "File \"%s\": the count of values on line %d, \"%s\", is not a whole number!%s",
+                name, count.line, count.shown().c_str(), commaAdvice(data, count));
+}
+
+// Says what follows the last number needed, when more than white space
+// does: how many values, when it is nothing else, or else where it starts.
+DataRead sayWhatIsIgnored(DataFile &data, const char *name, int count, const Piece &countPiece, const Piece &last,
+                          char *message, int messageSize)
+{
+    int more = 0;
+    bool otherText = last.textAfter;
+    Piece piece;
+    while (!otherText && readPiece(data, anySize, piece) == PieceRead::found) {
+        if (piece.isNumber())
+            more = std::min(more + 1, 2000000000);
+        else
+            otherText = true;
+    }
+    if (!otherText && more == 0)
+        return DataRead::good;
+    if (!otherText)
+        std::snprintf(message, std::size_t(messageSize),
+                      "file \"%s\": its count (line %d) is %s, but %d more %s; %s ignored. "
+                      "If the file has no count line, use --no-count.",
+                      name, countPiece.line, countPiece.shown().c_str(), more, more == 1 ? "value follows" : "values follow",
+                      more == 1 ? "it is" : "they are");
+    else if (count > 0)
+        std::snprintf(message, std::size_t(messageSize), "file \"%s\": what follows value %d of %d on line %d is ignored",
+                      name, count, count, last.line);
+    else
+        std::snprintf(message, std::size_t(messageSize),
+                      "file \"%s\": what follows the count of values on line %d is ignored", name, last.line);
+    return DataRead::textIgnored;
+}
+
+// A count and then that many values; what follows them is ignored.
+DataRead readCountedValues(DataFile &data, const char *name, int *count, int *values, char *message, int messageSize)
+{
+    Piece countPiece;
+    switch (readPiece(data, valueCapacity, countPiece)) {
+    case PieceRead::found: break;
+    case PieceRead::end: return fail(message, messageSize, "File \"%s\" holds no count of values!", name);
+    case PieceRead::unreadable: return fail(message, messageSize, "File \"%s\" cannot be read!", name);
+    }
+    if (!countPiece.whole)
+        return notWholeCount(data, name, countPiece, message, messageSize);
+    if (countPiece.value > valueCapacity)
+        return fail(message, messageSize, "File \"%s\": the count of values on line %d, \"%s\", is more than %d!", name,
+                    countPiece.line, countPiece.shown().c_str(), valueCapacity);
+    // Text stuck to a count of values to be read makes it no count; stuck
+    // to a count that reads none, it is what follows the last number needed.
+    if (countPiece.value > 0 && countPiece.textAfter)
+        return notWholeCount(data, name, countPiece, message, messageSize);
+    *count = int(countPiece.value);
+
+    Piece piece = countPiece;
+    for (int i = 0; i < *count; ++i) {
+        switch (readPiece(data, largestValue, piece)) {
+        case PieceRead::found: break;
+        case PieceRead::end:
+            return fail(message, messageSize, "File \"%s\" ends after line %d, before value %d of %d!", name,
+                        data.linesRead(), i + 1, *count);
+        case PieceRead::unreadable: return fail(message, messageSize, "File \"%s\" cannot be read!", name);
+        }
+        // Text stuck to the last value is ignored with all that follows it.
+        if (!piece.whole || (piece.textAfter && i < *count - 1))
+            return fail(message, messageSize, "File \"%s\": value %d of %d on line %d, \"%s\", is not a whole number!%s",
+                        name, i + 1, *count, piece.line, piece.shown().c_str(), commaAdvice(data, piece));
+        if (piece.value < 0 || piece.value > largestValue)
+            return fail(message, messageSize, "File \"%s\": value %d of %d on line %d, \"%s\", is not between 0 and %d!",
+                        name, i + 1, *count, piece.line, piece.shown().c_str(), largestValue);
+        values[i] = int(piece.value);
+    }
+    return sayWhatIsIgnored(data, name, *count, countPiece, piece, message, messageSize);
+}
+
+// Every value in the file, up to valueCapacity of them.
+DataRead readAllValues(DataFile &data, const char *name, int *count, int *values, char *message, int messageSize)
+{
+    Piece piece;
+    for (int read = 0;; ++read) {
+        switch (readPiece(data, largestValue, piece)) {
+        case PieceRead::found: break;
+        case PieceRead::end: *count = read; return DataRead::good;
+        case PieceRead::unreadable: return fail(message, messageSize, "File \"%s\" cannot be read!", name);
+        }
+        if (!piece.isNumber())
+            return fail(message, messageSize, "File \"%s\": value %d on line %d, \"%s\", is not a whole number!%s", name,
+                        read + 1, piece.line, piece.shown().c_str(), commaAdvice(data, piece));
+        if (piece.value < 0 || piece.value > largestValue)
+            return fail(message, messageSize, "File \"%s\": value %d on line %d, \"%s\", is not between 0 and %d!", name,
+                        read + 1, piece.line, piece.shown().c_str(), largestValue);
+        if (read == valueCapacity)
+            return fail(message, messageSize, "File \"%s\" holds more than %d values: value %d is on line %d!", name,
+                        valueCapacity, read + 1, piece.line);
+        values[read] = int(piece.value);
+    }
+}
+
 }  // namespace
 
-DataRead readData(std::FILE *file, const char *name, int *count, int *values, char *message, int messageSize)
+DataRead readData(std::FILE *file, const char *name, CountLine countLine, int *count, int *values, char *message,
+                  int messageSize)
 {
     DataFile data{file};
     if (skipByteOrderMark(data) == Encoding::utf16)
         return fail(message, messageSize, "File \"%s\" is UTF-16 text; save it as plain text!", name);
-    long long number = 0;
-    int line = 0;
-    // What follows the last number read is ignored, whatever it is.
-    switch (readNumber(data, valueCapacity, true, number, line)) {
-    case NumberRead::found: break;
-    case NumberRead::missing: return fail(message, messageSize, "File \"%s\" holds no count of values!", name);
-    case NumberRead::notWhole:
-        return fail(message, messageSize, "File \"%s\": the count of values on line %d is not a whole number!", name, line);
-    case NumberRead::unreadable: return fail(message, messageSize, "File \"%s\" cannot be read!", name);
-    }
-    if (number > valueCapacity)
-        return fail(message, messageSize, "File \"%s\": the count of values on line %d is more than %d!", name, line, valueCapacity);
-    *count = int(number);
-    if (*count < -valueCapacity)
-        data.skipDigits();  // a count far below 0 is all one number, not text after it
-    if (*count > 0 && data.putBackCount > 0)
-        return fail(message, messageSize, "File \"%s\": the count of values on line %d is not a whole number!", name, line);
-
-    for (int i = 0; i < *count; ++i) {
-        switch (readNumber(data, largestValue, i == *count - 1, number, line)) {
-        case NumberRead::found: break;
-        case NumberRead::missing:
-            return fail(message, messageSize, "File \"%s\" ends after line %d, before value %d of %d!", name, data.linesRead(),
-                   i + 1, *count);
-        case NumberRead::notWhole:
-            return fail(message, messageSize, "File \"%s\": value %d of %d on line %d is not a whole number!", name, i + 1, *count,
-                   line);
-        case NumberRead::unreadable: return fail(message, messageSize, "File \"%s\" cannot be read!", name);
-        }
-        if (number < 0 || number > largestValue)
-            return fail(message, messageSize, "File \"%s\": value %d of %d on line %d is not between 0 and %d!", name, i + 1,
-                   *count, line, largestValue);
-        values[i] = int(number);
-    }
-
-    if (!textFollows(data))
-        return DataRead::good;
-    if (*count > 0)
-        std::snprintf(message, std::size_t(messageSize), "file \"%s\": what follows value %d of %d on line %d is ignored", name,
-                      *count, *count, line);
-    else
-        std::snprintf(message, std::size_t(messageSize), "file \"%s\": what follows the count of values on line %d is ignored",
-                      name, line);
-    return DataRead::textIgnored;
+    return countLine == CountLine::first ? readCountedValues(data, name, count, values, message, messageSize)
+                                         : readAllValues(data, name, count, values, message, messageSize);
 }

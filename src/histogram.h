@@ -4,12 +4,14 @@
 
 const int binCount = 9;  // the values 1 to 9 are reported
 
-// Reads the data file's count and values: the file named givenName, or,
-// when that is null, the one whose name is asked for. Returns true when
-// they can be used; otherwise false with the line that says why in refusal,
-// which has room for refusalSize bytes (refusalCapacity is enough).
+// Reads the data file's values and their count: the file named givenName,
+// or, when that is null, the one whose name is asked for; unless noCountLine
+// is set, the file starts with the count. Returns true when they can be
+// used, after a notice for what of the file is left out; otherwise false
+// with the line that says why in refusal, which has room for refusalSize
+// bytes (refusalCapacity is enough).
 const int refusalCapacity = 8192;
-bool readFile(int *count, int *values, const char *givenName, char *refusal, int refusalSize);
+bool readFile(int *count, int *values, const char *givenName, bool noCountLine, char *refusal, int refusalSize);
 
 // Tallies the values into frequency[0..9], which the caller has set to 0,
 // prints the table, draws the chart and prints the mode.

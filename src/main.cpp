@@ -16,21 +16,29 @@
 
 namespace {
 
-const char usageLine[] = "usage: histogram [--help] [--version] [FILE]";
+const char usageLine[] = "usage: histogram [--help] [--version] [-n] [-o PICTURE] [FILE]";
+
+// What the command line asks for.
+struct Arguments {
+    const char *fileName = nullptr;     // the data file; null: ask for its name
+    bool noCountLine = false;           // the file holds values only
+    const char *pictureFile = nullptr;  // where the chart's picture goes when its window closes
+};
 
 enum class Command { run, done, misused };
 
 // Takes the command line: --help and --version answer and end; one operand
 // names the data file. Anything else is a misuse, said in one line.
-Command readArguments(int argc, char **argv, const char **fileName)
+Command readArguments(int argc, char **argv, Arguments &arguments)
 {
     bool operandsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
-        if (!operandsOnly && std::strcmp(argument, "--") == 0) {
+        bool option = !operandsOnly && argument[0] == '-' && argument[1] != '\0';
+        if (option && std::strcmp(argument, "--") == 0) {
             operandsOnly = true;
-        } else if (!operandsOnly && std::strcmp(argument, "--help") == 0) {
-            std::printf("Usage: histogram [FILE]\n"
+        } else if (option && std::strcmp(argument, "--help") == 0) {
+            std::printf("Usage: histogram [OPTION]... [FILE]\n"
                         "Reads a data file of small integers (a count N, then N values from 0 to 9),\n"
                         "prints how often each of the values 1 to 9 occurs, with a bar of asterisks\n"
                         "per value, draws the same frequencies as a bar chart in a window of its own\n"
@@ -38,29 +46,54 @@ Command readArguments(int argc, char **argv, const char **fileName)
                         "Any key, in the console or in the chart window, then ends it; Ctrl+S in the\n"
                         "chart window keeps the chart as a PNG file.\n"
                         "\n"
-                        "  --help     show this help and end\n"
-                        "  --version  show the version and end\n");
+                        "  -n, --no-count        the file has no count line: count every value in it\n"
+                        "                        (at most 150)\n"
+                        "  -o, --output PICTURE  write the chart as a PNG file to PICTURE when its\n"
+                        "                        window closes, replacing any file of that name\n"
+                        "      --help            show this help and end\n"
+                        "      --version         show the version and end\n");
             return Command::done;
-        } else if (!operandsOnly && std::strcmp(argument, "--version") == 0) {
+        } else if (option && std::strcmp(argument, "--version") == 0) {
             std::printf("histogram %s\n", HISTOGRAM_VERSION);
             return Command::done;
-        } else if (!operandsOnly && argument[0] == '-' && argument[1] != '\0') {
+        } else if (option && (std::strcmp(argument, "-n") == 0 || std::strcmp(argument, "--no-count") == 0)) {
+            arguments.noCountLine = true;
+        } else if (option && (std::strcmp(argument, "-o") == 0 || std::strcmp(argument, "--output") == 0)) {
+            if (i + 1 == argc) {
+                notice("option \"%s\" needs the name of a file; %s", argument, usageLine);
+                return Command::misused;
+            }
+            arguments.pictureFile = argv[++i];
+        } else if (option && std::strncmp(argument, "--output=", 9) == 0) {
+            arguments.pictureFile = argument + 9;
+        } else if (option && std::strncmp(argument, "-o", 2) == 0) {
+            arguments.pictureFile = argument + 2;
+        } else if (option) {
             notice("unknown option \"%s\"; %s", escaped(argument).c_str(), usageLine);
             return Command::misused;
-        } else if (*fileName) {
+        } else if (arguments.fileName) {
             notice("one file only, not also \"%s\"; %s", escaped(argument).c_str(), usageLine);
             return Command::misused;
         } else {
-            *fileName = argument;
+            arguments.fileName = argument;
         }
     }
     return Command::run;
 }
 
-// A failed standard output is reported and ends the process with status 2.
-void endForFailedOutput()
+// Whether a run that got to its end failed after all: standard output could
+// not be written (which is reported here), or the chart's picture could not
+// be written where it was asked to go (which the graphics library reported).
+bool runFailed()
 {
-    if (standardOutputFailed())
+    bool outputFailed = standardOutputFailed();
+    return graphresult() != grOk || outputFailed;
+}
+
+// A run ended by the window's close button ends with status 2 when it failed.
+void endForFailedRun()
+{
+    if (runFailed())
         std::_Exit(2);
 }
 
@@ -71,7 +104,7 @@ int main(int argc, char **argv)
     int frequency[10];
     int values[valueCapacity];
     int count = 0;
-    const char *fileName = nullptr;
+    Arguments arguments;
 
     keepStandardStreamsOpen();
     // A file size limit then fails a write with EFBIG, which is reported as
@@ -79,7 +112,11 @@ int main(int argc, char **argv)
     // ending the process with SIGXFSZ; one the process was started to
     // ignore stays ignored anyway.
     std::signal(SIGXFSZ, SIG_IGN);
-    Command command = readArguments(argc, argv, &fileName);
+    Command command = readArguments(argc, argv, arguments);
+    if (command == Command::run && arguments.pictureFile && !*arguments.pictureFile) {
+        notice("the picture's file name is empty; %s", usageLine);
+        command = Command::misused;
+    }
     if (command != Command::run)
         return command == Command::misused ? 2 : standardOutputFailed() ? 2 : 0;
     // Standard input holds the name and then the key: read unbuffered, so
@@ -88,8 +125,8 @@ int main(int argc, char **argv)
     // The window's close button ends the process at once, from the window's
     // thread, through quick_exit, whose handlers run in the reverse order of
     // their registration: first the pause's line is ended and the terminal
-    // put back, then a failed standard output is reported.
-    std::at_quick_exit(endForFailedOutput);
+    // put back, then a failed run is reported.
+    std::at_quick_exit(endForFailedRun);
     std::at_quick_exit(endPauseForExit);
     // The graphics library's notices keep clear of the pause's prompt.
     setnoticehooks(noticeBegins, noticeEnded);
@@ -97,15 +134,19 @@ int main(int argc, char **argv)
     for (int value = 0; value < 10; ++value)
         frequency[value] = 0;
     char refusal[refusalCapacity];
-    if (!readFile(&count, values, fileName, refusal, int(sizeof refusal))) {
+    if (!readFile(&count, values, arguments.fileName, arguments.noCountLine, refusal, int(sizeof refusal))) {
         std::printf("%s\n", refusal);
         pauseForKey();
         return standardOutputFailed(refusal) ? 2 : 1;
     }
+    // The chart's window is the next one opened: its picture goes where
+    // it was asked to go.
+    if (arguments.pictureFile)
+        setpicturefile(arguments.pictureFile);
     mode(frequency, values, count);
     // A key in the chart window ends the pause as a console key does.
     if (pauseForKey(keyfd()) == PauseEnd::otherKey && getch() == 0)
         getch();  // the second half of a key without a character
     closegraph(ALL_WINDOWS);
-    return standardOutputFailed() ? 2 : 0;
+    return runFailed() ? 2 : 0;
 }

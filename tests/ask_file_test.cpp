@@ -47,6 +47,7 @@ struct Dialogue {
     std::string refusal;    // empty when the data can be used
     std::vector<int> values;
     std::string noticeEnd;  // the end of what is written on standard error
+    bool noCountLine = false;
 };
 
 TEST(AskFile, TheDialogueReadsTheNamedFileOrSaysWhyNot)
@@ -69,9 +70,19 @@ TEST(AskFile, TheDialogueReadsTheNamedFileOrSaysWhyNot)
          "File \"\\033[2J\\233\" cannot be found or opened!", {}, ""},
         {"no such file", nullptr, "missing.txt\n", "", prompt, "File \"missing.txt\" cannot be found or opened!", {}, ""},
         {"a file the reader refuses", nullptr, "data.txt\n", "2 1 x", prompt,
-         "File \"data.txt\": value 2 of 2 on line 1 is not a whole number!", {}, ""},
+         "File \"data.txt\": value 2 of 2 on line 1, \"x\", is not a whole number!", {}, ""},
         {"text after the last value: a notice", nullptr, "data.txt\n", "1 4 junk", prompt, "", {4},
          ": file \"data.txt\": what follows value 1 of 1 on line 1 is ignored\n"},
+        {"zeros: a notice, with the name as shown", nullptr, "data.txt\n", "8\n0 0 0 0 0 1 2 3", prompt, "",
+         {0, 0, 0, 0, 0, 1, 2, 3},
+         ": file \"data.txt\": 5 of its 8 values are 0, which the table and the chart leave out\n"},
+        {"one zero of one value", "data.txt", "", "1 0", "", "", {0},
+         ": file \"data.txt\": 1 of its 1 value is 0, which the table and the chart leave out\n"},
+        {"without a count line every value is read", "data.txt", "", "1 2 2 3 3 3 9 9 9 9", "", "",
+         {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, "", true},
+        {"values after the count and then zeros: two notices", "data.txt", "", "2 1 0 0 5", "", "", {1, 0},
+         "follow; they are ignored. If the file has no count line, use --no-count.\n"
+         "ask_file_test: file \"data.txt\": 1 of its 2 values is 0, which the table and the chart leave out\n"},
     };
     for (const Dialogue &c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,7 +93,7 @@ TEST(AskFile, TheDialogueReadsTheNamedFileOrSaysWhyNot)
         char refusal[refusalCapacity] = "";
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        bool usable = readFile(&count, values, c.givenName, refusal, int(sizeof refusal));
+        bool usable = readFile(&count, values, c.givenName, c.noCountLine, refusal, int(sizeof refusal));
         std::fflush(stdout);
         std::string printed = testing::internal::GetCapturedStdout();
         std::string noticed = testing::internal::GetCapturedStderr();
@@ -110,7 +121,7 @@ TEST(AskFile, WhatFollowsTheNameIsLeftOnStandardInput)
     int count = 0, values[valueCapacity];
     char refusal[refusalCapacity];
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(readFile(&count, values, nullptr, refusal, int(sizeof refusal)));
+    EXPECT_TRUE(readFile(&count, values, nullptr, false, refusal, int(sizeof refusal)));
     testing::internal::GetCapturedStdout();
     char rest[8] = {};
     EXPECT_EQ(read(STDIN_FILENO, rest, sizeof rest), 3);

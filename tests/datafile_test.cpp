@@ -17,16 +17,30 @@ struct Case {
     int count;
     std::string message;      // why it is refused, or what of it is ignored
     DataRead read = DataRead::good;
+    CountLine countLine = CountLine::first;
 };
+
+// n values 0, 1, ..., 9, 0, 1, ... separated by blanks, and those values.
+std::string valueList(int n, std::vector<int> &values)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        text += std::to_string(i % 10) + " ";
+        values.push_back(i % 10);
+    }
+    return text;
+}
+
+const std::string noCountHint = " If the file has no count line, use --no-count.";
+const std::string commaAdvice = " In this file values are separated by commas; use blanks or line ends.";
 
 TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
 {
-    std::string fullFile = "150";
-    std::vector<int> fullStore;
-    for (int i = 0; i < valueCapacity; ++i) {
-        fullFile += " " + std::to_string(i % 10);
-        fullStore.push_back(i % 10);
-    }
+    std::vector<int> fullStore, tooMany;
+    std::string fullFile = "150 " + valueList(valueCapacity, fullStore);
+    std::string fullList = valueList(valueCapacity, fullStore);
+    fullStore.resize(valueCapacity);
+    std::string tooLongList = valueList(valueCapacity, tooMany) + "\n\n7";
     const Case cases[] = {
         {"the worked example", "10\n1 2 2 3 3 3 9 9 9 9\n", {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, 10, ""},
         {"any white space, CRLF and no last line end", "3\r\n\t+1\n\n007 -0", {1, 7, 0}, 3, ""},
@@ -34,11 +48,23 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
          "file \"d.txt\": what follows value 2 of 2 on line 1 is ignored", DataRead::textIgnored},
         {"even stuck to it", "2\n4 4,", {4, 4}, 2, "file \"d.txt\": what follows value 2 of 2 on line 2 is ignored",
          DataRead::textIgnored},
-        {"a file without its count line gives itself away", "1 2 2 3 3 3 9 9 9 9", {2}, 1,
+        {"values and then text that follow: where", "1 5 6 7 x", {5}, 1,
          "file \"d.txt\": what follows value 1 of 1 on line 1 is ignored", DataRead::textIgnored},
+        {"a file without its count line: how many values follow, and the way out", "1 2 2 3 3 3 9 9 9 9", {2}, 1,
+         "file \"d.txt\": its count (line 1) is 1, but 8 more values follow; they are ignored." + noCountHint,
+         DataRead::textIgnored},
+        {"a count one too small", "\n3\n1\n2\n3\n4\n", {1, 2, 3}, 3,
+         "file \"d.txt\": its count (line 2) is 3, but 1 more value follows; it is ignored." + noCountHint,
+         DataRead::textIgnored},
+        {"values of any size that follow are counted", "+01 5 10 -99999999999999999999999", {5}, 1,
+         "file \"d.txt\": its count (line 1) is +01, but 2 more values follow; they are ignored." + noCountHint,
+         DataRead::textIgnored},
         {"white space after the last value is nothing", "1 5 \n\t\n", {5}, 1, ""},
         {"a negative count reads nothing", "-5 x", {}, -5,
          "file \"d.txt\": what follows the count of values on line 1 is ignored", DataRead::textIgnored},
+        {"a count of 0 with values after it", "0 1 2", {}, 0,
+         "file \"d.txt\": its count (line 1) is 0, but 2 more values follow; they are ignored." + noCountHint,
+         DataRead::textIgnored},
         {"a count of 0 with text stuck to it", "0abc", {}, 0,
          "file \"d.txt\": what follows the count of values on line 1 is ignored", DataRead::textIgnored},
         {"a UTF-8 byte-order mark is skipped", "\xEF\xBB\xBF" "2 1 9", {1, 9}, 2, ""},
@@ -46,24 +72,57 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         {"150 values fill the store", fullFile, fullStore, 150, ""},
         {"empty", "", {}, 0, "File \"d.txt\" holds no count of values!"},
         {"white space only", " \n\t", {}, 0, "File \"d.txt\" holds no count of values!"},
-        {"a count with a tail", "\n3x 1 2 3", {}, 0, "File \"d.txt\": the count of values on line 2 is not a whole number!"},
-        {"a count over 150", "151", {}, 0, "File \"d.txt\": the count of values on line 1 is more than 150!"},
+        {"a count with a tail", "\n3x 1 2 3", {}, 0,
+         "File \"d.txt\": the count of values on line 2, \"3x\", is not a whole number!"},
+        {"a header line", "score\n7\n8\n", {}, 0,
+         "File \"d.txt\": the count of values on line 1, \"score\", is not a whole number!"},
+        {"a count over 150", "151", {}, 0, "File \"d.txt\": the count of values on line 1, \"151\", is more than 150!"},
+        {"a count far over 150, shown whole", "\n 00099999999999", {}, 0,
+         "File \"d.txt\": the count of values on line 2, \"00099999999999\", is more than 150!"},
         {"an early end", "3\n1\n2", {}, 0, "File \"d.txt\" ends after line 3, before value 3 of 3!"},
         {"an early end after a line end", "3\n1 2\n", {}, 0, "File \"d.txt\" ends after line 2, before value 3 of 3!"},
         {"a fraction before the last value", "3\n1\n\n2.5 4", {}, 0,
-         "File \"d.txt\": value 2 of 3 on line 4 is not a whole number!"},
+         "File \"d.txt\": value 2 of 3 on line 4, \"2.5\", is not a whole number!"},
         {"a fraction as the last value: its tail is ignored", "2\n1\n\n2.5", {1, 2}, 2,
          "file \"d.txt\": what follows value 2 of 2 on line 4 is ignored", DataRead::textIgnored},
-        {"a comma", "2 3, 4", {}, 0, "File \"d.txt\": value 1 of 2 on line 1 is not a whole number!", DataRead::refused},
+        {"a comma in a file of blanks", "3 3, 4 x", {}, 0,
+         "File \"d.txt\": value 1 of 3 on line 1, \"3,\", is not a whole number!", DataRead::refused},
+        {"a file of values separated by commas", "10\n1,2,3,\n4,5,6,\n7,8,9,9", {}, 0,
+         "File \"d.txt\": value 1 of 10 on line 2, \"1,2,3,\", is not a whole number!" + commaAdvice},
+        {"a list with commas and blanks, and its count too", "10, 1, 2", {}, 0,
+         "File \"d.txt\": the count of values on line 1, \"10,\", is not a whole number!" + commaAdvice},
+        {"a long piece is shortened after whole characters", "2\n1 " + std::string(10, 'a') + "\xC3\xA9\x1b" +
+         std::string(500, 'b'), {}, 0,
+         "File \"d.txt\": value 2 of 2 on line 2, \"aaaaaaaaaa\xC3\xA9\\033bbbbbbbb...\", is not a whole number!"},
+        {"a NUL in a piece is shown", std::string("2 4\0 1", 7), {}, 0,
+         "File \"d.txt\": value 1 of 2 on line 1, \"4\\000\", is not a whole number!"},
         {"UTF-16, little-endian", std::string("\xFF\xFE" "2\0 \0" "1\0", 8), {}, 0,
          "File \"d.txt\" is UTF-16 text; save it as plain text!", DataRead::refused},
         {"UTF-16, big-endian", std::string("\xFE\xFF\0" "2", 4), {}, 0,
          "File \"d.txt\" is UTF-16 text; save it as plain text!", DataRead::refused},
         {"half a byte-order mark is text", "\xEF\xBB" "2 1", {}, 0,
-         "File \"d.txt\": the count of values on line 1 is not a whole number!", DataRead::refused},
-        {"a value of 10", "1 10", {}, 0, "File \"d.txt\": value 1 of 1 on line 1 is not between 0 and 9!"},
+         "File \"d.txt\": the count of values on line 1, \"\xEF\xBB" "2\", is not a whole number!", DataRead::refused},
+        {"a value of 10", "12\n1 2\n10 4", {}, 0, "File \"d.txt\": value 3 of 12 on line 3, \"10\", is not between 0 and 9!"},
         {"a huge negative value", "1 -99999999999999999999", {}, 0,
-         "File \"d.txt\": value 1 of 1 on line 1 is not between 0 and 9!"},
+         "File \"d.txt\": value 1 of 1 on line 1, \"-9999999999999999999...\", is not between 0 and 9!"},
+
+        // Without a count line
+        {"no count line: every value", "1 2 2 3 3 3 9 9 9 9", {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, 10, "", DataRead::good,
+         CountLine::none},
+        {"no count line: no value at all", " \n", {}, 0, "", DataRead::good, CountLine::none},
+        {"no count line: 150 values", fullList, fullStore, 150, "", DataRead::good, CountLine::none},
+        {"no count line: 151 values", tooLongList, {}, 0,
+         "File \"d.txt\" holds more than 150 values: value 151 is on line 3!", DataRead::refused, CountLine::none},
+        {"no count line: text after the last value", "4 5\n6 end", {}, 0,
+         "File \"d.txt\": value 4 on line 2, \"end\", is not a whole number!", DataRead::refused, CountLine::none},
+        {"no count line: text stuck to the last value", "4 5\n6.", {}, 0,
+         "File \"d.txt\": value 3 on line 2, \"6.\", is not a whole number!", DataRead::refused, CountLine::none},
+        {"no count line: a 10", "4 10", {}, 0, "File \"d.txt\": value 2 on line 1, \"10\", is not between 0 and 9!",
+         DataRead::refused, CountLine::none},
+        {"no count line: commas", "4,5\r\n6,7\r\n", {}, 0,
+         "File \"d.txt\": value 1 on line 1, \"4,5\", is not a whole number!" + commaAdvice, DataRead::refused,
+         CountLine::none},
+        {"no count line: a byte-order mark", "\xEF\xBB\xBF" "3", {3}, 1, "", DataRead::good, CountLine::none},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,11 +132,11 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         for (int &value : values)
             value = -1;
         int count = 12345;
-        char message[256] = "";
+        char message[512] = "";
         // fmemopen takes no empty buffer; /dev/null is an empty file.
         std::FILE *file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(&bytes[0], bytes.size(), "r");
         ASSERT_NE(file, nullptr);
-        DataRead read = readData(file, "d.txt", &count, values, message, int(sizeof message));
+        DataRead read = readData(file, "d.txt", c.countLine, &count, values, message, int(sizeof message));
         std::fclose(file);
 
         // A case that does not name its outcome is good without a message,
@@ -102,15 +161,17 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
 
 TEST(DataFile, AValueKnownToBeOutOfRangeIsRefusedWithoutReadingOn)
 {
-    // A value of a million digits: refused as soon as it is past 9.
+    // A value of a million digits: refused once it is past 9 and enough of
+    // it is read to be shown.
     std::string bytes = "1 " + std::string(1000000, '7');
     std::FILE *file = fmemopen(&bytes[0], bytes.size(), "r");
     ASSERT_NE(file, nullptr);
     int count = 0, values[valueCapacity];
     char message[256];
-    EXPECT_EQ(int(readData(file, "d.txt", &count, values, message, int(sizeof message))), int(DataRead::refused));
-    EXPECT_STREQ(message, "File \"d.txt\": value 1 of 1 on line 1 is not between 0 and 9!");
-    EXPECT_LT(std::ftell(file), 10) << "the reader went on through the digits";
+    EXPECT_EQ(int(readData(file, "d.txt", CountLine::first, &count, values, message, int(sizeof message))),
+              int(DataRead::refused));
+    EXPECT_STREQ(message, "File \"d.txt\": value 1 of 1 on line 1, \"77777777777777777777...\", is not between 0 and 9!");
+    EXPECT_LT(std::ftell(file), 200) << "the reader went on through the digits";
     std::fclose(file);
 }
 

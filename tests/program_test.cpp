@@ -16,19 +16,6 @@ namespace {
 
 const std::string &prompt = namePrompt;
 
-// The table rows and mode lines for counts of the values 1 to 9.
-std::string report(const int (&counts)[9], int modeValue, int modeCount)
-{
-    std::string text = tableHeader;
-    for (int value = 1; value <= 9; ++value) {
-        char row[64];
-        std::snprintf(row, sizeof row, "%4d%10d         ", value, counts[value - 1]);
-        text += row + std::string(std::size_t(counts[value - 1]), '*') + "\n";
-    }
-    return text + "The mode is the most frequent value.\nFor this run the mode is " + std::to_string(modeValue) +
-           " which occurred " + std::to_string(modeCount) + " times.\n";
-}
-
 class ProgramTest : public ::testing::Test {
 protected:
     static std::unique_ptr<ScratchFolder> folder;
@@ -63,6 +50,7 @@ struct GoodFile {
     std::string content;
     int counts[9];
     int modeValue, modeCount;
+    std::string notices;  // on standard error, before the one about the picture kept off screen
 };
 
 TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
@@ -70,15 +58,22 @@ TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
     std::string allFives = "150\n";
     for (int i = 0; i < 150; ++i)
         allFives += "5\n";
+    const std::string zeros = "which the table and the chart leave out\n";
     const GoodFile files[] = {
-        {"values spread over lines, tabs and CRLF", "10\r\n1\n2 2\n3\t3 3\r\n9 9\n\n9\n9", {1, 2, 3, 0, 0, 0, 0, 0, 4}, 9, 4},
-        {"values after the N-th are ignored, whatever they are", "3 1 1 2 junk 99 -7", {2, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 2},
-        {"a tie goes to the smaller value", "7 7 7 7 2 2 2 0", {0, 3, 0, 0, 0, 0, 3, 0, 0}, 2, 3},
-        {"150 equal values fill the store; counts of 100 or more fit", allFives, {0, 0, 0, 0, 150, 0, 0, 0, 0}, 5, 150},
-        {"N of 0", "0\n", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
-        {"a negative N reads nothing", "-4\n1 2 3 4", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
-        {"zeros are counted nowhere that shows", "4 0 0 +0 -0", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
-        {"signs and leading zeros as %d reads them", "3 +1 007 -0", {1, 0, 0, 0, 0, 0, 1, 0, 0}, 1, 1},
+        {"values spread over lines, tabs and CRLF", "10\r\n1\n2 2\n3\t3 3\r\n9 9\n\n9\n9", {1, 2, 3, 0, 0, 0, 0, 0, 4}, 9, 4, ""},
+        {"values after the N-th are ignored, whatever they are", "3 1 1 2 junk 99 -7", {2, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 2,
+         "histogram: file \"good.txt\": what follows value 3 of 3 on line 1 is ignored\n"},
+        {"a tie goes to the smaller value", "7 7 7 7 2 2 2 0", {0, 3, 0, 0, 0, 0, 3, 0, 0}, 2, 3,
+         "histogram: file \"good.txt\": 1 of its 7 values is 0, " + zeros},
+        {"150 equal values fill the store; counts of 100 or more fit", allFives, {0, 0, 0, 0, 150, 0, 0, 0, 0}, 5, 150, ""},
+        {"N of 0", "0\n", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, ""},
+        {"a negative N reads nothing", "-4\n1 2 3 4", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0,
+         "histogram: file \"good.txt\": its count (line 1) is -4, but 4 more values follow; they are ignored. "
+         "If the file has no count line, use --no-count.\n"},
+        {"zeros are counted nowhere that shows", "7 0 0 +0 -0 0 00 0", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0,
+         "histogram: file \"good.txt\": 7 of its 7 values are 0, " + zeros},
+        {"signs and leading zeros as %d reads them", "3 +1 007 -0", {1, 0, 0, 0, 0, 0, 1, 0, 0}, 1, 1,
+         "histogram: file \"good.txt\": 1 of its 3 values is 0, " + zeros},
     };
     for (const GoodFile &file : files) {
         SCOPED_TRACE(file.what);
@@ -86,15 +81,12 @@ TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
         RunResult result = run("good.txt\n");
         EXPECT_EQ(result.out, prompt + report(file.counts, file.modeValue, file.modeCount) + pauseLine);
         EXPECT_EQ(result.status, 0);
+        // No other notice: the rest is the one line about the picture.
+        ASSERT_EQ(result.err.compare(0, file.notices.size(), file.notices), 0) << result.err;
+        std::string rest = result.err.substr(file.notices.size());
+        EXPECT_NE(rest.find("drawn off screen"), std::string::npos) << result.err;
+        EXPECT_EQ(rest.find('\n'), rest.size() - 1) << result.err;
     }
-}
-
-std::string repeat(const std::string &text, int times)
-{
-    std::string repeated;
-    for (int i = 0; i < times; ++i)
-        repeated += text;
-    return repeated;
 }
 
 struct BadInput {
@@ -115,16 +107,16 @@ TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
         {"a name of 30 characters", std::string(30, 'n') + "\n", "",
          "File name \"" + std::string(29, 'n') + "...\" is longer than 29 characters!" + longNameHint},
         {"an empty file", "bad.txt\n", "", "File \"bad.txt\" holds no count of values!"},
-        {"a count that is not a number", "bad.txt\n", "\n\nten 1 2", "File \"bad.txt\": the count of values on line 3 is not a whole number!"},
-        {"a count over 150", "bad.txt\n", "151\n1", "File \"bad.txt\": the count of values on line 1 is more than 150!"},
-        {"a count beyond 64 bits", "bad.txt\n", "99999999999999999999999 1", "File \"bad.txt\": the count of values on line 1 is more than 150!"},
+        {"a count that is not a number", "bad.txt\n", "\n\nten 1 2", "File \"bad.txt\": the count of values on line 3, \"ten\", is not a whole number!"},
+        {"a count over 150", "bad.txt\n", "151\n1", "File \"bad.txt\": the count of values on line 1, \"151\", is more than 150!"},
+        {"a count beyond 64 bits", "bad.txt\n", "99999999999999999999999 1", "File \"bad.txt\": the count of values on line 1, \"99999999999999999999...\", is more than 150!"},
         {"a file that ends early", "bad.txt\n", "3\n1 2\n", "File \"bad.txt\" ends after line 2, before value 3 of 3!"},
-        {"a value that is not a number", "bad.txt\n", "3\n1\nx 2", "File \"bad.txt\": value 2 of 3 on line 3 is not a whole number!"},
-        {"a fraction", "bad.txt\n", "3 1 2.5 2", "File \"bad.txt\": value 2 of 3 on line 1 is not a whole number!"},
-        {"a lone sign", "bad.txt\n", "2 1 -", "File \"bad.txt\": value 2 of 2 on line 1 is not a whole number!"},
-        {"a value of 10", "bad.txt\n", "2\n1\n\n10", "File \"bad.txt\": value 2 of 2 on line 4 is not between 0 and 9!"},
-        {"a negative value", "bad.txt\n", "2 -1 1", "File \"bad.txt\": value 1 of 2 on line 1 is not between 0 and 9!"},
-        {"a value beyond 32 bits", "bad.txt\n", "1 4294967297", "File \"bad.txt\": value 1 of 1 on line 1 is not between 0 and 9!"},
+        {"a value that is not a number", "bad.txt\n", "3\n1\nx 2", "File \"bad.txt\": value 2 of 3 on line 3, \"x\", is not a whole number!"},
+        {"a fraction", "bad.txt\n", "3 1 2.5 2", "File \"bad.txt\": value 2 of 3 on line 1, \"2.5\", is not a whole number!"},
+        {"a lone sign", "bad.txt\n", "2 1 -", "File \"bad.txt\": value 2 of 2 on line 1, \"-\", is not a whole number!"},
+        {"a value of 10", "bad.txt\n", "2\n1\n\n10", "File \"bad.txt\": value 2 of 2 on line 4, \"10\", is not between 0 and 9!"},
+        {"a negative value", "bad.txt\n", "2 -1 1", "File \"bad.txt\": value 1 of 2 on line 1, \"-1\", is not between 0 and 9!"},
+        {"a value beyond 32 bits", "bad.txt\n", "1 4294967297", "File \"bad.txt\": value 1 of 1 on line 1, \"4294967297\", is not between 0 and 9!"},
         {"a name holding a NUL byte", std::string("bad\0.txt\n", 9), "", "File name \"bad\" is cut short by a NUL character!"},
         {"a file that cannot be read", "/proc/self/mem\n", "", "File \"/proc/self/mem\" cannot be read!"},
         {"a long name is never quoted with half a character", repeat("\xc3\xa9", 15) + "\n", "",
@@ -202,16 +194,22 @@ TEST_F(ProgramTest, AFileNamedOnTheCommandLineIsReadWithoutAPrompt)
 
 TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
 {
+    const std::string usage = "usage: histogram [--help] [--version] [-n] [-o PICTURE] [FILE]\n";
     struct Case {
         std::vector<std::string> arguments;
         int status;
         std::string outStart, err;
     } cases[] = {
-        {{"--help"}, 0, "Usage: histogram [FILE]\n", ""},
+        {{"--help"}, 0, "Usage: histogram [OPTION]... [FILE]\n", ""},
         {{"--version"}, 0, "histogram 1.0\n", ""},
-        {{"--colour"}, 2, "", "histogram: unknown option \"--colour\"; usage: histogram [--help] [--version] [FILE]\n"},
-        {{"a.txt", "b.txt"}, 2, "", "histogram: one file only, not also \"b.txt\"; usage: histogram [--help] [--version] [FILE]\n"},
-        {{"--\x1b[2J\x9b"}, 2, "", "histogram: unknown option \"--\\033[2J\\233\"; usage: histogram [--help] [--version] [FILE]\n"},
+        {{"--colour"}, 2, "", "histogram: unknown option \"--colour\"; " + usage},
+        {{"a.txt", "b.txt"}, 2, "", "histogram: one file only, not also \"b.txt\"; " + usage},
+        {{"--\x1b[2J\x9b"}, 2, "", "histogram: unknown option \"--\\033[2J\\233\"; " + usage},
+        {{"a.txt", "-o"}, 2, "", "histogram: option \"-o\" needs the name of a file; " + usage},
+        {{"--output"}, 2, "", "histogram: option \"--output\" needs the name of a file; " + usage},
+        {{"-o", "", "a.txt"}, 2, "", "histogram: the picture's file name is empty; " + usage},
+        {{"--output=", "a.txt"}, 2, "", "histogram: the picture's file name is empty; " + usage},
+        {{"--no-counts"}, 2, "", "histogram: unknown option \"--no-counts\"; " + usage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments[0]);

@@ -457,6 +457,51 @@ TEST_F(WindowTest, TheCloseButtonReportsAFailedStandardOutput)
     EXPECT_EQ(program->err(), "histogram: standard output could not be written: No space left on device\n");
 }
 
+TEST_F(WindowTest, ThePictureFileIsWrittenWhenTheWindowClosesByAKeyOrItsCloseButton)
+{
+    ScratchFolder scratch;
+    scratch.addExample();
+    auto start = [&](const std::string &pictureFile) {
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{HISTOGRAM_PROGRAM, "-o", pictureFile, "example.txt"}, scratch.path(),
+            Environment{{"DISPLAY=" + server->display()}, {}});
+    };
+
+    // Closed by a key, after Ctrl+S: the file holds what Ctrl+S keeps.
+    std::unique_ptr<ChildProcess> program = start("chart.png");
+    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
+    Window window = findWindow(display, "Histogram", 5000);
+    ASSERT_NE(window, 0u);
+    pressKey(display, window, XK_s, ControlMask);
+    ASSERT_TRUE(program->waitForErrors("Histogram.png\n", 5000)) << program->err();
+    EXPECT_EQ(scratch.read("chart.png"), "") << "written before the window closed";
+    program->write("k");
+    EXPECT_EQ(program->wait(5000), 0);
+    const std::string picture = scratch.read("Histogram.png");
+    ASSERT_GT(picture.size(), 100u);
+    EXPECT_EQ(scratch.read("chart.png"), picture);
+    EXPECT_EQ(program->err(), "histogram: window \"Histogram\" saved as " + scratch.path() + "/Histogram.png\n");
+
+    // Closed by its close button: written over the old one, without a word.
+    scratch.write("chart.png", "old");
+    program = start("chart.png");
+    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
+    pressCloseButton(display, findWindow(display, "Histogram", 5000));
+    EXPECT_EQ(program->wait(5000), 0);
+    EXPECT_EQ(scratch.read("chart.png"), picture);
+    EXPECT_EQ(program->err(), "");
+
+    // Closed by its close button, and the file cannot be written: status 2.
+    program = start("nowhere/chart.png");
+    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
+    pressCloseButton(display, findWindow(display, "Histogram", 5000));
+    EXPECT_EQ(program->wait(5000), 2);
+    EXPECT_EQ(program->out().compare(0, exampleReport.size() + pauseLine.size(), exampleReport + pauseLine), 0)
+        << program->out();
+    EXPECT_EQ(program->err(),
+              "histogram: window \"Histogram\" could not be saved as nowhere/chart.png: No such file or directory\n");
+}
+
 TEST_F(WindowTest, AKeyInTheChartWindowEndsThePause)
 {
     std::unique_ptr<ChildProcess> program = startProgram();

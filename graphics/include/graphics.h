@@ -38,6 +38,20 @@ int initwindow(int width, int height, const char *title = "graphics",
 // their threads have ended.
 void closegraph(int window = ALL_WINDOWS);
 
+// Names the file that the picture of the next window initwindow opens goes
+// to, as a PNG file, when that window closes (by closegraph or by its close
+// button, on screen or off it); null or "" names none. A file of that name
+// is replaced whole, or left as it was when the picture cannot be written:
+// one notice then says why, and graphresult returns grIOerror. Such a
+// window, drawn off screen, is kept in that file alone.
+void setpicturefile(const char *path);
+
+enum graphics_errors { grOk = 0, grIOerror = -12 };
+
+// grIOerror when a picture could not be written to its window's picture
+// file since the last call; otherwise grOk.
+int graphresult(void);
+
 void setcolor(int color);
 void setlinestyle(int linestyle, unsigned upattern, int thickness);
 void setfillstyle(int pattern, int color);

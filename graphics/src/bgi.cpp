@@ -36,19 +36,18 @@ struct DrawingState {
 };
 
 struct BgiWindow {
-    BgiWindow(int width, int height, const char *title)
-        : surface(std::make_shared<Surface>(width, height, title ? title : ""))
+    BgiWindow(int width, int height, const char *title, std::string pictureFile)
+        : surface(std::make_shared<Surface>(width, height, title ? title : "", std::move(pictureFile)))
     {
     }
 
-    // A window that is not on screen when it closes (never shown, or its
-    // display lost on the way) is kept as a PNG file, so its picture can
-    // still be seen.
+    // A window given a picture file is written there when it closes; one
+    // that is not on screen then (never shown, or its display lost on the
+    // way) is kept as a PNG file anyway, so its picture can still be seen.
     ~BgiWindow()
     {
         std::string whyNot = screen ? screen->close() : offScreenReason;
-        if (!whyNot.empty())
-            keepPicture(*surface, whyNot);
+        keepPictureOnClose(*surface, whyNot);
     }
 
     std::shared_ptr<Surface> surface;      // shared with the window's thread
@@ -61,6 +60,7 @@ struct Registry {
     std::mutex lock;
     std::vector<std::unique_ptr<BgiWindow>> windows;  // indexed by window number; null once closed
     int current = -1;
+    std::string nextPictureFile;  // for the next window opened
 };
 
 Registry &registry()
@@ -122,12 +122,17 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     width = std::clamp(width, 1, largestSide);
     height = std::clamp(height, 1, largestSide);
 
-    auto window = std::make_unique<BgiWindow>(width, height, title);
+    Registry &windows = registry();
+    std::string pictureFile;
+    {
+        std::lock_guard<std::mutex> guard(windows.lock);
+        pictureFile.swap(windows.nextPictureFile);
+    }
+    auto window = std::make_unique<BgiWindow>(width, height, title, std::move(pictureFile));
     window->screen = WindowThread::start(window->surface, left, top, closeflag, window->offScreenReason);
     if (window->screen)
         window->screen->waitUntilShown();  // so that what is drawn next is seen
 
-    Registry &windows = registry();
     std::lock_guard<std::mutex> guard(windows.lock);
     windows.windows.push_back(std::move(window));
     windows.current = int(windows.windows.size()) - 1;
@@ -153,6 +158,18 @@ void closegraph(int window)
         }
     }
     closing.clear();
+}
+
+void setpicturefile(const char *path)
+{
+    Registry &windows = registry();
+    std::lock_guard<std::mutex> guard(windows.lock);
+    windows.nextPictureFile = path ? path : "";
+}
+
+int graphresult()
+{
+    return takePictureFileFailure() ? grIOerror : grOk;
 }
 
 void setcolor(int color)

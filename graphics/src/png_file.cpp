@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <new>
 #include <unistd.h>
@@ -99,38 +101,25 @@ std::string pathOf(const std::string &name)
     return path.back() == '/' ? path + name : path + "/" + name;
 }
 
-// Names the file, opens it without overwriting anything and writes it.
-// Returns true with the file's path, or false with the path it tried and the
-// reason.
-bool savePicture(const Framebuffer &frame, const std::string &title, std::string &path, std::string &reason)
+// Writes the picture into a file just created on fd, which is closed; with
+// toDisk, it is on the disk itself before this returns. Returns false with
+// the reason when it could not be written whole.
+bool writeToDescriptor(int fd, const Framebuffer &frame, png_bytep row, bool toDisk, std::string &reason)
 {
-    // Memory first, so that a save short of it leaves no file behind.
-    std::vector<png_byte> row(std::size_t(frame.width + 1) / 2);
-    const std::string stem = fileStem(title);
-    std::string name;
-    int fd = -1;
-    for (int number = 1; fd < 0; ++number) {
-        name = number == 1 ? stem + ".png" : stem + "-" + std::to_string(number) + ".png";
-        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && (errno != EEXIST || number >= 100000)) {
-            reason = std::strerror(errno);
-            path = pathOf(name);
-            return false;
-        }
-    }
-    path = pathOf(name);
     std::FILE *file = fdopen(fd, "wb");
     if (!file) {
         reason = std::strerror(errno);
         close(fd);
-        unlink(name.c_str());
         return false;
     }
-
     WriteError error{};
     errno = 0;
-    bool written = writePng(file, frame, row.data(), error);
+    bool written = writePng(file, frame, row, error);
     if (std::fflush(file) != 0 && written) {
+        written = false;
+        std::snprintf(error.reason, sizeof error.reason, "%s", std::strerror(errno));
+    }
+    if (toDisk && written && fsync(fileno(file)) != 0) {
         written = false;
         std::snprintf(error.reason, sizeof error.reason, "%s", std::strerror(errno));
     }
@@ -138,24 +127,91 @@ bool savePicture(const Framebuffer &frame, const std::string &title, std::string
         written = false;
         std::snprintf(error.reason, sizeof error.reason, "%s", std::strerror(errno));
     }
-    if (!written) {
-        unlink(name.c_str());
+    if (!written)
         reason = error.reason;
-    }
     return written;
+}
+
+// Creates a file that did not exist, trying name(1), name(2), ... while the
+// name is taken; -1 with the reason, and the name tried, when none can be.
+template <class Name>
+int createNewFile(Name name, std::string &created, std::string &reason)
+{
+    for (int number = 1;; ++number) {
+        created = name(number);
+        int fd = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST || number >= 100000) {
+            reason = std::strerror(errno);
+            return -1;
+        }
+    }
+}
+
+// Names the file after the title, creates it without overwriting anything
+// and writes it. Returns true with the file's path, or false with the path
+// it tried and the reason; a failed write leaves no file.
+bool saveNewPicture(const Framebuffer &frame, const std::string &title, std::string &path, std::string &reason)
+{
+    // Memory first, so that a save short of it leaves no file behind.
+    std::vector<png_byte> row(std::size_t(frame.width + 1) / 2);
+    const std::string stem = fileStem(title);
+    std::string name;
+    int fd = createNewFile(
+        [&](int number) { return number == 1 ? stem + ".png" : stem + "-" + std::to_string(number) + ".png"; }, name,
+        reason);
+    path = pathOf(name);
+    if (fd < 0)
+        return false;
+    if (writeToDescriptor(fd, frame, row.data(), false, reason))
+        return true;
+    unlink(name.c_str());
+    return false;
+}
+
+// Writes the picture to path, replacing a file there whole: it is written
+// beside it under a name of its own, put on the disk, and renamed over it,
+// so that a write that fails leaves the old file as it was and no partial
+// one. Returns false with the reason when it could not be written.
+bool replacePicture(const Framebuffer &frame, const std::string &path, std::string &reason)
+{
+    std::vector<png_byte> row(std::size_t(frame.width + 1) / 2);
+    // A folder or a device there is not for a picture to replace.
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        return false;
+    }
+    const std::string folder = path.substr(0, path.rfind('/') + 1);  // "" when path names no folder
+    const std::string stem = folder + ".histogram-" + std::to_string(getpid()) + "-";
+    std::string temporary;
+    int fd = createNewFile([&](int number) { return stem + std::to_string(number) + ".png"; }, temporary, reason);
+    if (fd < 0)
+        return false;
+    if (!writeToDescriptor(fd, frame, row.data(), true, reason)) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        reason = std::strerror(errno);
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 // Saves with SIGXFSZ held back on this thread: a file size limit then fails
 // the write with EFBIG, so the partial file is removed and the process goes
 // on, instead of being ended by the signal.
-bool saveWithoutSizeSignal(const Framebuffer &frame, const std::string &title, std::string &path,
-                           std::string &reason)
+template <class Save>
+bool withoutSizeSignal(Save save)
 {
     sigset_t sizeSignal, previous;
     sigemptyset(&sizeSignal);
     sigaddset(&sizeSignal, SIGXFSZ);
     pthread_sigmask(SIG_BLOCK, &sizeSignal, &previous);
-    bool saved = savePicture(frame, title, path, reason);
+    bool saved = save();
     sigset_t pending;
     sigpending(&pending);
     if (sigismember(&pending, SIGXFSZ) && !sigismember(&previous, SIGXFSZ)) {
@@ -166,20 +222,24 @@ bool saveWithoutSizeSignal(const Framebuffer &frame, const std::string &title, s
     return saved;
 }
 
+// A copy of the window's picture, so that drawing goes on while it is written.
+Framebuffer pictureOf(Surface &surface)
+{
+    std::lock_guard<std::mutex> guard(surface.lock);
+    return surface.frame;
+}
+
+std::atomic<bool> pictureFileFailed{false};
+
 }  // namespace
 
 void keepPicture(Surface &surface, const std::string &offScreenReason)
 {
     std::string outcome;
     try {
-        // A copy, so that drawing goes on while the file is written.
-        Framebuffer picture(0, 0);
-        {
-            std::lock_guard<std::mutex> guard(surface.lock);
-            picture = surface.frame;
-        }
+        Framebuffer picture = pictureOf(surface);
         std::string path, reason;
-        outcome = saveWithoutSizeSignal(picture, surface.title, path, reason)
+        outcome = withoutSizeSignal([&] { return saveNewPicture(picture, surface.title, path, reason); })
                       ? "saved as " + escaped(path.c_str())
                       : "could not be saved as " + escaped(path.c_str()) + ": " + reason;
     } catch (const std::bad_alloc &) {
@@ -192,4 +252,29 @@ void keepPicture(Surface &surface, const std::string &offScreenReason)
         notice("window \"%s\" %s", title, outcome.c_str());
     else
         notice("%s; window \"%s\" was drawn off screen and %s", offScreenReason.c_str(), title, outcome.c_str());
+}
+
+void keepPictureOnClose(Surface &surface, const std::string &offScreenReason)
+{
+    if (surface.pictureFile.empty()) {
+        if (!offScreenReason.empty())
+            keepPicture(surface, offScreenReason);
+        return;
+    }
+    std::string reason;
+    try {
+        Framebuffer picture = pictureOf(surface);
+        if (withoutSizeSignal([&] { return replacePicture(picture, surface.pictureFile, reason); }))
+            return;
+    } catch (const std::bad_alloc &) {
+        reason = "out of memory";
+    }
+    pictureFileFailed = true;
+    notice("window \"%s\" could not be saved as %s: %s", escaped(surface.title.c_str()).c_str(),
+           escaped(surface.pictureFile.c_str()).c_str(), reason.c_str());
+}
+
+bool takePictureFileFailure()
+{
+    return pictureFileFailed.exchange(false);
 }

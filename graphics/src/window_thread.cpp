@@ -67,6 +67,7 @@ void WindowLink::closeRequested()
 {
     if (!closeEndsProcess)
         return;
+    keepPictureOnClose(*surface, "");
     std::fflush(stdout);
     std::quick_exit(0);
 }

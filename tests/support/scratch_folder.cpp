@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 ScratchFolder::ScratchFolder()
@@ -30,6 +31,12 @@ void ScratchFolder::addExample() const
 {
     std::filesystem::copy_file(HISTOGRAM_EXAMPLE, *this / "example.txt",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+std::string ScratchFolder::read(const std::string &name) const
+{
+    std::ifstream file(*this / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::string ScratchFolder::addProgramForAnyone() const

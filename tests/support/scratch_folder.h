@@ -17,6 +17,9 @@ public:
     // Writes a file in the folder, byte for byte.
     void write(const std::string &name, const std::string &content) const;
 
+    // The bytes of a file in the folder; "" when there is none.
+    std::string read(const std::string &name) const;
+
     // Copies the worked example's data file in as example.txt.
     void addExample() const;
 

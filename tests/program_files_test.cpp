@@ -1,0 +1,200 @@
+// Data files as people keep them, and the chart's picture written to a file
+// named on the command line: the program run as a process, without a
+// display.
+#include "child_process.h"
+#include "program_text.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string noCountHint = " If the file has no count line, use --no-count.";
+
+class ProgramFilesTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ScratchFolder> folder = std::make_unique<ScratchFolder>();
+
+    // Runs the program without a display, with these arguments, to the end
+    // of an empty standard input.
+    RunResult run(const std::vector<std::string> &arguments)
+    {
+        std::vector<std::string> argv = {HISTOGRAM_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return runToEnd(argv, folder->path(), "", Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+    }
+
+    // The names in the folder, but the data file's.
+    std::set<std::string> files(const std::string &where = "") const
+    {
+        std::set<std::string> names;
+        DIR *directory = opendir((where.empty() ? folder->path() : where).c_str());
+        while (dirent *entry = directory ? readdir(directory) : nullptr) {
+            std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != "data.txt")
+                names.insert(name);
+        }
+        if (directory)
+            closedir(directory);
+        return names;
+    }
+};
+
+// 1, 2, ..., 9, 1, 2, ... n values on lines of ten, and their counts.
+std::string valuesWithoutZeros(int n, int (&counts)[9])
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        ++counts[i % 9];
+        text += std::to_string(i % 9 + 1) + (i % 10 == 9 ? "\n" : " ");
+    }
+    return text;
+}
+
+struct PeoplesFile {
+    const char *what;
+    std::vector<std::string> options;
+    std::string content;
+    std::string out;     // after the table or the refusal, the pause's line follows
+    std::string notice;  // all of standard error
+    int status;
+};
+
+TEST_F(ProgramFilesTest, FilesAsPeopleKeepThemGetTheirAnswerAndTheirNotice)
+{
+    int fullCounts[9] = {}, tooManyCounts[9] = {};
+    const std::string full = valuesWithoutZeros(150, fullCounts);
+    const std::string tooMany = valuesWithoutZeros(151, tooManyCounts);
+    const int noCountCounts[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    const int oneTooSmallCounts[9] = {1, 2, 3, 0, 0, 0, 0, 0, 3};
+    const int zerosCounts[9] = {1, 1, 1, 0, 0, 0, 0, 0, 0};
+    const std::string list = "1 2 2 3 3 3 9 9 9 9\n";
+    const PeoplesFile cases[] = {
+        {"a list without its count line", {}, list, report(noCountCounts, 2, 1),
+         "histogram: file \"data.txt\": its count (line 1) is 1, but 8 more values follow; they are ignored." +
+             noCountHint + "\n",
+         0},
+        // Exactly what the same values with their count line give.
+        {"the same list with --no-count", {"--no-count"}, list, exampleReport, "", 0},
+        {"the same list with -n", {"-n"}, list, exampleReport, "", 0},
+        {"a count one too small", {}, "9\n" + list, report(oneTooSmallCounts, 3, 3),
+         "histogram: file \"data.txt\": its count (line 1) is 9, but 1 more value follows; it is ignored." +
+             noCountHint + "\n",
+         0},
+        {"zeros", {}, "8\n0 0 0 0 0 1 2 3\n", report(zerosCounts, 1, 1),
+         "histogram: file \"data.txt\": 5 of its 8 values are 0, which the table and the chart leave out\n", 0},
+        {"a line of values separated by commas", {}, "10\n1,2,2,3,3,3,9,9,9,9\r\n",
+         "File \"data.txt\": value 1 of 10 on line 2, \"1,2,2,3,3,3,9,9,9,9\", is not a whole number! "
+         "In this file values are separated by commas; use blanks or line ends.\n",
+         "", 1},
+        {"a header line", {"-n"}, "score\n7\n8\n",
+         "File \"data.txt\": value 1 on line 1, \"score\", is not a whole number!\n", "", 1},
+        {"a header line before the count", {}, "score\n2\n7\n8\n",
+         "File \"data.txt\": the count of values on line 1, \"score\", is not a whole number!\n", "", 1},
+        {"marks up to 10", {}, "12\n7 9 10 8 6 5 4 3 2 1 1 10\n",
+         "File \"data.txt\": value 3 of 12 on line 2, \"10\", is not between 0 and 9!\n", "", 1},
+        {"a long piece of garbage is shortened", {}, "3\n1\n" + repeat("\xc3\xa9t\xc3\xa9", 30) + "\n2\n",
+         "File \"data.txt\": value 2 of 3 on line 3, \"" + repeat("\xc3\xa9t\xc3\xa9", 6) + "\xc3\xa9t...\", is not a whole number!\n",
+         "", 1},
+        {"--no-count with 150 values", {"-n"}, full, report(fullCounts, 1, 17), "", 0},
+        {"--no-count with 151 values", {"-n"}, tooMany,
+         "File \"data.txt\" holds more than 150 values: value 151 is on line 16!\n", "", 1},
+        {"--no-count with text after the last value", {"-n"}, "4 5\n6\n(c) me\n",
+         "File \"data.txt\": value 4 on line 3, \"(c)\", is not a whole number!\n", "", 1},
+    };
+    for (const PeoplesFile &c : cases) {
+        SCOPED_TRACE(c.what);
+        folder->write("data.txt", c.content);
+        std::vector<std::string> arguments = c.options;
+        // The picture goes to a file, so that nothing else is said.
+        arguments.insert(arguments.end(), {"-o", "chart.png", "data.txt"});
+        RunResult result = run(arguments);
+        EXPECT_EQ(result.out, c.out + pauseLine);
+        EXPECT_EQ(result.err, c.notice);
+        EXPECT_EQ(result.status, c.status);
+        std::remove((*folder / "chart.png").c_str());
+    }
+}
+
+TEST_F(ProgramFilesTest, ThePictureGoesToTheNamedFileAndNowhereElse)
+{
+    folder->addExample();
+    // The picture the program keeps by itself, which Ctrl+S also writes.
+    RunResult kept = run({"example.txt"});
+    ASSERT_EQ(kept.status, 0);
+    ASSERT_EQ(files(), (std::set<std::string>{"example.txt", "Histogram.png"}));
+    const std::string picture = folder->read("Histogram.png");
+    ASSERT_GT(picture.size(), 100u);
+    std::remove((*folder / "Histogram.png").c_str());
+
+    // A new file, in a folder named with it.
+    mkdir((*folder / "charts").c_str(), 0755);
+    RunResult result = run({"-o", "charts/example.png", "example.txt"});
+    EXPECT_EQ(result.out, exampleReport + pauseLine);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(folder->read("charts/example.png"), picture);
+    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "charts"}));
+
+    // An existing file is replaced whole, and no other file is left beside it.
+    for (const char *form : {"--output=charts/example.png", "-ocharts/example.png"}) {
+        SCOPED_TRACE(form);
+        folder->write("charts/example.png", std::string(100000, 'x'));
+        result = run({form, "example.txt"});
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(folder->read("charts/example.png"), picture);
+        EXPECT_EQ(files(*folder / "charts"), std::set<std::string>{"example.png"});
+    }
+    struct stat status;
+    ASSERT_EQ(stat((*folder / "charts/example.png").c_str(), &status), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(status.st_mode & 0777, 0644u & ~mask) << "not made as any other file is";
+}
+
+TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithStatusTwo)
+{
+    folder->addExample();
+    const std::string programCopy = folder->addProgramForAnyone();
+    // A folder that an ordinary user cannot write, holding an old picture.
+    const std::string locked = *folder / "locked";
+    mkdir(locked.c_str(), 0755);
+    folder->write("locked/chart.png", "the old picture");
+    chmod((locked + "/chart.png").c_str(), 0666);
+    chmod(locked.c_str(), 0555);
+    mkdir((*folder / "folder.png").c_str(), 0755);
+
+    struct Case {
+        const char *what;
+        std::string file, reason;
+    } cases[] = {
+        {"a folder that cannot be written", "locked/chart.png", "Permission denied"},
+        {"a folder in the way", "folder.png", "Is a directory"},
+        {"no such folder", "nowhere/chart.png", "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildProcess program({programCopy, "-o", c.file, "example.txt"}, folder->path(), Environment{{}, {"DISPLAY"}},
+                             Launch{false, 0, getuid() == 0 ? uid_t(65534) : 0});
+        program.closeInput();
+        EXPECT_EQ(program.wait(10000), 2);
+        // The table and the pause as usual, then one notice naming the file.
+        EXPECT_EQ(program.out(), exampleReport + pauseLine);
+        EXPECT_EQ(program.err(), "histogram: window \"Histogram\" could not be saved as " + c.file + ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(folder->read("locked/chart.png"), "the old picture");
+    EXPECT_EQ(files(locked), std::set<std::string>{"chart.png"}) << "a partial file was left";
+    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "histogram", "locked", "folder.png"}));
+    chmod(locked.c_str(), 0755);
+}
+
+}  // namespace
