@@ -5,6 +5,13 @@
 # the tests where threads share a picture.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# The pass under way, named in the last line when anything in it fails,
+# and what the passes so far ran, for the last line when all is well.
+pass_name="set-up"
+tests_of_pass=""
+summary=()
+trap 'status=$?; if [ "$status" -ne 0 ]; then echo "tests FAILED in the $pass_name pass (status $status; see above)" >&2; fi' EXIT
+
 "$root/scripts/install-deps.sh" test
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
@@ -21,15 +28,39 @@ export ASAN_OPTIONS="exitcode=86:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="exitcode=86:print_stacktrace=1"
 export TSAN_OPTIONS="exitcode=86:halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
 
+# Runs one pass's tests in a build folder and notes how many ran.
+run_tests() {
+    local dir="$1"
+    shift
+    local log="$root/$dir/ctest-output.log"
+    (cd "$root/$dir" && ctest --output-on-failure "$@") | tee "$log"
+    local ran
+    ran="$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9][0-9]*\)$/\1/p' "$log")"
+    if [ -z "$ran" ]; then
+        echo "no tests ran" >&2
+        return 1
+    fi
+    summary+=("$ran $tests_of_pass")
+}
+
+pass_name="plain"
+tests_of_pass="plain"
 echo "== plain build"
 configure_and_build build
-(cd "$root/build" && ctest --output-on-failure --timeout 300)
+run_tests build --timeout 300
 
+pass_name="AddressSanitizer and fuzzing"
+tests_of_pass="with address and undefined-behaviour sanitizers and fuzzing"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer, and fuzzing"
 configure_and_build build-asan -DCMAKE_CXX_COMPILER=clang++ -DHISTOGRAM_SANITIZE=address,undefined \
     -DHISTOGRAM_FUZZ=ON -DFUZZ_SECONDS="$fuzz_seconds"
-(cd "$root/build-asan" && ctest --output-on-failure --timeout 600)
+run_tests build-asan --timeout 600
 
+pass_name="ThreadSanitizer"
+tests_of_pass="with the thread sanitizer"
 echo "== ThreadSanitizer"
 configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DHISTOGRAM_SANITIZE=thread
-(cd "$root/build-tsan" && ctest --output-on-failure --timeout 300 -R 'Window|Terminal|Graphics|Chart')
+run_tests build-tsan --timeout 300 -R 'Window|Terminal|Graphics|Chart'
+
+joined="$(printf '%s, ' "${summary[@]}")"
+echo "all tests passed: ${joined%, }"
