@@ -172,6 +172,7 @@ TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithS
     chmod((locked + "/chart.png").c_str(), 0666);
     chmod(locked.c_str(), 0555);
     mkdir((*folder / "folder.png").c_str(), 0755);
+    mkfifo((*folder / "pipe.png").c_str(), 0666);
 
     struct Case {
         const char *what;
@@ -180,6 +181,7 @@ TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithS
         {"a folder that cannot be written", "locked/chart.png", "Permission denied"},
         {"a folder in the way", "folder.png", "Is a directory"},
         {"no such folder", "nowhere/chart.png", "No such file or directory"},
+        {"a named pipe is not replaced", "pipe.png", "not a regular file"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,7 +195,7 @@ TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithS
     }
     EXPECT_EQ(folder->read("locked/chart.png"), "the old picture");
     EXPECT_EQ(files(locked), std::set<std::string>{"chart.png"}) << "a partial file was left";
-    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "histogram", "locked", "folder.png"}));
+    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "histogram", "locked", "folder.png", "pipe.png"}));
     chmod(locked.c_str(), 0755);
 }
 

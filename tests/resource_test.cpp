@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -56,6 +57,25 @@ TEST(Resources, AFileSizeLimitOnStandardOutputIsAFailedOutputNotAnEnd)
         << result.err;
     EXPECT_NE(result.err.find("saved as " + folder.path() + "/Histogram.png\n"), std::string::npos) << result.err;
     EXPECT_TRUE(std::filesystem::exists(folder / "Histogram.png"));
+}
+
+TEST(Resources, APictureFileThatOutgrowsTheFileSizeLimitLeavesTheOldFileAndNoOther)
+{
+    ScratchFolder folder;
+    folder.addExample();
+    folder.write("chart.png", "the old picture");
+    std::vector<std::string> argv = limited("--fsize=1000", HISTOGRAM_PROGRAM);
+    argv.insert(argv.end(), {"-o", "chart.png", "example.txt"});
+    RunResult result = runToEnd(argv, folder.path(), "k", Environment{{}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, exampleReport + pauseLine);
+    EXPECT_EQ(result.err, "histogram: window \"Histogram\" could not be saved as chart.png: File too large\n");
+    EXPECT_EQ(folder.read("chart.png"), "the old picture");
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"chart.png", "example.txt"})) << "a partial file was left";
 }
 
 TEST(Resources, FewDescriptorsSayThatKeysInTheWindowAreNotSeen)
