@@ -70,6 +70,8 @@ PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
     if (c == EOF)
         return std::ferror(data.file) ? PieceRead::unreadable : PieceRead::end;
 
+    // Past this the size of a number does not matter, and its magnitude is
+    // kept no further, far from overflowing.
     const long long largestKept = limit < 0 ? 100000000000000000LL : limit;
     bool negative = false;
     bool digits = false;
@@ -131,7 +133,6 @@ Encoding skipByteOrderMark(DataFile &data)
         data.putBack[data.putBackCount++] = first;
     return Encoding::plain;
 }
-
 
 // Puts the reason into message and reports the refusal.
 DataRead fail(char *message, int messageSize, const char *format, ...) __attribute__((format(printf, 3, 4)));

@@ -27,8 +27,9 @@ struct Arguments {
 
 enum class Command { run, done, misused };
 
-// Takes the command line: --help and --version answer and end; one operand
-// names the data file. Anything else is a misuse, said in one line.
+// Takes the command line: --help and --version answer and end; -n and -o
+// say how the data file is read and where the chart's picture goes; one
+// operand names the data file. Anything else is a misuse, said in one line.
 Command readArguments(int argc, char **argv, Arguments &arguments)
 {
     bool operandsOnly = false;
@@ -78,6 +79,10 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
             arguments.fileName = argument;
         }
     }
+    if (arguments.pictureFile && !*arguments.pictureFile) {
+        notice("the picture's file name is empty; %s", usageLine);
+        return Command::misused;
+    }
     return Command::run;
 }
 
@@ -113,10 +118,6 @@ int main(int argc, char **argv)
     // ignore stays ignored anyway.
     std::signal(SIGXFSZ, SIG_IGN);
     Command command = readArguments(argc, argv, arguments);
-    if (command == Command::run && arguments.pictureFile && !*arguments.pictureFile) {
-        notice("the picture's file name is empty; %s", usageLine);
-        command = Command::misused;
-    }
     if (command != Command::run)
         return command == Command::misused ? 2 : standardOutputFailed() ? 2 : 0;
     // Standard input holds the name and then the key: read unbuffered, so
