@@ -144,21 +144,26 @@ TEST_F(ProgramFilesTest, ThePictureGoesToTheNamedFileAndNowhereElse)
     EXPECT_EQ(folder->read("charts/example.png"), picture);
     EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "charts"}));
 
-    // An existing file is replaced whole, and no other file is left beside it.
-    for (const char *form : {"--output=charts/example.png", "-ocharts/example.png"}) {
-        SCOPED_TRACE(form);
-        folder->write("charts/example.png", std::string(100000, 'x'));
-        result = run({form, "example.txt"});
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(folder->read("charts/example.png"), picture);
-        EXPECT_EQ(files(*folder / "charts"), std::set<std::string>{"example.png"});
-    }
     struct stat status;
     ASSERT_EQ(stat((*folder / "charts/example.png").c_str(), &status), 0);
     mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(status.st_mode & 0777, 0644u & ~mask) << "not made as any other file is";
+
+    // An existing file is replaced whole, keeping who may read it, and no
+    // other file is left beside it.
+    for (const char *form : {"--output=charts/example.png", "-ocharts/example.png"}) {
+        SCOPED_TRACE(form);
+        folder->write("charts/example.png", std::string(100000, 'x'));
+        chmod((*folder / "charts/example.png").c_str(), 0600);
+        result = run({form, "example.txt"});
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(folder->read("charts/example.png"), picture);
+        EXPECT_EQ(files(*folder / "charts"), std::set<std::string>{"example.png"});
+        ASSERT_EQ(stat((*folder / "charts/example.png").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << "a private picture was made readable";
+    }
 }
 
 TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithStatusTwo)

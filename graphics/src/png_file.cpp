@@ -178,9 +178,10 @@ bool replacePicture(const Framebuffer &frame, const std::string &path, std::stri
 {
     std::vector<png_byte> row(std::size_t(frame.width + 1) / 2);
     // A folder or a device there is not for a picture to replace.
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    struct stat old;
+    bool replacing = stat(path.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) {
+        reason = S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         return false;
     }
     const std::string folder = path.substr(0, path.rfind('/') + 1);  // "" when path names no folder
@@ -189,6 +190,9 @@ bool replacePicture(const Framebuffer &frame, const std::string &path, std::stri
     int fd = createNewFile([&](int number) { return stem + std::to_string(number) + ".png"; }, temporary, reason);
     if (fd < 0)
         return false;
+    // The new file may be read by whoever could read the old one, and no one else.
+    if (replacing)
+        fchmod(fd, old.st_mode & 07777);
     if (!writeToDescriptor(fd, frame, row.data(), true, reason)) {
         unlink(temporary.c_str());
         return false;
