@@ -15,12 +15,12 @@ void histogram(int n, const int *counts)
     const int baseLine = 419;
     const int depth = 10;
 
-    initwindow(640, 480, "Histogram", 50, 50, false, true);
+    initwindow(640, 480, chartTitle, 50, 50, false, true);
     setcolor(YELLOW);
     rectangle(0, 30, 639, 450);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
     setcolor(WHITE);
-    outtextxy(275, 0, "Histogram");
+    outtextxy(275, 0, chartTitle);
 
     setlinestyle(SOLID_LINE, 0, 2);
     line(60, 420, 60, 60);

@@ -4,6 +4,8 @@
 
 const int binCount = 9;  // the values 1 to 9 are reported
 
+const char chartTitle[] = "Histogram";  // the chart window's title and heading
+
 // Reads the data file's values and their count: the file named givenName,
 // or, when that is null, the one whose name is asked for; unless noCountLine
 // is set, the file starts with the count. Returns true when they can be

@@ -2,6 +2,7 @@
 #include "histogram.h"
 
 #include "datafile.h"
+#include "picture_file.h"
 
 #include "escape.h"
 #include "graphics.h"
@@ -87,12 +88,18 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
 }
 
 // Whether a run that got to its end failed after all: standard output could
-// not be written (which is reported here), or the chart's picture could not
-// be written where it was asked to go (which the graphics library reported).
+// not be written, or the chart's picture could not be written where it was
+// asked to go (each said in a notice).
 bool runFailed()
 {
     bool outputFailed = standardOutputFailed();
-    return graphresult() != grOk || outputFailed;
+    return !keepPictureFile() || outputFailed;
+}
+
+// The window's close button: the picture is kept as a key would keep it.
+void keepPictureOnExit()
+{
+    keepPictureFile();
 }
 
 // A run ended by the window's close button ends with status 2 when it failed.
@@ -125,10 +132,11 @@ int main(int argc, char **argv)
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     // The window's close button ends the process at once, from the window's
     // thread, through quick_exit, whose handlers run in the reverse order of
-    // their registration: first the pause's line is ended and the terminal
-    // put back, then a failed run is reported.
+    // their registration: first the picture is kept, then the pause's line
+    // is ended and the terminal put back, then a failed run is reported.
     std::at_quick_exit(endForFailedRun);
     std::at_quick_exit(endPauseForExit);
+    std::at_quick_exit(keepPictureOnExit);
     // The graphics library's notices keep clear of the pause's prompt.
     setnoticehooks(noticeBegins, noticeEnded);
 
@@ -140,14 +148,12 @@ int main(int argc, char **argv)
         pauseForKey();
         return standardOutputFailed(refusal) ? 2 : 1;
     }
-    // The chart's window is the next one opened: its picture goes where
-    // it was asked to go.
-    if (arguments.pictureFile)
-        setpicturefile(arguments.pictureFile);
+    setPictureFile(arguments.pictureFile);
     mode(frequency, values, count);
     // A key in the chart window ends the pause as a console key does.
     if (pauseForKey(keyfd()) == PauseEnd::otherKey && getch() == 0)
         getch();  // the second half of a key without a character
+    keepPictureFile();
     closegraph(ALL_WINDOWS);
     return runFailed() ? 2 : 0;
 }

@@ -38,19 +38,16 @@ int initwindow(int width, int height, const char *title = "graphics",
 // their threads have ended.
 void closegraph(int window = ALL_WINDOWS);
 
-// Names the file that the picture of the next window initwindow opens goes
-// to, as a PNG file, when that window closes (by closegraph or by its close
-// button, on screen or off it); null or "" names none. A file of that name
-// is replaced whole, or left as it was when the picture cannot be written:
-// one notice then says why, and graphresult returns grIOerror. Such a
-// window, drawn off screen, is kept in that file alone.
-void setpicturefile(const char *path);
+// Writes the picture of a window (CURRENT_WINDOW: the current one), exactly
+// its pixels, as a PNG file to the descriptor fd, which is left open. Safe
+// on any thread while the window is open, also in an at_quick_exit handler.
+// Returns 0, or the errno value that says why the picture could not be
+// written (ENOMEM when memory ran short, EBADF when there is no such window).
+int writepicture(int fd, int window = CURRENT_WINDOW);
 
-enum graphics_errors { grOk = 0, grIOerror = -12 };
-
-// grIOerror when a picture could not be written to its window's picture
-// file since the last call; otherwise grOk.
-int graphresult(void);
+// Says that the program keeps a window's picture itself: drawn off screen,
+// it is then not saved as a file of its own when it closes.
+void picturekept(int window = CURRENT_WINDOW);
 
 void setcolor(int color);
 void setlinestyle(int linestyle, unsigned upattern, int thickness);

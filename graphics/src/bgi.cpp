@@ -19,6 +19,7 @@
 #include "window_thread.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,18 +37,19 @@ struct DrawingState {
 };
 
 struct BgiWindow {
-    BgiWindow(int width, int height, const char *title, std::string pictureFile)
-        : surface(std::make_shared<Surface>(width, height, title ? title : "", std::move(pictureFile)))
+    BgiWindow(int width, int height, const char *title)
+        : surface(std::make_shared<Surface>(width, height, title ? title : ""))
     {
     }
 
-    // A window given a picture file is written there when it closes; one
-    // that is not on screen then (never shown, or its display lost on the
-    // way) is kept as a PNG file anyway, so its picture can still be seen.
+    // A window that is not on screen when it closes (never shown, or its
+    // display lost on the way) is kept as a PNG file, so that its picture
+    // can still be seen, unless the program keeps it itself.
     ~BgiWindow()
     {
         std::string whyNot = screen ? screen->close() : offScreenReason;
-        keepPictureOnClose(*surface, whyNot);
+        if (!whyNot.empty() && !surface->pictureKept)
+            keepPicture(*surface, whyNot);
     }
 
     std::shared_ptr<Surface> surface;      // shared with the window's thread
@@ -60,7 +62,6 @@ struct Registry {
     std::mutex lock;
     std::vector<std::unique_ptr<BgiWindow>> windows;  // indexed by window number; null once closed
     int current = -1;
-    std::string nextPictureFile;  // for the next window opened
 };
 
 Registry &registry()
@@ -123,12 +124,7 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     height = std::clamp(height, 1, largestSide);
 
     Registry &windows = registry();
-    std::string pictureFile;
-    {
-        std::lock_guard<std::mutex> guard(windows.lock);
-        pictureFile.swap(windows.nextPictureFile);
-    }
-    auto window = std::make_unique<BgiWindow>(width, height, title, std::move(pictureFile));
+    auto window = std::make_unique<BgiWindow>(width, height, title);
     window->screen = WindowThread::start(window->surface, left, top, closeflag, window->offScreenReason);
     if (window->screen)
         window->screen->waitUntilShown();  // so that what is drawn next is seen
@@ -160,16 +156,34 @@ void closegraph(int window)
     closing.clear();
 }
 
-void setpicturefile(const char *path)
+namespace {
+
+// A window's surface by its number; null when there is no such window.
+std::shared_ptr<Surface> surfaceOf(int window)
 {
     Registry &windows = registry();
     std::lock_guard<std::mutex> guard(windows.lock);
-    windows.nextPictureFile = path ? path : "";
+    if (window == CURRENT_WINDOW)
+        window = windows.current;
+    if (window < 0 || window >= int(windows.windows.size()) || !windows.windows[std::size_t(window)])
+        return nullptr;
+    return windows.windows[std::size_t(window)]->surface;
 }
 
-int graphresult()
+}  // namespace
+
+int writepicture(int fd, int window)
 {
-    return takePictureFileFailure() ? grIOerror : grOk;
+    // The surface is shared, so the picture is written after the registry's
+    // lock is released: a window closed meanwhile is written all the same.
+    std::shared_ptr<Surface> surface = surfaceOf(window);
+    return surface ? writePicture(*surface, fd) : EBADF;
+}
+
+void picturekept(int window)
+{
+    if (std::shared_ptr<Surface> surface = surfaceOf(window))
+        surface->pictureKept = true;
 }
 
 void setcolor(int color)

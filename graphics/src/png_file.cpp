@@ -6,10 +6,9 @@
 
 #include <png.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
@@ -22,37 +21,55 @@
 
 namespace {
 
-// Where libpng's error goes before it jumps back out of the writer.
+// Where libpng's error goes before it jumps back out of the writer: the
+// system's error number, or EIO for one of libpng's own.
 struct WriteError {
-    char reason[128];
+    int cause;
 };
 
-void onPngError(png_structp png, png_const_charp message)
+void onPngError(png_structp png, png_const_charp)
 {
     auto *error = static_cast<WriteError *>(png_get_error_ptr(png));
-    int cause = errno;
-    std::snprintf(error->reason, sizeof error->reason, "%s", cause ? std::strerror(cause) : message);
+    error->cause = errno ? errno : EIO;
     png_longjmp(png, 1);
 }
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// Writes libpng's output straight to the descriptor; a failed write stops
+// the writer with errno kept for the reason.
+void writeToFd(png_structp png, png_bytep data, png_size_t length)
+{
+    int fd = *static_cast<int *>(png_get_io_ptr(png));
+    while (length > 0) {
+        ssize_t written = write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            png_error(png, "write failed");
+        data += written;
+        length -= std::size_t(written);
+    }
+}
+
+void flushNothing(png_structp) {}
+
 // Writes the picture as a 16-colour palette PNG, two pixels to a byte. Only
 // plain data lives here, since libpng leaves through longjmp on an error.
-bool writePng(std::FILE *file, const Framebuffer &frame, png_bytep row, WriteError &error)
+bool writePng(int fd, const Framebuffer &frame, png_bytep row, WriteError &error)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        std::snprintf(error.reason, sizeof error.reason, "out of memory");
+        error.cause = ENOMEM;
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &fd, writeToFd, flushNothing);
     // A chart is mostly long runs of one colour: the fastest deflate level
     // costs a fraction of the default one for a file hardly any larger.
     png_set_compression_level(png, 1);
@@ -101,35 +118,12 @@ std::string pathOf(const std::string &name)
     return path.back() == '/' ? path + name : path + "/" + name;
 }
 
-// Writes the picture into a file just created on fd, which is closed; with
-// toDisk, it is on the disk itself before this returns. Returns false with
-// the reason when it could not be written whole.
-bool writeToDescriptor(int fd, const Framebuffer &frame, png_bytep row, bool toDisk, std::string &reason)
+// Writes the picture to fd; 0, or the errno value of the failure.
+int writePictureTo(int fd, const Framebuffer &frame, png_bytep row)
 {
-    std::FILE *file = fdopen(fd, "wb");
-    if (!file) {
-        reason = std::strerror(errno);
-        close(fd);
-        return false;
-    }
-    WriteError error{};
+    WriteError error{0};
     errno = 0;
-    bool written = writePng(file, frame, row, error);
-    if (std::fflush(file) != 0 && written) {
-        written = false;
-        std::snprintf(error.reason, sizeof error.reason, "%s", std::strerror(errno));
-    }
-    if (toDisk && written && fsync(fileno(file)) != 0) {
-        written = false;
-        std::snprintf(error.reason, sizeof error.reason, "%s", std::strerror(errno));
-    }
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        std::snprintf(error.reason, sizeof error.reason, "%s", std::strerror(errno));
-    }
-    if (!written)
-        reason = error.reason;
-    return written;
+    return writePng(fd, frame, row, error) ? 0 : error.cause;
 }
 
 // Creates a file that did not exist, trying name(1), name(2), ... while the
@@ -164,58 +158,28 @@ bool saveNewPicture(const Framebuffer &frame, const std::string &title, std::str
     path = pathOf(name);
     if (fd < 0)
         return false;
-    if (writeToDescriptor(fd, frame, row.data(), false, reason))
+    int failure = writePictureTo(fd, frame, row.data());
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0)
         return true;
+    reason = std::strerror(failure);
     unlink(name.c_str());
     return false;
 }
 
-// Writes the picture to path, replacing a file there whole: it is written
-// beside it under a name of its own, put on the disk, and renamed over it,
-// so that a write that fails leaves the old file as it was and no partial
-// one. Returns false with the reason when it could not be written.
-bool replacePicture(const Framebuffer &frame, const std::string &path, std::string &reason)
-{
-    std::vector<png_byte> row(std::size_t(frame.width + 1) / 2);
-    // A folder or a device there is not for a picture to replace.
-    struct stat old;
-    bool replacing = stat(path.c_str(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode)) {
-        reason = S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-        return false;
-    }
-    const std::string folder = path.substr(0, path.rfind('/') + 1);  // "" when path names no folder
-    const std::string stem = folder + ".histogram-" + std::to_string(getpid()) + "-";
-    std::string temporary;
-    int fd = createNewFile([&](int number) { return stem + std::to_string(number) + ".png"; }, temporary, reason);
-    if (fd < 0)
-        return false;
-    // The new file may be read by whoever could read the old one, and no one else.
-    if (replacing)
-        fchmod(fd, old.st_mode & 07777);
-    if (!writeToDescriptor(fd, frame, row.data(), true, reason)) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = std::strerror(errno);
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
-// Saves with SIGXFSZ held back on this thread: a file size limit then fails
-// the write with EFBIG, so the partial file is removed and the process goes
-// on, instead of being ended by the signal.
-template <class Save>
-bool withoutSizeSignal(Save save)
+// Writes with SIGXFSZ held back on this thread, whatever the process does
+// with it: a file size limit then fails the write with EFBIG, so the
+// partial file is removed and the process goes on, instead of being ended
+// by the signal.
+template <class Write>
+auto withoutSizeSignal(Write write)
 {
     sigset_t sizeSignal, previous;
     sigemptyset(&sizeSignal);
     sigaddset(&sizeSignal, SIGXFSZ);
     pthread_sigmask(SIG_BLOCK, &sizeSignal, &previous);
-    bool saved = save();
+    auto result = write();
     sigset_t pending;
     sigpending(&pending);
     if (sigismember(&pending, SIGXFSZ) && !sigismember(&previous, SIGXFSZ)) {
@@ -223,7 +187,7 @@ bool withoutSizeSignal(Save save)
         sigtimedwait(&sizeSignal, nullptr, &now);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return saved;
+    return result;
 }
 
 // A copy of the window's picture, so that drawing goes on while it is written.
@@ -232,8 +196,6 @@ Framebuffer pictureOf(Surface &surface)
     std::lock_guard<std::mutex> guard(surface.lock);
     return surface.frame;
 }
-
-std::atomic<bool> pictureFileFailed{false};
 
 }  // namespace
 
@@ -258,27 +220,13 @@ void keepPicture(Surface &surface, const std::string &offScreenReason)
         notice("%s; window \"%s\" was drawn off screen and %s", offScreenReason.c_str(), title, outcome.c_str());
 }
 
-void keepPictureOnClose(Surface &surface, const std::string &offScreenReason)
+int writePicture(Surface &surface, int fd)
 {
-    if (surface.pictureFile.empty()) {
-        if (!offScreenReason.empty())
-            keepPicture(surface, offScreenReason);
-        return;
-    }
-    std::string reason;
     try {
         Framebuffer picture = pictureOf(surface);
-        if (withoutSizeSignal([&] { return replacePicture(picture, surface.pictureFile, reason); }))
-            return;
+        std::vector<png_byte> row(std::size_t(picture.width + 1) / 2);
+        return withoutSizeSignal([&] { return writePictureTo(fd, picture, row.data()); });
     } catch (const std::bad_alloc &) {
-        reason = "out of memory";
+        return ENOMEM;
     }
-    pictureFileFailed = true;
-    notice("window \"%s\" could not be saved as %s: %s", escaped(surface.title.c_str()).c_str(),
-           escaped(surface.pictureFile.c_str()).c_str(), reason.c_str());
-}
-
-bool takePictureFileFailure()
-{
-    return pictureFileFailed.exchange(false);
 }

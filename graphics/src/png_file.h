@@ -12,14 +12,8 @@
 // empty, says why the window was drawn off screen.
 void keepPicture(Surface &surface, const std::string &offScreenReason);
 
-// Keeps the picture of a window that closes: in the file the window was
-// given, replacing any file of that name whole and saying only why when it
-// cannot; or else, for a window that was not on screen (offScreenReason says
-// why), as keepPicture does.
-void keepPictureOnClose(Surface &surface, const std::string &offScreenReason);
-
-// Whether a picture could not be written to the file its window was given,
-// since this was last asked.
-bool takePictureFileFailure();
+// Writes the window's picture as a PNG file to fd, which is left open.
+// Returns 0, or the errno value of the failure.
+int writePicture(Surface &surface, int fd);
 
 #endif

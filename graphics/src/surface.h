@@ -4,20 +4,18 @@
 
 #include "framebuffer.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
 struct Surface {
-    Surface(int width, int height, std::string title, std::string pictureFile)
-        : frame(width, height), title(std::move(title)), pictureFile(std::move(pictureFile))
-    {
-    }
+    Surface(int width, int height, std::string title) : frame(width, height), title(std::move(title)) {}
 
     std::mutex lock;    // guards frame and changed
     Framebuffer frame;
     Rect changed;       // drawn but not yet shown on screen
     const std::string title;  // names the window and the pictures saved of it
-    const std::string pictureFile;  // where its picture goes when it closes; "" for nowhere
+    std::atomic<bool> pictureKept{false};  // by the program: none is saved when it closes
 };
 
 #endif

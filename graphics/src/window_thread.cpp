@@ -67,7 +67,6 @@ void WindowLink::closeRequested()
 {
     if (!closeEndsProcess)
         return;
-    keepPictureOnClose(*surface, "");
     std::fflush(stdout);
     std::quick_exit(0);
 }
