@@ -1,6 +1,6 @@
-// What the caller's side of a window and the window's thread share. The
-// window's thread holds a reference of its own, so a thread that is left to
-// itself never touches freed memory.
+// What the caller's side of a window and the window's thread share, and
+// the only code that takes its lock. The window's thread holds a reference
+// of its own, so a thread that is left to itself never touches freed memory.
 #ifndef GRAPHICS_WINDOW_LINK_H
 #define GRAPHICS_WINDOW_LINK_H
 
@@ -16,39 +16,68 @@
 // call's way to the connection, closing.
 const auto displayBound = std::chrono::seconds(2);
 
-struct WindowLink {
-    WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeEndsProcess);
+// What the window does with what a person does in it.
+struct WindowActions {
+    void (*keyTyped)(int key);            // a key for getch
+    void (*saveRequested)(Surface &);     // Ctrl+S
+    void (*closeRequested)(bool endsProcess);  // the close button
+};
+
+class WindowLink {
+public:
+    WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeEndsProcess, WindowActions actions);
     ~WindowLink();
+    WindowLink(const WindowLink &) = delete;
+    WindowLink &operator=(const WindowLink &) = delete;
 
     const std::shared_ptr<Surface> surface;
-    const int wakeFd;  // wakes the window's thread
-    const bool closeEndsProcess;
+    const int wakeFd;  // readable while the window's thread has something to do
 
-    std::mutex lock;                  // guards what follows; never held with another lock
-    std::condition_variable stateChanged;  // something below changed
-    bool stopping = false;            // the window is to close
-    bool settled = false;             // the window is on screen, or known not to be
-    std::string whyNot;               // why it is not (or no longer) on screen
-    unsigned long long requested = 0; // changes handed to the window's thread
-    unsigned long long written = 0;   // ... of which all up to this one are on the connection
-    bool stalled = false;             // the last hand-over was not taken within the bound
-    bool finished = false;            // the window's thread has ended
-    bool abandoned = false;           // the window's thread will never end
+    // The caller's side, each waiting at most displayBound.
+    // Waits until the window is on screen or known not to be.
+    void waitUntilSettled();
+    // Hands a change over and waits until it is on the display connection;
+    // once a hand-over has not been taken in time, no later one is waited for.
+    void handOver();
+    // Tells the thread to close the window and waits for it to end: true
+    // when it did. whyNot says why the window is not (or no longer) on
+    // screen, or is "" when it was shown to the end.
+    bool stop(std::string &whyNot);
 
-    void wake();
-
+    // The window's thread's side.
     // The window is on screen, or (with a reason) it is not, or no longer.
     void settle(const std::string &reason = "");
-
-    // Whether the window is to close.
     bool isStopping();
+    // The last change handed over, and that it and all before it are on the connection.
+    unsigned long long handedOver();
+    void written(unsigned long long change);
+    // The thread will never end (it sleeps for good), for the reason given.
+    void abandon(const std::string &reason);
+    // The thread has ended.
+    void finish();
+    void takeWakeUps();
 
-    // What the window does with what a person does in it: a key goes to
-    // the keys getch takes; Ctrl+S keeps the picture as a file; the close
-    // button ends the process, when the window was opened so.
-    void keyTyped(int key);
-    void saveRequested();
-    void closeRequested();
+    // What a person does in the window.
+    void keyTyped(int key) { actions.keyTyped(key); }
+    void saveRequested() { actions.saveRequested(*surface); }
+    void closeRequested() { actions.closeRequested(closeEndsProcess); }
+
+private:
+    const bool closeEndsProcess;
+    const WindowActions actions;
+
+    std::mutex lock;                       // guards what follows; never held with another lock
+    std::condition_variable stateChanged;  // something below changed
+    bool stopping = false;                 // the window is to close
+    bool settled = false;                  // the window is on screen, or known not to be
+    std::string whyNot;                    // why it is not (or no longer) on screen
+    unsigned long long requested = 0;      // changes handed to the window's thread
+    unsigned long long writtenUpTo = 0;    // ... of which all up to this one are on the connection
+    bool stalled = false;                  // the last hand-over was not taken within the bound
+    bool finished = false;                 // the window's thread has ended
+    bool abandoned = false;                // the window's thread will never end
+
+    void wake();
 };
 
 #endif

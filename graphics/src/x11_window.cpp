@@ -3,20 +3,82 @@
 #include "graphics.h"
 #include "escape.h"
 #include "notice.h"
+#include "palette.h"
+#include "screen_update.h"
+#include "window_link.h"
 
+#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
+
+// One X11 window and its display connection, owned and used only by the
+// window's thread.
+class X11Window {
+public:
+    explicit X11Window(WindowLink &link);
+
+    // Connects, shows the window and serves it until it is to close or its
+    // display is lost.
+    void run(int left, int top);
+
+    // Whether the thread is inside XOpenDisplay.
+    bool connecting() const { return opening; }
+
+    // Xlib found the connection broken while it was being opened, before a
+    // handler of this window's own could be set. Returning would let Xlib
+    // end the process, so the thread says why and then sleeps for good: it
+    // is left to itself, owning everything it still touches.
+    [[noreturn]] void lostWhileConnecting();
+
+    // A request failed because another client destroyed the window, before
+    // its DestroyNotify arrived or (some servers free the window's GCs with
+    // it) while closing: the window is gone, and that is all.
+    bool failedForLostWindow(const XErrorEvent &error);
+
+private:
+    WindowLink &link;
+    Surface &surface;
+    ScreenUpdate update;  // what the server shows and what it must be sent
+    bool opening = false;
+    bool exposed = false;
+    bool gone = false;    // the connection or the window is lost
+    bool windowExists = false;
+
+    Display *display = nullptr;
+    Window window = 0;
+    GC bitmapGc = nullptr;            // for bitmaps, in two colours
+    GC colorGcs[colorCount] = {};     // for fills, one colour each
+    Atom deleteWindow = 0;
+    unsigned long pixels[colorCount] = {};
+
+    static void onConnectionLost(Display *, void *self);
+    void lose(const char *noticeFormat, const char *reason);
+    bool create(int left, int top, std::string &whyNot);
+    void setProperties(int left, int top, int width, int height);
+    void choosePixels(Visual *visual, Colormap colormap);
+    void serve();
+    void handle(const XEvent &event);
+    void windowDestroyed();
+    void keyPressed(XKeyEvent key);
+    void present();
+    void send(const ScreenPiece &piece);
+    GC gcFor(int color);
+    void destroy();
+};
+
 
 // An 8-bit channel placed into the bits of a TrueColor mask.
 unsigned long scaled(unsigned value, unsigned long mask)
@@ -29,8 +91,6 @@ unsigned long scaled(unsigned value, unsigned long mask)
     unsigned long maximum = mask >> shift;
     return ((value * maximum + 127) / 255) << shift;
 }
-
-}  // namespace
 
 X11Window::X11Window(WindowLink &link)
     : link(link), surface(*link.surface), update(surface.frame.width, surface.frame.height)
@@ -50,12 +110,7 @@ void X11Window::run(int left, int top)
 
 void X11Window::lostWhileConnecting()
 {
-    link.settle("the display went away");
-    {
-        std::lock_guard<std::mutex> guard(link.lock);
-        link.abandoned = true;
-    }
-    link.stateChanged.notify_all();
+    link.abandon("the display went away");
     for (;;)
         pause();
 }
@@ -169,10 +224,8 @@ void X11Window::serve()
         // before sleeping, since the socket no longer shows them.
         if (gone || XEventsQueued(display, QueuedAlready) > 0)
             continue;
-        if (poll(waits, 2, -1) > 0 && (waits[1].revents & POLLIN)) {
-            eventfd_t count;
-            eventfd_read(link.wakeFd, &count);
-        }
+        if (poll(waits, 2, -1) > 0 && (waits[1].revents & POLLIN))
+            link.takeWakeUps();
     }
 }
 
@@ -240,11 +293,7 @@ void X11Window::keyPressed(XKeyEvent key)
 // screen and tells the drawing side that it is on the connection.
 void X11Window::present()
 {
-    unsigned long long handedOver;
-    {
-        std::lock_guard<std::mutex> guard(link.lock);
-        handedOver = link.requested;
-    }
+    unsigned long long handedOver = link.handedOver();
     {
         std::lock_guard<std::mutex> guard(surface.lock);
         update.drawn(surface.frame, surface.changed);
@@ -255,12 +304,7 @@ void X11Window::present()
             send(piece);
         XFlush(display);
     }
-    {
-        std::lock_guard<std::mutex> guard(link.lock);
-        link.written = std::max(link.written, handedOver);
-        link.stalled = false;
-    }
-    link.stateChanged.notify_all();
+    link.written(handedOver);
 }
 
 void X11Window::send(const ScreenPiece &piece)
@@ -321,4 +365,54 @@ void X11Window::destroy()
         if (colorGc)
             XFreeGC(display, colorGc);
     XCloseDisplay(display);
+}
+
+thread_local X11Window *serving = nullptr;  // the window this thread serves
+
+// A window's thread reports a lost connection itself; Xlib's default would
+// print its own message and end the process. While a connection is being
+// opened there is no handler of the window's own yet.
+int onConnectionError(Display *)
+{
+    if (serving && serving->connecting())
+        serving->lostWhileConnecting();
+    return 0;
+}
+
+// A failed request (say, a colour that cannot be had) is not worth ending
+// the process for: it is reported and the window goes on. Requests that
+// failed because the window was destroyed from outside say nothing more.
+int reportRequestError(Display *display, XErrorEvent *error)
+{
+    if (serving && serving->failedForLostWindow(*error))
+        return 0;
+    char text[256];
+    XGetErrorText(display, error->error_code, text, int(sizeof text));
+    notice("X request %d failed: %s", int(error->request_code), text);
+    return 0;
+}
+
+}  // namespace
+
+void initialiseX11()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        XInitThreads();
+        XSetIOErrorHandler(onConnectionError);
+        XSetErrorHandler(reportRequestError);
+    });
+}
+
+void serveX11Window(WindowLink &link, int left, int top)
+{
+    X11Window window(link);
+    serving = &window;
+    try {
+        window.run(left, top);
+    } catch (...) {
+        serving = nullptr;
+        throw;
+    }
+    serving = nullptr;
 }

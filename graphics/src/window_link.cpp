@@ -1,0 +1,123 @@
+#include "window_link.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeEndsProcess, WindowActions actions)
+    : surface(std::move(surface)), wakeFd(wakeFd), closeEndsProcess(closeEndsProcess), actions(actions)
+{
+}
+
+WindowLink::~WindowLink()
+{
+    close(wakeFd);
+}
+
+void WindowLink::wake()
+{
+    eventfd_write(wakeFd, 1);
+}
+
+void WindowLink::takeWakeUps()
+{
+    eventfd_t count;
+    eventfd_read(wakeFd, &count);
+}
+
+void WindowLink::waitUntilSettled()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    stateChanged.wait_for(guard, displayBound, [this] { return settled; });
+}
+
+void WindowLink::handOver()
+{
+    unsigned long long wanted;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (finished)
+            return;  // no thread to show it (say, no display): no wake-up to send
+        wanted = ++requested;
+    }
+    wake();
+    std::unique_lock<std::mutex> guard(lock);
+    // Only a window on screen is waited for, and not again once it has
+    // failed to keep up within the bound.
+    if (!settled || !whyNot.empty() || finished || stalled)
+        return;
+    if (!stateChanged.wait_for(guard, displayBound,
+                               [this, wanted] { return writtenUpTo >= wanted || !whyNot.empty() || finished; }))
+        stalled = true;
+}
+
+bool WindowLink::stop(std::string &whyNotShown)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+    }
+    wake();
+    std::unique_lock<std::mutex> guard(lock);
+    bool ended = !abandoned && stateChanged.wait_for(guard, displayBound, [this] { return finished; });
+    if (!ended && whyNot.empty())
+        whyNot = "the display did not answer";
+    whyNotShown = whyNot;
+    return ended;
+}
+
+void WindowLink::settle(const std::string &reason)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (whyNot.empty())
+            whyNot = reason;
+        settled = true;
+    }
+    stateChanged.notify_all();
+}
+
+bool WindowLink::isStopping()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return stopping;
+}
+
+unsigned long long WindowLink::handedOver()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return requested;
+}
+
+void WindowLink::written(unsigned long long change)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        writtenUpTo = std::max(writtenUpTo, change);
+        stalled = false;
+    }
+    stateChanged.notify_all();
+}
+
+void WindowLink::abandon(const std::string &reason)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (whyNot.empty())
+            whyNot = reason;
+        settled = true;
+        abandoned = true;
+    }
+    stateChanged.notify_all();
+}
+
+void WindowLink::finish()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        finished = true;
+        settled = true;
+    }
+    stateChanged.notify_all();
+}
