@@ -1,12 +1,22 @@
 // The BGI calls: a registry of windows, each with its picture, its drawing
 // state and, when a display is there, the thread that shows it.
 //
-// Locks are taken in this order and never the other way round: the
-// registry's, then a window's surface lock, then the font cache's (inside
-// the text calls). A window's link to its thread is never held with another
-// lock: a drawing call waits on it only after releasing the registry's.
-// A window's thread takes its surface's lock and its link's lock, one at a
-// time, and the key queue's and the notices' locks, each alone.
+// Every lock of the library and where it may nest. Locks that nest are
+// taken in this order and never the other way round:
+//   1. the registry's (here);
+//   2. a window's surface lock (surface.h), taken by the drawing calls under
+//      the registry's, and alone by the window's thread and picture writes;
+//   3. the font cache's (text.cpp), taken by drawText under both; a face is
+//      loaded, and its notice written, under this lock alone.
+// Each of these locks is always taken alone:
+//   - a window's link (window_link.cpp): a drawing call waits on it only
+//     after releasing the registry's;
+//   - the key queue's (keys.cpp);
+//   - the notices' lock (notice.cpp), and under it whatever the notice hooks
+//     take (the program's prompt line): no notice is written while any lock
+//     above is held.
+// A program may call writepicture under a lock of its own; it takes the
+// registry's and then the surface's, one after the other.
 #include "graphics.h"
 
 #include "keys.h"
@@ -239,6 +249,9 @@ void bar3d(int left, int top, int right, int bottom, int depth, int topflag)
 
 void outtextxy(int x, int y, const char *text)
 {
+    int font = DEFAULT_FONT;
+    changeState([&font](DrawingState &state) { font = state.font; });
+    loadFont(font);
     paint([=](Framebuffer &frame, const DrawingState &state) {
         return drawText(frame, x, y, text, state.font, state.charSize, state.color);
     });

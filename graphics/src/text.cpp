@@ -101,7 +101,7 @@ public:
     {
         Rect changed;
         std::lock_guard<std::mutex> guard(lock);
-        LoadedFace *loaded = face(faceFor(font), pixelSizeFor(charSize));
+        LoadedFace *loaded = sizedFace(faceFor(font).family, pixelSizeFor(charSize));
         if (!loaded)
             return changed;
 
@@ -128,6 +128,17 @@ public:
             FT_Done_FreeType(library);
     }
 
+    // Loads a choice's face, once; false when it was tried just now and
+    // there is none.
+    bool load(const FaceChoice &choice)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (loadedFace(choice.family))
+            return true;
+        faces.push_back(LoadedFace{choice.family, openFace(choice)});
+        return faces.back().face != nullptr;
+    }
+
 private:
     std::mutex lock;  // guards everything below
     FT_Library library = nullptr;
@@ -135,20 +146,19 @@ private:
     std::list<LoadedFace> faces;  // a list keeps pointers to its entries valid
     std::map<GlyphKey, Glyph> glyphs;
 
-    // The face of a choice at a pixel size; null when there is none.
-    LoadedFace *face(const FaceChoice &choice, int pixelSize)
+    LoadedFace *loadedFace(const char *family)
     {
-        LoadedFace *found = nullptr;
         for (LoadedFace &loaded : faces)
-            if (loaded.family == choice.family)
-                found = &loaded;
-        if (!found) {
-            faces.push_back(LoadedFace{choice.family, load(choice)});
-            found = &faces.back();
-            if (!found->face)
-                notice("no font found for \"%s\"; its text is not drawn", escaped(choice.family).c_str());
-        }
-        if (!found->face)
+            if (loaded.family == family)
+                return &loaded;
+        return nullptr;
+    }
+
+    // The loaded face of a family at a pixel size; null when there is none.
+    LoadedFace *sizedFace(const char *family, int pixelSize)
+    {
+        LoadedFace *found = loadedFace(family);
+        if (!found || !found->face)
             return nullptr;
         if (found->pixelSize != pixelSize) {
             if (FT_Set_Pixel_Sizes(found->face, 0, FT_UInt(pixelSize)) != 0)
@@ -184,7 +194,7 @@ private:
         return &glyphs.emplace(key, std::move(glyph)).first->second;
     }
 
-    FT_Face load(const FaceChoice &choice)
+    FT_Face openFace(const FaceChoice &choice)
     {
         if (!library && FT_Init_FreeType(&library) != 0) {
             library = nullptr;
@@ -252,6 +262,13 @@ FontCache &fontCache()
 }
 
 }  // namespace
+
+void loadFont(int font)
+{
+    FaceChoice choice = faceFor(font);
+    if (!fontCache().load(choice))
+        notice("no font found for \"%s\"; its text is not drawn", escaped(choice.family).c_str());
+}
 
 Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color)
 {

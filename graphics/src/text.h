@@ -5,9 +5,14 @@
 
 #include "framebuffer.h"
 
+// Loads the typeface that stands for a BGI font number, once; without a
+// usable one, one notice goes to standard error. Loading may scan the
+// system's fonts, so it is done with no lock held.
+void loadFont(int font);
+
 // Draws UTF-8 text with its top-left corner at (x, y), in the typeface that
-// stands for the BGI font number, scaled by the BGI character size. Without
-// a usable font one notice goes to standard error and nothing is drawn.
+// stands for the BGI font number, scaled by the BGI character size; nothing
+// when loadFont found no typeface for it, or was not called.
 Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color);
 
 #endif
