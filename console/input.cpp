@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include "utf8.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -23,5 +25,31 @@ InputRead readInputByte(unsigned char &byte, int otherFd, int timeoutMs)
         if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         return InputRead::end;
+    }
+}
+
+// Takes the rest of a key that sends several bytes (an escape sequence or
+// a UTF-8 character), which arrives with its first byte; whatever was typed
+// after the key stays for the next reader, the shell say.
+void takeRestOfKey(unsigned char first)
+{
+    const int together = 25;  // ms: the bytes of one key come in one go
+    unsigned char next;
+    auto takeNext = [&next] { return readInputByte(next, -1, together) == InputRead::byte; };
+    if (first == 0x1b) {
+        if (!takeNext())
+            return;  // Escape alone
+        if (next != '[' && next != 'O')
+            return;  // Alt and a key
+        if (next == 'O') {
+            takeNext();
+            return;
+        }
+        // A control sequence: parameters and intermediates, then a final byte.
+        while (takeNext() && !(next >= 0x40 && next <= 0x7e)) {
+        }
+        return;
+    }
+    for (int i = 1; i < utf8SequenceLength(first) && takeNext(); ++i) {
     }
 }

@@ -11,4 +11,9 @@ enum class InputRead { byte, end, otherReady, timedOut };
 // waits for ever.
 InputRead readInputByte(unsigned char &byte, int otherFd = -1, int timeoutMs = -1);
 
+// Takes the rest of a key that sends several bytes (an escape sequence or
+// a UTF-8 character) whose first byte was read; whatever was typed after
+// the key is left for the next reader.
+void takeRestOfKey(unsigned char first);
+
 #endif

@@ -2,8 +2,6 @@
 #ifndef CONSOLE_PAUSE_H
 #define CONSOLE_PAUSE_H
 
-#include <memory>
-
 enum class PauseEnd { console, otherKey };
 
 // Prints "Press any key to continue . . . " and waits: on a terminal for one
@@ -26,21 +24,5 @@ void noticeEnded();
 // Ends the prompt's line, if it is open, and puts the terminal back: for a
 // process that ends from another thread (std::quick_exit) during the pause.
 void endPauseForExit();
-
-class SignalHandlers;
-
-// While it lives (a line editor at work, say), a signal that ends the
-// process first puts the terminal's modes back as they were when it was
-// made; Ctrl+Z is left to whoever handles it.
-class ModesKeptOnSignals {
-public:
-    ModesKeptOnSignals();
-    ~ModesKeptOnSignals();
-    ModesKeptOnSignals(const ModesKeptOnSignals &) = delete;
-    ModesKeptOnSignals &operator=(const ModesKeptOnSignals &) = delete;
-
-private:
-    std::unique_ptr<SignalHandlers> handlers;
-};
 
 #endif

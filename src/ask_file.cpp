@@ -7,7 +7,7 @@
 #include "escape.h"
 #include "input.h"
 #include "notice.h"
-#include "pause.h"
+#include "terminal.h"
 #include "streams.h"
 #include "utf8.h"
 
@@ -195,7 +195,7 @@ NameRead promptForName(char *name, bool utf8)
     setlocale(LC_CTYPE, "");
     char *line;
     {
-        ModesKeptOnSignals modesKept;
+        TerminalKept modesKept(nullptr, true);
         line = readline(namePrompt);
     }
     setlocale(LC_CTYPE, "C");
