@@ -12,15 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::FILE *file = size ? fmemopen(const_cast<std::uint8_t *>(data), size, "r") : std::fopen("/dev/null", "r");
     if (!file)
         return 0;
-    int count = -12345;
     int values[valueCapacity];  // exactly the program's store: a write past it is caught
     for (int &value : values)
         value = -1;
-    char message[256] = "";
     // Odd sizes are read as files without a count line.
     CountLine countLine = size % 2 ? CountLine::none : CountLine::first;
-    DataRead read = readData(file, "fuzz.txt", countLine, &count, values, message, int(sizeof message));
-    bool good = read != DataRead::refused;
+    DataRead read = readData(file, "fuzz.txt", countLine, values);
+    bool good = read.refusal.empty();
+    int count = read.count;
     std::fclose(file);
 
     if (good) {
@@ -32,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (int i = count < 0 ? 0 : count; i < valueCapacity; ++i)
             if (values[i] != -1)
                 std::abort();  // a slot past the count was written
-        if (read == DataRead::textIgnored && std::strncmp(message, "file \"fuzz.txt\"", 15) != 0)
+        if (read.leftover.kind == Leftover::moreValues && read.leftover.values <= 0)
             std::abort();
-    } else if (std::strncmp(message, "File \"fuzz.txt\"", 15) != 0) {
+    } else if (read.refusal.compare(0, 15, "File \"fuzz.txt\"") != 0) {
         std::abort();
     }
     return 0;

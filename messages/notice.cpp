@@ -21,6 +21,26 @@ NoticeHooks &hooks()
 
 }  // namespace
 
+const char *programName()
+{
+    return program_invocation_short_name;
+}
+
+std::string formatted(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string text(length > 0 ? std::size_t(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
 void setNoticeHooks(void (*before)(void), void (*after)(void))
 {
     NoticeHooks &registered = hooks();
@@ -32,7 +52,7 @@ void setNoticeHooks(void (*before)(void), void (*after)(void))
 void notice(const char *format, ...)
 {
     char line[8192];
-    int length = std::snprintf(line, sizeof line, "%.200s: ", program_invocation_short_name);
+    int length = std::snprintf(line, sizeof line, "%.200s: ", programName());
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(line + length, sizeof line - std::size_t(length), format, arguments);

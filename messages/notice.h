@@ -3,8 +3,17 @@
 #ifndef MESSAGES_NOTICE_H
 #define MESSAGES_NOTICE_H
 
+#include <string>
+
+// The program's name: the name the process was started under, for every
+// message, usage line and hint that names it.
+const char *programName();
+
+// A printf-style text, of any length.
+std::string formatted(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // Writes one line on standard error, "<program>: <text>", where <program> is
-// the name the process was started under. Every notice goes through here;
+// programName(). Every notice goes through here;
 // strings from outside in it are to be passed through escaped() first.
 void notice(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -57,3 +57,15 @@ int wholeCharacters(const char *text, int limit)
     }
     return length;
 }
+
+unsigned long utf8Decode(const char *&text)
+{
+    int length = utf8CharacterLength(text);
+    unsigned char lead = static_cast<unsigned char>(*text++);
+    if (length <= 1)
+        return length == 1 ? lead : 0xFFFD;
+    unsigned long code = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(*text++) & 0x3F);
+    return code;
+}

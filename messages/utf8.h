@@ -20,4 +20,8 @@ int utf8Prefix(const char *text, int count);
 // character of its own).
 int wholeCharacters(const char *text, int limit);
 
+// Decodes the character at text and moves text past it; a malformed byte
+// gives U+FFFD and is passed on its own.
+unsigned long utf8Decode(const char *&text);
+
 #endif

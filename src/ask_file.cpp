@@ -1,6 +1,6 @@
 // The console dialogue that obtains the data: the prompt, the file's name,
 // the file itself, and the line that says why they cannot be used.
-#include "histogram.h"
+#include "ask_file.h"
 
 #include "datafile.h"
 
@@ -15,7 +15,6 @@
 #include <termcap.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,22 +220,28 @@ bool isDirectory(std::FILE *file)
     return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool refuse(char *refusal, int refusalSize, const char *format, ...) __attribute__((format(printf, 3, 4)));
-
-// Puts the line that says why into refusal; false, for the caller to return.
-bool refuse(char *refusal, int refusalSize, const char *format, ...)
+// Says what of the file was left out after the last value needed.
+void tellWhatIsIgnored(const std::string &shownName, const DataRead &read)
 {
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(refusal, std::size_t(refusalSize), format, arguments);
-    va_end(arguments);
-    return false;
+    const Leftover &leftover = read.leftover;
+    const char *name = shownName.c_str();
+    if (leftover.kind == Leftover::moreValues)
+        notice("file \"%s\": its count (line %d) is %s, but %d more %s; %s ignored. "
+               "If the file has no count line, use --no-count.",
+               name, read.countLine, read.countText.c_str(), leftover.values,
+               leftover.values == 1 ? "value follows" : "values follow", leftover.values == 1 ? "it is" : "they are");
+    else if (leftover.kind == Leftover::otherText && read.count > 0)
+        notice("file \"%s\": what follows value %d of %d on line %d is ignored", name, read.count, read.count,
+               leftover.line);
+    else if (leftover.kind == Leftover::otherText)
+        notice("file \"%s\": what follows the count of values on line %d is ignored", name, leftover.line);
 }
 
 }  // namespace
 
-bool readFile(int *count, int *values, const char *givenName, bool noCountLine, char *refusal, int refusalSize)
+FileRead readFile(int *values, const char *givenName, bool noCountLine)
 {
+    FileRead result;
     char typed[nameCapacity];
     const char *name = givenName;
     if (!name) {
@@ -245,40 +250,33 @@ bool readFile(int *count, int *values, const char *givenName, bool noCountLine, 
         name = typed;
         if (nameRead == NameRead::tooLong) {
             typed[wholeCharacters(typed, firstCharacters(typed, nameCharacters, utf8))] = '\0';
-            return refuse(refusal, refusalSize,
-                          "File name \"%s...\" is longer than %d characters! "
-                          "A longer one can be named on the command line: histogram FILE",
-                          escaped(typed).c_str(), nameCharacters);
+            result.refusal = formatted("File name \"%s...\" is longer than %d characters! "
+                                       "A longer one can be named on the command line: %s FILE",
+                                       escaped(typed).c_str(), nameCharacters, programName());
+            return result;
         }
-        if (nameRead == NameRead::hasNul)
-            return refuse(refusal, refusalSize, "File name \"%s\" is cut short by a NUL character!",
-                          escaped(typed).c_str());
+        if (nameRead == NameRead::hasNul) {
+            result.refusal = formatted("File name \"%s\" is cut short by a NUL character!", escaped(typed).c_str());
+            return result;
+        }
     }
-    const std::string shown = escaped(name);
+    result.shownName = escaped(name);
+    const char *shown = result.shownName.c_str();
 
     std::FILE *file = std::fopen(name, "r");
     if (file && isDirectory(file)) {
         std::fclose(file);
         file = nullptr;
     }
-    if (!file)
-        return refuse(refusal, refusalSize, "File \"%s\" cannot be found or opened!", shown.c_str());
-
-    // The reader's message is the refusal itself, or the text of a notice.
-    DataRead read = readData(file, shown.c_str(), noCountLine ? CountLine::none : CountLine::first, count, values,
-                             refusal, refusalSize);
+    if (!file) {
+        result.refusal = formatted("File \"%s\" cannot be found or opened!", shown);
+        return result;
+    }
+    DataRead read = readData(file, shown, noCountLine ? CountLine::none : CountLine::first, values);
     std::fclose(file);
-    if (read == DataRead::refused)
-        return false;
-    if (read == DataRead::textIgnored)
-        notice("%s", refusal);
-    // Zeros are counted but shown nowhere: a file full of them would
-    // otherwise look nearly empty without a word.
-    int zeros = 0;
-    for (int i = 0; i < *count; ++i)
-        zeros += values[i] == 0;
-    if (zeros > 0)
-        notice("file \"%s\": %d of its %d value%s %s 0, which the table and the chart leave out", shown.c_str(), zeros,
-               *count, *count == 1 ? "" : "s", zeros == 1 ? "is" : "are");
-    return true;
+    result.refusal = read.refusal;
+    result.count = read.count;
+    if (result.refusal.empty())
+        tellWhatIsIgnored(result.shownName, read);
+    return result;
 }

@@ -1,10 +1,10 @@
 #include "datafile.h"
 
 #include "escape.h"
+#include "notice.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
 #include <string>
 
 namespace {
@@ -134,16 +134,12 @@ Encoding skipByteOrderMark(DataFile &data)
     return Encoding::plain;
 }
 
-// Puts the reason into message and reports the refusal.
-DataRead fail(char *message, int messageSize, const char *format, ...) __attribute__((format(printf, 3, 4)));
-
-DataRead fail(char *message, int messageSize, const char *format, ...)
+// A read refused, for the reason given.
+DataRead refused(std::string reason)
 {
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(message, std::size_t(messageSize), format, arguments);
-    va_end(arguments);
-    return DataRead::refused;
+    DataRead read;
+    read.refusal = std::move(reason);
+    return read;
 }
 
 // What the refusal of a piece that is not a whole number adds: when it and
@@ -160,115 +156,112 @@ const char *commaAdvice(DataFile &data, const Piece &culprit)
     return " In this file values are separated by commas; use blanks or line ends.";
 }
 
-DataRead notWholeCount(DataFile &data, const char *name, const Piece &count, char *message, int messageSize)
+DataRead notWholeCount(DataFile &data, const char *name, const Piece &count)
 {
-    return fail(message, messageSize, "File \"%s\": the count of values on line %d, \"%s\", is not a whole number!%s",
-                name, count.line, count.shown().c_str(), commaAdvice(data, count));
+    return refused(formatted("File \"%s\": the count of values on line %d, \"%s\", is not a whole number!%s",
+                name, count.line, count.shown().c_str(), commaAdvice(data, count)));
 }
 
-// Says what follows the last number needed, when more than white space
-// does: how many values, when it is nothing else, or else where it starts.
-DataRead sayWhatIsIgnored(DataFile &data, const char *name, int count, const Piece &countPiece, const Piece &last,
-                          char *message, int messageSize)
+// What follows the last number needed, when more than white space does:
+// how many values, when it is nothing else, or else where it starts.
+Leftover whatIsIgnored(DataFile &data, const Piece &last)
 {
-    int more = 0;
+    Leftover leftover;
     bool otherText = last.textAfter;
     Piece piece;
     while (!otherText && readPiece(data, anySize, piece) == PieceRead::found) {
         if (piece.isNumber())
-            more = std::min(more + 1, 2000000000);
+            leftover.values = std::min(leftover.values + 1, 2000000000);
         else
             otherText = true;
     }
-    if (!otherText && more == 0)
-        return DataRead::good;
-    if (!otherText)
-        std::snprintf(message, std::size_t(messageSize),
-                      "file \"%s\": its count (line %d) is %s, but %d more %s; %s ignored. "
-                      "If the file has no count line, use --no-count.",
-                      name, countPiece.line, countPiece.shown().c_str(), more, more == 1 ? "value follows" : "values follow",
-                      more == 1 ? "it is" : "they are");
-    else if (count > 0)
-        std::snprintf(message, std::size_t(messageSize), "file \"%s\": what follows value %d of %d on line %d is ignored",
-                      name, count, count, last.line);
-    else
-        std::snprintf(message, std::size_t(messageSize),
-                      "file \"%s\": what follows the count of values on line %d is ignored", name, last.line);
-    return DataRead::textIgnored;
+    if (otherText) {
+        leftover.kind = Leftover::otherText;
+        leftover.line = last.line;
+    } else if (leftover.values > 0) {
+        leftover.kind = Leftover::moreValues;
+    }
+    return leftover;
 }
 
 // A count and then that many values; what follows them is ignored.
-DataRead readCountedValues(DataFile &data, const char *name, int *count, int *values, char *message, int messageSize)
+DataRead readCountedValues(DataFile &data, const char *name, int *values)
 {
     Piece countPiece;
     switch (readPiece(data, valueCapacity, countPiece)) {
     case PieceRead::found: break;
-    case PieceRead::end: return fail(message, messageSize, "File \"%s\" holds no count of values!", name);
-    case PieceRead::unreadable: return fail(message, messageSize, "File \"%s\" cannot be read!", name);
+    case PieceRead::end: return refused(formatted("File \"%s\" holds no count of values!", name));
+    case PieceRead::unreadable: return refused(formatted("File \"%s\" cannot be read!", name));
     }
     if (!countPiece.whole)
-        return notWholeCount(data, name, countPiece, message, messageSize);
+        return notWholeCount(data, name, countPiece);
     if (countPiece.value > valueCapacity)
-        return fail(message, messageSize, "File \"%s\": the count of values on line %d, \"%s\", is more than %d!", name,
-                    countPiece.line, countPiece.shown().c_str(), valueCapacity);
+        return refused(formatted("File \"%s\": the count of values on line %d, \"%s\", is more than %d!", name,
+                    countPiece.line, countPiece.shown().c_str(), valueCapacity));
     // Text stuck to a count of values to be read makes it no count; stuck
     // to a count that reads none, it is what follows the last number needed.
     if (countPiece.value > 0 && countPiece.textAfter)
-        return notWholeCount(data, name, countPiece, message, messageSize);
-    *count = int(countPiece.value);
+        return notWholeCount(data, name, countPiece);
+    DataRead read;
+    read.count = int(countPiece.value);
+    read.countLine = countPiece.line;
+    read.countText = countPiece.shown();
 
     Piece piece = countPiece;
-    for (int i = 0; i < *count; ++i) {
+    for (int i = 0; i < read.count; ++i) {
         switch (readPiece(data, largestValue, piece)) {
         case PieceRead::found: break;
         case PieceRead::end:
-            return fail(message, messageSize, "File \"%s\" ends after line %d, before value %d of %d!", name,
-                        data.linesRead(), i + 1, *count);
-        case PieceRead::unreadable: return fail(message, messageSize, "File \"%s\" cannot be read!", name);
+            return refused(formatted("File \"%s\" ends after line %d, before value %d of %d!", name,
+                        data.linesRead(), i + 1, read.count));
+        case PieceRead::unreadable: return refused(formatted("File \"%s\" cannot be read!", name));
         }
         // Text stuck to the last value is ignored with all that follows it.
-        if (!piece.whole || (piece.textAfter && i < *count - 1))
-            return fail(message, messageSize, "File \"%s\": value %d of %d on line %d, \"%s\", is not a whole number!%s",
-                        name, i + 1, *count, piece.line, piece.shown().c_str(), commaAdvice(data, piece));
+        if (!piece.whole || (piece.textAfter && i < read.count - 1))
+            return refused(formatted("File \"%s\": value %d of %d on line %d, \"%s\", is not a whole number!%s",
+                        name, i + 1, read.count, piece.line, piece.shown().c_str(), commaAdvice(data, piece)));
         if (piece.value < 0 || piece.value > largestValue)
-            return fail(message, messageSize, "File \"%s\": value %d of %d on line %d, \"%s\", is not between 0 and %d!",
-                        name, i + 1, *count, piece.line, piece.shown().c_str(), largestValue);
+            return refused(formatted("File \"%s\": value %d of %d on line %d, \"%s\", is not between 0 and %d!",
+                        name, i + 1, read.count, piece.line, piece.shown().c_str(), largestValue));
         values[i] = int(piece.value);
     }
-    return sayWhatIsIgnored(data, name, *count, countPiece, piece, message, messageSize);
+    read.leftover = whatIsIgnored(data, piece);
+    return read;
 }
 
 // Every value in the file, up to valueCapacity of them.
-DataRead readAllValues(DataFile &data, const char *name, int *count, int *values, char *message, int messageSize)
+DataRead readAllValues(DataFile &data, const char *name, int *values)
 {
     Piece piece;
     for (int read = 0;; ++read) {
         switch (readPiece(data, largestValue, piece)) {
         case PieceRead::found: break;
-        case PieceRead::end: *count = read; return DataRead::good;
-        case PieceRead::unreadable: return fail(message, messageSize, "File \"%s\" cannot be read!", name);
+        case PieceRead::end: {
+            DataRead all;
+            all.count = read;
+            return all;
+        }
+        case PieceRead::unreadable: return refused(formatted("File \"%s\" cannot be read!", name));
         }
         if (!piece.isNumber())
-            return fail(message, messageSize, "File \"%s\": value %d on line %d, \"%s\", is not a whole number!%s", name,
-                        read + 1, piece.line, piece.shown().c_str(), commaAdvice(data, piece));
+            return refused(formatted("File \"%s\": value %d on line %d, \"%s\", is not a whole number!%s", name,
+                        read + 1, piece.line, piece.shown().c_str(), commaAdvice(data, piece)));
         if (piece.value < 0 || piece.value > largestValue)
-            return fail(message, messageSize, "File \"%s\": value %d on line %d, \"%s\", is not between 0 and %d!", name,
-                        read + 1, piece.line, piece.shown().c_str(), largestValue);
+            return refused(formatted("File \"%s\": value %d on line %d, \"%s\", is not between 0 and %d!", name,
+                        read + 1, piece.line, piece.shown().c_str(), largestValue));
         if (read == valueCapacity)
-            return fail(message, messageSize, "File \"%s\" holds more than %d values: value %d is on line %d!", name,
-                        valueCapacity, read + 1, piece.line);
+            return refused(formatted("File \"%s\" holds more than %d values: value %d is on line %d!", name,
+                        valueCapacity, read + 1, piece.line));
         values[read] = int(piece.value);
     }
 }
 
 }  // namespace
 
-DataRead readData(std::FILE *file, const char *name, CountLine countLine, int *count, int *values, char *message,
-                  int messageSize)
+DataRead readData(std::FILE *file, const char *name, CountLine countLine, int *values)
 {
     DataFile data{file};
     if (skipByteOrderMark(data) == Encoding::utf16)
-        return fail(message, messageSize, "File \"%s\" is UTF-16 text; save it as plain text!", name);
-    return countLine == CountLine::first ? readCountedValues(data, name, count, values, message, messageSize)
-                                         : readAllValues(data, name, count, values, message, messageSize);
+        return refused(formatted("File \"%s\" is UTF-16 text; save it as plain text!", name));
+    return countLine == CountLine::first ? readCountedValues(data, name, values) : readAllValues(data, name, values);
 }

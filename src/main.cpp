@@ -1,6 +1,7 @@
 // The entry point: the command line, then the stages in their order.
 #include "histogram.h"
 
+#include "ask_file.h"
 #include "datafile.h"
 #include "picture_file.h"
 
@@ -14,10 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
-const char usageLine[] = "usage: histogram [--help] [--version] [-n] [-o PICTURE] [FILE]";
+// The line that ends every refusal of the command line.
+std::string usageLine()
+{
+    return formatted("usage: %s [--help] [--version] [-n] [-o PICTURE] [FILE]", programName());
+}
 
 // What the command line asks for.
 struct Arguments {
@@ -40,7 +46,7 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
         if (option && std::strcmp(argument, "--") == 0) {
             operandsOnly = true;
         } else if (option && std::strcmp(argument, "--help") == 0) {
-            std::printf("Usage: histogram [OPTION]... [FILE]\n"
+            std::printf("Usage: %s [OPTION]... [FILE]\n"
                         "Reads a data file of small integers (a count N, then N values from 0 to 9),\n"
                         "prints how often each of the values 1 to 9 occurs, with a bar of asterisks\n"
                         "per value, draws the same frequencies as a bar chart in a window of its own\n"
@@ -53,16 +59,17 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
                         "  -o, --output PICTURE  write the chart as a PNG file to PICTURE when its\n"
                         "                        window closes, replacing any file of that name\n"
                         "      --help            show this help and end\n"
-                        "      --version         show the version and end\n");
+                        "      --version         show the version and end\n",
+                        programName());
             return Command::done;
         } else if (option && std::strcmp(argument, "--version") == 0) {
-            std::printf("histogram %s\n", HISTOGRAM_VERSION);
+            std::printf("%s %s\n", programName(), HISTOGRAM_VERSION);
             return Command::done;
         } else if (option && (std::strcmp(argument, "-n") == 0 || std::strcmp(argument, "--no-count") == 0)) {
             arguments.noCountLine = true;
         } else if (option && (std::strcmp(argument, "-o") == 0 || std::strcmp(argument, "--output") == 0)) {
             if (i + 1 == argc) {
-                notice("option \"%s\" needs the name of a file; %s", argument, usageLine);
+                notice("option \"%s\" needs the name of a file; %s", argument, usageLine().c_str());
                 return Command::misused;
             }
             arguments.pictureFile = argv[++i];
@@ -71,17 +78,17 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
         } else if (option && std::strncmp(argument, "-o", 2) == 0) {
             arguments.pictureFile = argument + 2;
         } else if (option) {
-            notice("unknown option \"%s\"; %s", escaped(argument).c_str(), usageLine);
+            notice("unknown option \"%s\"; %s", escaped(argument).c_str(), usageLine().c_str());
             return Command::misused;
         } else if (arguments.fileName) {
-            notice("one file only, not also \"%s\"; %s", escaped(argument).c_str(), usageLine);
+            notice("one file only, not also \"%s\"; %s", escaped(argument).c_str(), usageLine().c_str());
             return Command::misused;
         } else {
             arguments.fileName = argument;
         }
     }
     if (arguments.pictureFile && !*arguments.pictureFile) {
-        notice("the picture's file name is empty; %s", usageLine);
+        notice("the picture's file name is empty; %s", usageLine().c_str());
         return Command::misused;
     }
     return Command::run;
@@ -142,14 +149,15 @@ int main(int argc, char **argv)
 
     for (int value = 0; value < 10; ++value)
         frequency[value] = 0;
-    char refusal[refusalCapacity];
-    if (!readFile(&count, values, arguments.fileName, arguments.noCountLine, refusal, int(sizeof refusal))) {
-        std::printf("%s\n", refusal);
+    FileRead read = readFile(values, arguments.fileName, arguments.noCountLine);
+    if (!read.refusal.empty()) {
+        std::printf("%s\n", read.refusal.c_str());
         pauseForKey();
-        return standardOutputFailed(refusal) ? 2 : 1;
+        return standardOutputFailed(read.refusal.c_str()) ? 2 : 1;
     }
+    count = read.count;
     setPictureFile(arguments.pictureFile);
-    mode(frequency, values, count);
+    mode(frequency, values, count, read.shownName.c_str());
     // A key in the chart window ends the pause as a console key does.
     if (pauseForKey(keyfd()) == PauseEnd::otherKey && getch() == 0)
         getch();  // the second half of a key without a character

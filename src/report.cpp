@@ -3,17 +3,25 @@
 
 #include "datafile.h"
 
+#include "notice.h"
 #include "streams.h"
 
 #include <cstdio>
 
-void mode(int *frequency, const int *values, int count)
+void mode(int *frequency, const int *values, int count, const char *shownName)
 {
     // The counters were set to 0 by the caller; values outside the
     // counters' range are never counted.
     for (int i = 0; i < count; ++i)
         if (values[i] >= 0 && values[i] <= largestValue)
             ++frequency[values[i]];
+    // A file full of zeros would otherwise look nearly empty without a word.
+    int zeros = 0;
+    for (int i = 0; i < count; ++i)
+        zeros += values[i] == 0;
+    if (zeros > 0)
+        notice("file \"%s\": %d of its %d value%s %s 0, which the table and the chart leave out", shownName, zeros,
+               count, count == 1 ? "" : "s", zeros == 1 ? "is" : "are");
 
     std::printf("Data  Frequency       Histogram\n"
                 "                                1    1    2    2\n"

@@ -1,6 +1,6 @@
 // The dialogue that obtains the data, in process: what is typed on
 // standard input, what is printed, and what is read or why it is refused.
-#include "histogram.h"
+#include "ask_file.h"
 #include "datafile.h"
 #include "program_text.h"
 
@@ -61,7 +61,8 @@ TEST(AskFile, TheDialogueReadsTheNamedFileOrSaysWhyNot)
         {"a name of 29 characters", nullptr, std::string(29, 'd') + "\n", "", prompt,
          "File \"" + std::string(29, 'd') + "\" cannot be found or opened!", {}, ""},
         {"a name of 30 characters is refused, not cut", nullptr, std::string(30, 'd') + "\n", "", prompt,
-         "File name \"" + std::string(29, 'd') + "...\" is longer than 29 characters!" + longNameHint, {}, ""},
+         "File name \"" + std::string(29, 'd') + "...\" is longer than 29 characters! "
+         "A longer one can be named on the command line: ask_file_test FILE", {}, ""},
         {"a NUL in the name", nullptr, std::string("data\0.txt\n", 10), "1 1", prompt,
          "File name \"data\" is cut short by a NUL character!", {}, ""},
         {"a lone CR stays in the name, escaped when shown", nullptr, "a\rb\n", "", prompt,
@@ -73,37 +74,33 @@ TEST(AskFile, TheDialogueReadsTheNamedFileOrSaysWhyNot)
          "File \"data.txt\": value 2 of 2 on line 1, \"x\", is not a whole number!", {}, ""},
         {"text after the last value: a notice", nullptr, "data.txt\n", "1 4 junk", prompt, "", {4},
          ": file \"data.txt\": what follows value 1 of 1 on line 1 is ignored\n"},
-        {"zeros: a notice, with the name as shown", nullptr, "data.txt\n", "8\n0 0 0 0 0 1 2 3", prompt, "",
-         {0, 0, 0, 0, 0, 1, 2, 3},
-         ": file \"data.txt\": 5 of its 8 values are 0, which the table and the chart leave out\n"},
-        {"one zero of one value", "data.txt", "", "1 0", "", "", {0},
-         ": file \"data.txt\": 1 of its 1 value is 0, which the table and the chart leave out\n"},
+        {"text after a count of none", nullptr, "data.txt\n", "\n0 junk", prompt, "", {},
+         ": file \"data.txt\": what follows the count of values on line 2 is ignored\n"},
         {"without a count line every value is read", "data.txt", "", "1 2 2 3 3 3 9 9 9 9", "", "",
          {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, "", true},
-        {"values after the count and then zeros: two notices", "data.txt", "", "2 1 0 0 5", "", "", {1, 0},
-         "follow; they are ignored. If the file has no count line, use --no-count.\n"
-         "ask_file_test: file \"data.txt\": 1 of its 2 values is 0, which the table and the chart leave out\n"},
+        {"values after the count: how many, and the way out", "data.txt", "", "2 1 0 0 5", "", "", {1, 0},
+         ": file \"data.txt\": its count (line 1) is 2, but 2 more values follow; they are ignored. "
+         "If the file has no count line, use --no-count.\n"},
+        {"one value after the count", "data.txt", "", "+01 1\n2", "", "", {1},
+         ": file \"data.txt\": its count (line 1) is +01, but 1 more value follows; it is ignored. "
+         "If the file has no count line, use --no-count.\n"},
     };
     for (const Dialogue &c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream("data.txt", std::ios::binary | std::ios::trunc) << c.content;
         TypedInput input(c.typed);
-        int count = -1;
         int values[valueCapacity] = {};
-        char refusal[refusalCapacity] = "";
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        bool usable = readFile(&count, values, c.givenName, c.noCountLine, refusal, int(sizeof refusal));
+        FileRead read = readFile(values, c.givenName, c.noCountLine);
         std::fflush(stdout);
         std::string printed = testing::internal::GetCapturedStdout();
         std::string noticed = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(printed, c.printed);
-        EXPECT_EQ(usable, c.refusal.empty());
-        if (usable) {
-            EXPECT_EQ(std::vector<int>(values, values + count), c.values);
-        } else {
-            EXPECT_EQ(std::string(refusal), c.refusal);
+        EXPECT_EQ(read.refusal, c.refusal);
+        if (read.refusal.empty()) {
+            EXPECT_EQ(std::vector<int>(values, values + read.count), c.values);
         }
         EXPECT_TRUE(noticed.size() >= c.noticeEnd.size() &&
                     noticed.compare(noticed.size() - c.noticeEnd.size(), c.noticeEnd.size(), c.noticeEnd) == 0)
@@ -118,10 +115,9 @@ TEST(AskFile, WhatFollowsTheNameIsLeftOnStandardInput)
 {
     std::ofstream("data.txt", std::ios::binary | std::ios::trunc) << "1 3";
     TypedInput input("data.txt\nkey");
-    int count = 0, values[valueCapacity];
-    char refusal[refusalCapacity];
+    int values[valueCapacity];
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(readFile(&count, values, nullptr, false, refusal, int(sizeof refusal)));
+    EXPECT_EQ(readFile(values, nullptr, false).refusal, "");
     testing::internal::GetCapturedStdout();
     char rest[8] = {};
     EXPECT_EQ(read(STDIN_FILENO, rest, sizeof rest), 3);

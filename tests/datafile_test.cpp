@@ -10,15 +10,29 @@
 
 namespace {
 
+enum class Outcome { good, ignored, refused };
+
 struct Case {
     const char *what;
     std::string bytes;
     std::vector<int> values;  // when the file is good
     int count;
     std::string message;      // why it is refused, or what of it is ignored
-    DataRead read = DataRead::good;
+    Outcome outcome = Outcome::good;
     CountLine countLine = CountLine::first;
 };
+
+// What a read left out, in a few words.
+std::string leftOut(const DataRead &read)
+{
+    const Leftover &leftover = read.leftover;
+    if (leftover.kind == Leftover::moreValues)
+        return std::to_string(leftover.values) + " more values after the count \"" + read.countText + "\" on line " +
+               std::to_string(read.countLine);
+    if (leftover.kind == Leftover::otherText)
+        return "text after line " + std::to_string(leftover.line);
+    return "";
+}
 
 // n values 0, 1, ..., 9, 0, 1, ... separated by blanks, and those values.
 std::string valueList(int n, std::vector<int> &values)
@@ -31,7 +45,6 @@ std::string valueList(int n, std::vector<int> &values)
     return text;
 }
 
-const std::string noCountHint = " If the file has no count line, use --no-count.";
 const std::string commaAdvice = " In this file values are separated by commas; use blanks or line ends.";
 
 TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
@@ -45,28 +58,28 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         {"the worked example", "10\n1 2 2 3 3 3 9 9 9 9\n", {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, 10, ""},
         {"any white space, CRLF and no last line end", "3\r\n\t+1\n\n007 -0", {1, 7, 0}, 3, ""},
         {"what follows the N-th value is ignored", "2 4 4 junk", {4, 4}, 2,
-         "file \"d.txt\": what follows value 2 of 2 on line 1 is ignored", DataRead::textIgnored},
-        {"even stuck to it", "2\n4 4,", {4, 4}, 2, "file \"d.txt\": what follows value 2 of 2 on line 2 is ignored",
-         DataRead::textIgnored},
+         "text after line 1", Outcome::ignored},
+        {"even stuck to it", "2\n4 4,", {4, 4}, 2, "text after line 2",
+         Outcome::ignored},
         {"values and then text that follow: where", "1 5 6 7 x", {5}, 1,
-         "file \"d.txt\": what follows value 1 of 1 on line 1 is ignored", DataRead::textIgnored},
+         "text after line 1", Outcome::ignored},
         {"a file without its count line: how many values follow, and the way out", "1 2 2 3 3 3 9 9 9 9", {2}, 1,
-         "file \"d.txt\": its count (line 1) is 1, but 8 more values follow; they are ignored." + noCountHint,
-         DataRead::textIgnored},
+         "8 more values after the count \"1\" on line 1",
+         Outcome::ignored},
         {"a count one too small", "\n3\n1\n2\n3\n4\n", {1, 2, 3}, 3,
-         "file \"d.txt\": its count (line 2) is 3, but 1 more value follows; it is ignored." + noCountHint,
-         DataRead::textIgnored},
+         "1 more values after the count \"3\" on line 2",
+         Outcome::ignored},
         {"values of any size that follow are counted", "+01 5 10 -99999999999999999999999", {5}, 1,
-         "file \"d.txt\": its count (line 1) is +01, but 2 more values follow; they are ignored." + noCountHint,
-         DataRead::textIgnored},
+         "2 more values after the count \"+01\" on line 1",
+         Outcome::ignored},
         {"white space after the last value is nothing", "1 5 \n\t\n", {5}, 1, ""},
         {"a negative count reads nothing", "-5 x", {}, -5,
-         "file \"d.txt\": what follows the count of values on line 1 is ignored", DataRead::textIgnored},
+         "text after line 1", Outcome::ignored},
         {"a count of 0 with values after it", "0 1 2", {}, 0,
-         "file \"d.txt\": its count (line 1) is 0, but 2 more values follow; they are ignored." + noCountHint,
-         DataRead::textIgnored},
+         "2 more values after the count \"0\" on line 1",
+         Outcome::ignored},
         {"a count of 0 with text stuck to it", "0abc", {}, 0,
-         "file \"d.txt\": what follows the count of values on line 1 is ignored", DataRead::textIgnored},
+         "text after line 1", Outcome::ignored},
         {"a UTF-8 byte-order mark is skipped", "\xEF\xBB\xBF" "2 1 9", {1, 9}, 2, ""},
         {"a count far below the int range", "-99999999999999999999", {}, -151, ""},
         {"150 values fill the store", fullFile, fullStore, 150, ""},
@@ -84,9 +97,9 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         {"a fraction before the last value", "3\n1\n\n2.5 4", {}, 0,
          "File \"d.txt\": value 2 of 3 on line 4, \"2.5\", is not a whole number!"},
         {"a fraction as the last value: its tail is ignored", "2\n1\n\n2.5", {1, 2}, 2,
-         "file \"d.txt\": what follows value 2 of 2 on line 4 is ignored", DataRead::textIgnored},
+         "text after line 4", Outcome::ignored},
         {"a comma in a file of blanks", "3 3, 4 x", {}, 0,
-         "File \"d.txt\": value 1 of 3 on line 1, \"3,\", is not a whole number!", DataRead::refused},
+         "File \"d.txt\": value 1 of 3 on line 1, \"3,\", is not a whole number!", Outcome::refused},
         {"a file of values separated by commas", "10\n1,2,3,\n4,5,6,\n7,8,9,9", {}, 0,
          "File \"d.txt\": value 1 of 10 on line 2, \"1,2,3,\", is not a whole number!" + commaAdvice},
         {"a list with commas and blanks, and its count too", "10, 1, 2", {}, 0,
@@ -97,32 +110,32 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         {"a NUL in a piece is shown", std::string("2 4\0 1", 7), {}, 0,
          "File \"d.txt\": value 1 of 2 on line 1, \"4\\000\", is not a whole number!"},
         {"UTF-16, little-endian", std::string("\xFF\xFE" "2\0 \0" "1\0", 8), {}, 0,
-         "File \"d.txt\" is UTF-16 text; save it as plain text!", DataRead::refused},
+         "File \"d.txt\" is UTF-16 text; save it as plain text!", Outcome::refused},
         {"UTF-16, big-endian", std::string("\xFE\xFF\0" "2", 4), {}, 0,
-         "File \"d.txt\" is UTF-16 text; save it as plain text!", DataRead::refused},
+         "File \"d.txt\" is UTF-16 text; save it as plain text!", Outcome::refused},
         {"half a byte-order mark is text", "\xEF\xBB" "2 1", {}, 0,
-         "File \"d.txt\": the count of values on line 1, \"\xEF\xBB" "2\", is not a whole number!", DataRead::refused},
+         "File \"d.txt\": the count of values on line 1, \"\xEF\xBB" "2\", is not a whole number!", Outcome::refused},
         {"a value of 10", "12\n1 2\n10 4", {}, 0, "File \"d.txt\": value 3 of 12 on line 3, \"10\", is not between 0 and 9!"},
         {"a huge negative value", "1 -99999999999999999999", {}, 0,
          "File \"d.txt\": value 1 of 1 on line 1, \"-9999999999999999999...\", is not between 0 and 9!"},
 
         // Without a count line
-        {"no count line: every value", "1 2 2 3 3 3 9 9 9 9", {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, 10, "", DataRead::good,
+        {"no count line: every value", "1 2 2 3 3 3 9 9 9 9", {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, 10, "", Outcome::good,
          CountLine::none},
-        {"no count line: no value at all", " \n", {}, 0, "", DataRead::good, CountLine::none},
-        {"no count line: 150 values", fullList, fullStore, 150, "", DataRead::good, CountLine::none},
+        {"no count line: no value at all", " \n", {}, 0, "", Outcome::good, CountLine::none},
+        {"no count line: 150 values", fullList, fullStore, 150, "", Outcome::good, CountLine::none},
         {"no count line: 151 values", tooLongList, {}, 0,
-         "File \"d.txt\" holds more than 150 values: value 151 is on line 3!", DataRead::refused, CountLine::none},
+         "File \"d.txt\" holds more than 150 values: value 151 is on line 3!", Outcome::refused, CountLine::none},
         {"no count line: text after the last value", "4 5\n6 end", {}, 0,
-         "File \"d.txt\": value 4 on line 2, \"end\", is not a whole number!", DataRead::refused, CountLine::none},
+         "File \"d.txt\": value 4 on line 2, \"end\", is not a whole number!", Outcome::refused, CountLine::none},
         {"no count line: text stuck to the last value", "4 5\n6.", {}, 0,
-         "File \"d.txt\": value 3 on line 2, \"6.\", is not a whole number!", DataRead::refused, CountLine::none},
+         "File \"d.txt\": value 3 on line 2, \"6.\", is not a whole number!", Outcome::refused, CountLine::none},
         {"no count line: a 10", "4 10", {}, 0, "File \"d.txt\": value 2 on line 1, \"10\", is not between 0 and 9!",
-         DataRead::refused, CountLine::none},
+         Outcome::refused, CountLine::none},
         {"no count line: commas", "4,5\r\n6,7\r\n", {}, 0,
-         "File \"d.txt\": value 1 on line 1, \"4,5\", is not a whole number!" + commaAdvice, DataRead::refused,
+         "File \"d.txt\": value 1 on line 1, \"4,5\", is not a whole number!" + commaAdvice, Outcome::refused,
          CountLine::none},
-        {"no count line: a byte-order mark", "\xEF\xBB\xBF" "3", {3}, 1, "", DataRead::good, CountLine::none},
+        {"no count line: a byte-order mark", "\xEF\xBB\xBF" "3", {3}, 1, "", Outcome::good, CountLine::none},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,29 +144,25 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         int values[valueCapacity + 1];
         for (int &value : values)
             value = -1;
-        int count = 12345;
-        char message[512] = "";
         // fmemopen takes no empty buffer; /dev/null is an empty file.
         std::FILE *file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(&bytes[0], bytes.size(), "r");
         ASSERT_NE(file, nullptr);
-        DataRead read = readData(file, "d.txt", c.countLine, &count, values, message, int(sizeof message));
+        DataRead read = readData(file, "d.txt", c.countLine, values);
         std::fclose(file);
 
         // A case that does not name its outcome is good without a message,
         // refused with one.
-        DataRead expected = c.read != DataRead::good ? c.read
-                            : c.message.empty()      ? DataRead::good
-                                                     : DataRead::refused;
-        EXPECT_EQ(int(read), int(expected)) << message;
-        if (expected != DataRead::refused) {
-            EXPECT_EQ(count, c.count);
+        Outcome expected = c.outcome != Outcome::good ? c.outcome
+                           : c.message.empty()        ? Outcome::good
+                                                      : Outcome::refused;
+        if (expected != Outcome::refused) {
+            EXPECT_EQ(read.refusal, "");
+            EXPECT_EQ(read.count, c.count);
             EXPECT_EQ(std::vector<int>(values, values + c.values.size()), c.values);
             EXPECT_EQ(values[c.values.size()], -1) << "a slot past the count was written";
-            if (expected == DataRead::textIgnored) {
-                EXPECT_EQ(std::string(message), c.message);
-            }
+            EXPECT_EQ(leftOut(read), expected == Outcome::ignored ? c.message : "");
         } else {
-            EXPECT_EQ(std::string(message), c.message);
+            EXPECT_EQ(read.refusal, c.message);
         }
         EXPECT_EQ(values[valueCapacity], -1);
     }
@@ -166,11 +175,8 @@ TEST(DataFile, AValueKnownToBeOutOfRangeIsRefusedWithoutReadingOn)
     std::string bytes = "1 " + std::string(1000000, '7');
     std::FILE *file = fmemopen(&bytes[0], bytes.size(), "r");
     ASSERT_NE(file, nullptr);
-    int count = 0, values[valueCapacity];
-    char message[256];
-    EXPECT_EQ(int(readData(file, "d.txt", CountLine::first, &count, values, message, int(sizeof message))),
-              int(DataRead::refused));
-    EXPECT_STREQ(message, "File \"d.txt\": value 1 of 1 on line 1, \"77777777777777777777...\", is not between 0 and 9!");
+    int values[valueCapacity];
+    EXPECT_EQ(readData(file, "d.txt", CountLine::first, values).refusal, "File \"d.txt\": value 1 of 1 on line 1, \"77777777777777777777...\", is not between 0 and 9!");
     EXPECT_LT(std::ftell(file), 200) << "the reader went on through the digits";
     std::fclose(file);
 }

@@ -62,19 +62,6 @@ struct Glyph {
 
 using GlyphKey = std::tuple<FT_Face, int, unsigned long>;
 
-// Decodes the next UTF-8 character; malformed bytes give U+FFFD one by one.
-unsigned long nextCharacter(const unsigned char *&text)
-{
-    int length = utf8CharacterLength(reinterpret_cast<const char *>(text));
-    unsigned char lead = *text++;
-    if (length <= 1)
-        return length == 1 ? lead : 0xFFFD;
-    unsigned long code = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        code = (code << 6) | (*text++ & 0x3F);
-    return code;
-}
-
 // Copies a glyph's pixels into the picture with its bitmap's corner at (left, top).
 void paintGlyph(Framebuffer &frame, const Glyph &glyph, long long left, long long top, int color, Rect &changed)
 {
@@ -107,8 +94,8 @@ public:
 
         long long baseline = (long long)y + ((loaded->face->size->metrics.ascender + 63) >> 6);
         long long pen = x;
-        for (auto *next = reinterpret_cast<const unsigned char *>(text); *next && pen < frame.width;) {
-            const Glyph *shape = glyph(*loaded, nextCharacter(next));
+        for (const char *next = text; *next && pen < frame.width;) {
+            const Glyph *shape = glyph(*loaded, utf8Decode(next));
             if (!shape)
                 continue;
             paintGlyph(frame, *shape, pen + shape->left, baseline - shape->top, color, changed);
