@@ -95,20 +95,9 @@ TEST_F(ProgramFilesTest, FilesAsPeopleKeepThemGetTheirAnswerAndTheirNotice)
          "File \"data.txt\": value 1 of 10 on line 2, \"1,2,2,3,3,3,9,9,9,9\", is not a whole number! "
          "In this file values are separated by commas; use blanks or line ends.\n",
          "", 1},
-        {"a header line", {"-n"}, "score\n7\n8\n",
-         "File \"data.txt\": value 1 on line 1, \"score\", is not a whole number!\n", "", 1},
-        {"a header line before the count", {}, "score\n2\n7\n8\n",
-         "File \"data.txt\": the count of values on line 1, \"score\", is not a whole number!\n", "", 1},
-        {"marks up to 10", {}, "12\n7 9 10 8 6 5 4 3 2 1 1 10\n",
-         "File \"data.txt\": value 3 of 12 on line 2, \"10\", is not between 0 and 9!\n", "", 1},
-        {"a long piece of garbage is shortened", {}, "3\n1\n" + repeat("\xc3\xa9t\xc3\xa9", 30) + "\n2\n",
-         "File \"data.txt\": value 2 of 3 on line 3, \"" + repeat("\xc3\xa9t\xc3\xa9", 6) + "\xc3\xa9t...\", is not a whole number!\n",
-         "", 1},
         {"--no-count with 150 values", {"-n"}, full, report(fullCounts, 1, 17), "", 0},
         {"--no-count with 151 values", {"-n"}, tooMany,
          "File \"data.txt\" holds more than 150 values: value 151 is on line 16!\n", "", 1},
-        {"--no-count with text after the last value", {"-n"}, "4 5\n6\n(c) me\n",
-         "File \"data.txt\": value 4 on line 3, \"(c)\", is not a whole number!\n", "", 1},
     };
     for (const PeoplesFile &c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // the pause takes one key without Enter or echo, and the terminal's modes
 // are as they were however the program ends while it waits.
 #include "child_process.h"
+#include "display_test.h"
 #include "program_text.h"
 #include "scratch_folder.h"
 #include "xvfb.h"
@@ -79,23 +80,22 @@ bool sameModes(const termios &a, const termios &b)
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public DisplayTest {
 protected:
     static std::unique_ptr<ScratchFolder> folder;
     static std::string directory;
-    static XvfbServer *server;
 
     static void SetUpTestSuite()
     {
         folder = std::make_unique<ScratchFolder>();
         folder->addExample();
         directory = folder->path();
-        server = new XvfbServer;
+        DisplayTest::SetUpTestSuite();
     }
 
     static void TearDownTestSuite()
     {
-        delete server;
+        DisplayTest::TearDownTestSuite();
         folder.reset();
     }
 
@@ -123,7 +123,6 @@ protected:
 
 std::unique_ptr<ScratchFolder> TerminalTest::folder;
 std::string TerminalTest::directory;
-XvfbServer *TerminalTest::server = nullptr;
 
 TEST_F(TerminalTest, OneKeyEndsThePauseWithoutEnterOrEcho)
 {
@@ -183,18 +182,14 @@ TEST_F(TerminalTest, ASignalIgnoredFromTheStartStaysIgnoredDuringThePause)
 
 TEST_F(TerminalTest, TheCloseButtonRestoresTheTerminalToo)
 {
-    ASSERT_FALSE(server->display().empty()) << "Xvfb could not be started";
-    Display *display = XOpenDisplay(server->display().c_str());
-    ASSERT_NE(display, nullptr);
     WayOut closeButton = {"the close button",
-                          [display](TerminalProgram &) {
+                          [this](TerminalProgram &) {
                               Window window = findWindow(display, "Histogram", 5000);
                               ASSERT_NE(window, 0u);
                               pressCloseButton(display, window);
                           },
                           0};
-    endDuringThePause(closeButton, server->display());
-    XCloseDisplay(display);
+    endDuringThePause(closeButton, displayName());
 }
 
 TEST_F(TerminalTest, EndOfInputAtThePromptStillLeavesThePauseWaiting)
@@ -497,10 +492,7 @@ TEST_F(TerminalTest, TheTerminalIsRestoredHoweverThePromptEnds)
 
 TEST_F(TerminalTest, ANoticeDuringThePauseGetsALineOfItsOwn)
 {
-    ASSERT_FALSE(server->display().empty()) << "Xvfb could not be started";
-    Display *display = XOpenDisplay(server->display().c_str());
-    ASSERT_NE(display, nullptr);
-    TerminalProgram program(directory, server->display());
+    TerminalProgram program(directory, displayName());
     ASSERT_TRUE(promptReady(program));
     program.write("example.txt\n");
     ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
@@ -518,7 +510,6 @@ TEST_F(TerminalTest, ANoticeDuringThePauseGetsALineOfItsOwn)
     EXPECT_EQ(program.wait(5000), 0);
     EXPECT_TRUE(program.out().size() >= 2 && program.out().compare(program.out().size() - 2, 2, "\r\n") == 0)
         << program.out();
-    XCloseDisplay(display);
 }
 
 }  // namespace

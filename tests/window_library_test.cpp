@@ -2,6 +2,7 @@
 // drawing call puts on the connection, keys typed in a window, closegraph.
 #ifdef HISTOGRAM_ALLOCATION_LIMIT
 #include "allocation_limit.h"
+#include "display_test.h"
 #endif
 #include "golden.h"
 #include "graphics.h"
@@ -35,30 +36,21 @@ namespace {
 
 // Each test draws on a private server through DISPLAY, which is put back as
 // it was, and every window closed, however the test ends.
-class WindowLibraryTest : public ::testing::Test {
+class WindowLibraryTest : public DisplayTest {
 protected:
-    static XvfbServer *server;
-    Display *display = nullptr;
-
-    static void SetUpTestSuite() { server = new XvfbServer; }
-    static void TearDownTestSuite() { delete server; }
-
     void SetUp() override
     {
         const char *before = std::getenv("DISPLAY");
         hadDisplay = before != nullptr;
         savedDisplay = before ? before : "";
-        ASSERT_FALSE(server->display().empty()) << "Xvfb could not be started";
-        setenv("DISPLAY", server->display().c_str(), 1);
-        display = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(display, nullptr);
+        DisplayTest::SetUp();
+        setenv("DISPLAY", displayName().c_str(), 1);
     }
 
     void TearDown() override
     {
         closegraph(ALL_WINDOWS);
-        if (display)
-            XCloseDisplay(display);
+        DisplayTest::TearDown();
         if (hadDisplay)
             setenv("DISPLAY", savedDisplay.c_str(), 1);
         else
@@ -70,7 +62,6 @@ private:
     std::string savedDisplay;
 };
 
-XvfbServer *WindowLibraryTest::server = nullptr;
 
 TEST_F(WindowLibraryTest, ClosegraphRemovesTheWindowWhileTheProcessGoesOn)
 {
@@ -82,7 +73,7 @@ TEST_F(WindowLibraryTest, ClosegraphRemovesTheWindowWhileTheProcessGoesOn)
 
 TEST_F(WindowLibraryTest, EachDrawingCallIsOnTheConnectionWhenItReturns)
 {
-    XRelay relay(server->display());
+    XRelay relay(displayName());
     ASSERT_FALSE(relay.display().empty());
     setenv("DISPLAY", relay.display().c_str(), 1);
     initwindow(320, 200, "each call", 0, 0, false, false);

@@ -2,6 +2,7 @@
 // colours, repaint, Ctrl+S, the close button at any moment, and a display
 // that goes away or stops reading.
 #include "child_process.h"
+#include "display_test.h"
 #include "golden.h"
 #include "png_read.h"
 #include "program_text.h"
@@ -37,16 +38,14 @@ bool endsWith(const std::string &text, const std::string &end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public DisplayTest {
 protected:
-    static XvfbServer *server;
     static ScratchFolder *folder;
     static std::string directory;
-    Display *display = nullptr;
 
     static void SetUpTestSuite()
     {
-        server = new XvfbServer;
+        DisplayTest::SetUpTestSuite();
         folder = new ScratchFolder;
         folder->addExample();
         directory = folder->path();
@@ -54,35 +53,21 @@ protected:
 
     static void TearDownTestSuite()
     {
-        delete server;
+        DisplayTest::TearDownTestSuite();
         delete folder;
     }
 
-    void SetUp() override
+    std::unique_ptr<ChildProcess> startProgram(const std::string &where = directory, std::string onDisplay = "")
     {
-        ASSERT_FALSE(server->display().empty()) << "Xvfb could not be started";
-        display = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(display, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-
-    std::unique_ptr<ChildProcess> startProgram(const std::string &where = directory, std::string displayName = "")
-    {
-        if (displayName.empty())
-            displayName = server->display();
+        if (onDisplay.empty())
+            onDisplay = displayName();
         auto process = std::make_unique<ChildProcess>(std::vector<std::string>{HISTOGRAM_PROGRAM}, where,
-                                                      Environment{{"DISPLAY=" + displayName}, {}});
+                                                      Environment{{"DISPLAY=" + onDisplay}, {}});
         process->write("example.txt\n");
         return process;
     }
 };
 
-XvfbServer *WindowTest::server = nullptr;
 ScratchFolder *WindowTest::folder = nullptr;
 std::string WindowTest::directory;
 
@@ -257,7 +242,7 @@ TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
 
 TEST_F(WindowTest, ADisplayThatStopsReadingCannotEndTheProgramWithSigpipe)
 {
-    XRelay relay(server->display());
+    XRelay relay(displayName());
     ASSERT_FALSE(relay.display().empty());
     std::unique_ptr<ChildProcess> program = startProgram(directory, relay.display());
     ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
@@ -286,7 +271,7 @@ TEST_F(WindowTest, TheWholeChartIsOnTheServerBeforeTheModeLines)
 {
     PalettePicture example;
     ASSERT_TRUE(readGolden("example", example));
-    XRelay relay(server->display());
+    XRelay relay(displayName());
     ASSERT_FALSE(relay.display().empty());
     std::unique_ptr<ChildProcess> program = startProgram(directory, relay.display());
     ASSERT_TRUE(program->waitForOutput("For this run the mode is", 10000)) << program->err();
@@ -311,7 +296,7 @@ TEST_F(WindowTest, ARunStaysWithinItsTrafficBudget)
     folder->write("values150.txt", values);
     for (const char *file : {"example.txt", "values150.txt"}) {
         SCOPED_TRACE(file);
-        XRelay relay(server->display());
+        XRelay relay(displayName());
         ASSERT_FALSE(relay.display().empty());
         ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{"DISPLAY=" + relay.display()}, {}});
         program.write(std::string(file) + "\n");
@@ -353,7 +338,7 @@ void endsAndKeepsTheChart(const std::string &displayName, const std::string &dir
 
 TEST_F(WindowTest, ADisplayThatNeverAnswersCannotHangTheProgram)
 {
-    XRelay relay(server->display());
+    XRelay relay(displayName());
     ASSERT_FALSE(relay.display().empty());
     relay.stall();
     // The table is out before the window is waited for: not with the mode
@@ -388,7 +373,7 @@ TEST_F(WindowTest, AStoppedServerCannotHangTheProgram)
 
 TEST_F(WindowTest, AWindowDestroyedByAnotherClientIsKeptWithoutAnError)
 {
-    endsAndKeepsTheChart(server->display(), directory, [this](ChildProcess &program) {
+    endsAndKeepsTheChart(displayName(), directory, [this](ChildProcess &program) {
         ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
         Window window = findWindow(display, "Histogram", 5000);
         ASSERT_NE(window, 0u);
@@ -447,7 +432,7 @@ TEST_F(WindowTest, TheCloseButtonReportsAFailedStandardOutput)
 {
     auto program = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/bin/sh", "-c", std::string("exec '") + HISTOGRAM_PROGRAM + "' >/dev/full"},
-        directory, Environment{{"DISPLAY=" + server->display()}, {}});
+        directory, Environment{{"DISPLAY=" + displayName()}, {}});
     program->write("example.txt\n");
     Window window = findWindow(display, "Histogram", 10000);
     ASSERT_NE(window, 0u);
@@ -464,7 +449,7 @@ TEST_F(WindowTest, ThePictureFileIsWrittenWhenTheWindowClosesByAKeyOrItsCloseBut
     auto start = [&](const std::string &pictureFile) {
         return std::make_unique<ChildProcess>(
             std::vector<std::string>{HISTOGRAM_PROGRAM, "-o", pictureFile, "example.txt"}, scratch.path(),
-            Environment{{"DISPLAY=" + server->display()}, {}});
+            Environment{{"DISPLAY=" + displayName()}, {}});
     };
 
     // Closed by a key, after Ctrl+S: the file holds what Ctrl+S keeps.
