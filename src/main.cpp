@@ -99,17 +99,13 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
 // asked to go (each said in a notice).
 bool runFailed()
 {
+    bool pictureKept = keepPictureFile();
     bool outputFailed = standardOutputFailed();
-    return !keepPictureFile() || outputFailed;
+    return !pictureKept || outputFailed;
 }
 
-// The window's close button: the picture is kept as a key would keep it.
-void keepPictureOnExit()
-{
-    keepPictureFile();
-}
-
-// A run ended by the window's close button ends with status 2 when it failed.
+// A run ended by the window's close button keeps its picture as a key would,
+// and ends with status 2 when it failed.
 void endForFailedRun()
 {
     if (runFailed())
@@ -139,11 +135,10 @@ int main(int argc, char **argv)
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     // The window's close button ends the process at once, from the window's
     // thread, through quick_exit, whose handlers run in the reverse order of
-    // their registration: first the picture is kept, then the pause's line
-    // is ended and the terminal put back, then a failed run is reported.
+    // their registration: first the pause's line is ended and the terminal
+    // put back, then the picture is kept and a failed run reported.
     std::at_quick_exit(endForFailedRun);
     std::at_quick_exit(endPauseForExit);
-    std::at_quick_exit(keepPictureOnExit);
     // The graphics library's notices keep clear of the pause's prompt.
     setnoticehooks(noticeBegins, noticeEnded);
 
