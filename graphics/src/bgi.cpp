@@ -57,7 +57,7 @@ struct BgiWindow {
     // can still be seen, unless the program keeps it itself.
     ~BgiWindow()
     {
-        std::string whyNot = screen ? screen->close() : offScreenReason;
+        std::string whyNot = screen ? screen->closeWindow() : offScreenReason;
         if (!whyNot.empty() && !surface->pictureKept)
             keepPicture(*surface, whyNot);
     }

@@ -12,7 +12,7 @@ WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeE
 
 WindowLink::~WindowLink()
 {
-    close(wakeFd);
+    ::close(wakeFd);
 }
 
 void WindowLink::wake()

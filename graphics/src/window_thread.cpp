@@ -96,7 +96,7 @@ void WindowThread::show()
     link->handOver();
 }
 
-std::string WindowThread::close()
+std::string WindowThread::closeWindow()
 {
     if (closed)
         return whyNotShown;
@@ -110,5 +110,5 @@ std::string WindowThread::close()
 
 WindowThread::~WindowThread()
 {
-    close();
+    closeWindow();
 }

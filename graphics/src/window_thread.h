@@ -38,9 +38,9 @@ public:
     // within a bound is left to itself (it owns all it still touches).
     // Returns why the window is not on screen (never shown, or lost on the
     // way), or "" when it was shown to the end.
-    std::string close();
+    std::string closeWindow();
 
-    ~WindowThread();  // closes, when close() was not called
+    ~WindowThread();  // closes, when closeWindow() was not called
 
     WindowThread(const WindowThread &) = delete;
     WindowThread &operator=(const WindowThread &) = delete;
