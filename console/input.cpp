@@ -6,9 +6,10 @@
 #include <poll.h>
 #include <unistd.h>
 
-InputRead readInputByte(unsigned char &byte, int otherFd, int timeoutMs)
+InputRead readInputByte(unsigned char &byte, int otherFd, int timeoutMs, int fd)
 {
-    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {otherFd, POLLIN, 0}};
+    // poll passes over a negative descriptor.
+    pollfd waits[2] = {{fd, POLLIN, 0}, {otherFd, POLLIN, 0}};
     for (;;) {
         int ready = poll(waits, otherFd >= 0 ? 2 : 1, timeoutMs);
         if (ready < 0 && errno == EINTR)
@@ -19,7 +20,7 @@ InputRead readInputByte(unsigned char &byte, int otherFd, int timeoutMs)
             return InputRead::timedOut;
         if (otherFd >= 0 && (waits[1].revents & POLLIN))
             return InputRead::otherReady;
-        ssize_t got = read(STDIN_FILENO, &byte, 1);
+        ssize_t got = read(fd, &byte, 1);
         if (got == 1)
             return InputRead::byte;
         if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
@@ -31,11 +32,11 @@ InputRead readInputByte(unsigned char &byte, int otherFd, int timeoutMs)
 // Takes the rest of a key that sends several bytes (an escape sequence or
 // a UTF-8 character), which arrives with its first byte; whatever was typed
 // after the key stays for the next reader, the shell say.
-void takeRestOfKey(unsigned char first)
+void takeRestOfKey(unsigned char first, int fd)
 {
     const int together = 25;  // ms: the bytes of one key come in one go
     unsigned char next;
-    auto takeNext = [&next] { return readInputByte(next, -1, together) == InputRead::byte; };
+    auto takeNext = [&next, fd] { return readInputByte(next, -1, together, fd) == InputRead::byte; };
     if (first == 0x1b) {
         if (!takeNext())
             return;  // Escape alone

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <thread>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +25,7 @@ const char prompt[] = "Press any key to continue . . . ";
 struct PromptLine {
     std::mutex lock;
     bool showing = false;
+    int fd = STDOUT_FILENO;  // where the prompt goes: standard output, or the controlling terminal
 };
 
 PromptLine &promptLine()
@@ -30,32 +34,45 @@ PromptLine &promptLine()
     return line;
 }
 
-void writeOut(const char *text, std::size_t size)
+void writeOut(int fd, const char *text, std::size_t size)
 {
-    ssize_t written = write(STDOUT_FILENO, text, size);
+    ssize_t written = write(fd, text, size);
     (void)written;  // a failed standard output is reported at the end
 }
 
-// Whether the prompt is shown again after Ctrl+Z and fg; read in the
-// signal handler that does it.
-std::atomic<bool> &promptOnTerminal()
+// Where the prompt is shown again after Ctrl+Z and fg, -1 for nowhere;
+// read in the signal handler that does it.
+std::atomic<int> &promptTerminal()
 {
-    static std::atomic<bool> onTerminal{false};
-    return onTerminal;
+    static std::atomic<int> fd{-1};
+    return fd;
 }
 
 void showPromptAgain()
 {
-    if (promptOnTerminal())
-        writeOut(prompt, sizeof prompt - 1);
+    int fd = promptTerminal();
+    if (fd >= 0)
+        writeOut(fd, prompt, sizeof prompt - 1);
 }
 
-void openPromptLine()
+// Writes to the prompt's line: through standard output's buffer, which
+// holds what came before, or straight to the terminal.
+void writePromptText(int fd, const char *text)
+{
+    if (fd == STDOUT_FILENO) {
+        std::fputs(text, stdout);
+        flushStandardOutput();
+    } else {
+        writeOut(fd, text, std::strlen(text));
+    }
+}
+
+void openPromptLine(int fd)
 {
     PromptLine &line = promptLine();
     std::lock_guard<std::mutex> guard(line.lock);
-    std::fputs(prompt, stdout);
-    flushStandardOutput();
+    line.fd = fd;
+    writePromptText(fd, prompt);
     line.showing = true;
 }
 
@@ -64,11 +81,28 @@ void endPromptLine()
 {
     PromptLine &line = promptLine();
     std::lock_guard<std::mutex> guard(line.lock);
-    if (line.showing) {
-        std::fputs("\n", stdout);
-        flushStandardOutput();
-    }
+    if (line.showing)
+        writePromptText(line.fd, "\n");
     line.showing = false;
+    line.fd = STDOUT_FILENO;
+}
+
+// Waits for a key on fd, a terminal whose modes are taken for single keys
+// and put back afterwards, or for otherKeys.
+PauseEnd waitForKeyAt(int fd, int otherKeys, int promptFd)
+{
+    unsigned char key = 0;
+    TerminalKept kept(showPromptAgain);
+    promptTerminal() = isatty(promptFd) ? promptFd : -1;
+    // The prompt shows once keys are taken raw, so a key pressed as soon
+    // as it shows is neither echoed nor lost.
+    takeSingleKeys();
+    openPromptLine(promptFd);
+    InputRead read = readInputByte(key, otherKeys, -1, fd);
+    if (read == InputRead::byte)
+        takeRestOfKey(key, fd);
+    restoreTerminal();
+    return read == InputRead::otherReady ? PauseEnd::otherKey : PauseEnd::console;
 }
 
 }  // namespace
@@ -77,15 +111,15 @@ void noticeBegins()
 {
     PromptLine &line = promptLine();
     line.lock.lock();  // until noticeEnded
-    if (line.showing && isatty(STDOUT_FILENO))
-        writeOut("\n", 1);
+    if (line.showing && isatty(line.fd))
+        writeOut(line.fd, "\n", 1);
 }
 
 void noticeEnded()
 {
     PromptLine &line = promptLine();
-    if (line.showing && isatty(STDOUT_FILENO))
-        writeOut(prompt, sizeof prompt - 1);
+    if (line.showing && isatty(line.fd))
+        writeOut(line.fd, prompt, sizeof prompt - 1);
     line.lock.unlock();
 }
 
@@ -100,34 +134,48 @@ void endPauseForExit()
         locked = line.lock.try_lock();
     }
     if (line.showing)
-        writeOut("\n", 1);
+        writeOut(line.fd, "\n", 1);
     line.showing = false;
     if (locked)
         line.lock.unlock();
     restoreTerminal();
 }
 
-PauseEnd pauseForKey(int otherKeys)
+PauseEnd pauseForKey(int otherKeys, KeysFrom from)
 {
     std::fflush(stdout);
-    bool otherKey = false;
-    unsigned char key = 0;
-    if (saveTerminalModes()) {
-        TerminalKept kept(showPromptAgain);
-        promptOnTerminal() = isatty(STDOUT_FILENO);
-        // The prompt shows once keys are taken raw, so a key pressed as soon
-        // as it shows is neither echoed nor lost.
-        takeSingleKeys();
-        openPromptLine();
-        InputRead read = readInputByte(key, otherKeys);
-        otherKey = read == InputRead::otherReady;
-        if (read == InputRead::byte)
-            takeRestOfKey(key);
-        restoreTerminal();
-    } else {
-        openPromptLine();
-        otherKey = readInputByte(key, otherKeys) == InputRead::otherReady;
+    PauseEnd end = PauseEnd::console;
+    if (from == KeysFrom::standardInput) {
+        if (saveTerminalModes(STDIN_FILENO)) {
+            end = waitForKeyAt(STDIN_FILENO, otherKeys, STDOUT_FILENO);
+        } else {
+            unsigned char key = 0;
+            openPromptLine(STDOUT_FILENO);
+            if (readInputByte(key, otherKeys) == InputRead::otherReady)
+                end = PauseEnd::otherKey;
+        }
+        endPromptLine();
+        return end;
     }
-    endPromptLine();
-    return otherKey ? PauseEnd::otherKey : PauseEnd::console;
+    // Standard input is not the program's: a key comes from the terminal
+    // the process was started at, or from otherKeys; with neither, nobody
+    // is there to answer. A run in the background of its terminal (a job
+    // started with &) is not the one being answered there.
+    int terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminalFd >= 0 && tcgetpgrp(terminalFd) != getpgrp()) {
+        close(terminalFd);
+        terminalFd = -1;
+    }
+    if (terminalFd >= 0 && saveTerminalModes(terminalFd)) {
+        end = waitForKeyAt(terminalFd, otherKeys, terminalFd);
+        endPromptLine();
+    } else if (otherKeys >= 0) {
+        unsigned char key = 0;
+        end = readInputByte(key, otherKeys, -1, -1) == InputRead::otherReady ? PauseEnd::otherKey : PauseEnd::console;
+    } else {
+        end = PauseEnd::none;
+    }
+    if (terminalFd >= 0)
+        close(terminalFd);
+    return end;
 }

@@ -15,6 +15,7 @@ namespace {
 struct TerminalModes {
     termios saved;  // as they were found
     termios raw;    // single unechoed keys, no flow control
+    int fd = 0;     // the terminal's descriptor
     std::atomic<bool> changed{false};
     void (*whenContinued)() = nullptr;
     static_assert(std::atomic<bool>::is_always_lock_free, "the flag is used in a signal handler");
@@ -78,9 +79,11 @@ std::vector<int> endingSignals()
 
 }  // namespace
 
-bool saveTerminalModes()
+bool saveTerminalModes(int fd)
 {
-    return isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal().saved) == 0;
+    TerminalModes &modes = terminal();
+    modes.fd = fd;
+    return isatty(fd) && tcgetattr(fd, &modes.saved) == 0;
 }
 
 void takeSingleKeys()
@@ -92,17 +95,21 @@ void takeSingleKeys()
     modes.raw.c_cc[VMIN] = 1;
     modes.raw.c_cc[VTIME] = 0;
     modes.changed = true;
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes.raw);
+    tcsetattr(modes.fd, TCSANOW, &modes.raw);
 }
 
-// From the foreground only: from the background the call would stop the
-// process (SIGTTOU) that a signal is ending, and the terminal's modes are
-// then the foreground job's.
+// From the background of its own controlling terminal the call would stop
+// the process (SIGTTOU) that a signal is ending, and the modes are then the
+// foreground job's. A terminal that is not the controlling one has no
+// foreground (tcgetpgrp fails): its modes are always put back.
 void restoreTerminal()
 {
     TerminalModes &modes = terminal();
-    if (modes.changed.exchange(false) && tcgetpgrp(STDIN_FILENO) == getpgrp())
-        tcsetattr(STDIN_FILENO, TCSANOW, &modes.saved);
+    if (!modes.changed.exchange(false))
+        return;
+    pid_t foreground = tcgetpgrp(modes.fd);
+    if (foreground == -1 || foreground == getpgrp())
+        tcsetattr(modes.fd, TCSANOW, &modes.saved);
 }
 
 // The handlers of the ending signals and, when asked, of Ctrl+Z; the ones

@@ -1,20 +1,22 @@
-// The terminal on standard input: its modes, taken for single keys and
-// always put back, and the signals that would end or stop the process while
-// they are changed.
+// The terminal keys are read from (standard input, or the controlling
+// terminal): its modes, taken for single keys and always put back, and the
+// signals that would end or stop the process while they are changed.
 #ifndef CONSOLE_TERMINAL_H
 #define CONSOLE_TERMINAL_H
 
 #include <memory>
 
-// Keeps the modes of standard input's terminal as they are now, to be put
-// back; false when standard input is no terminal.
-bool saveTerminalModes();
+// Keeps the modes of the terminal on fd as they are now, to be put back;
+// false when fd is no terminal.
+bool saveTerminalModes(int fd = 0);
 
 // Single keys, unechoed and without Enter; Ctrl+S and Ctrl+Q are keys too.
 void takeSingleKeys();
 
-// Puts the kept modes back when they were changed. Safe in a signal
-// handler and from another thread (std::quick_exit).
+// Puts the kept modes back when they were changed, unless the process is
+// in the background of its controlling terminal (whose modes are then the
+// foreground job's). Safe in a signal handler and from another thread
+// (std::quick_exit).
 void restoreTerminal();
 
 class SignalHandlers;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         value = -1;
     // Odd sizes are read as files without a count line.
     CountLine countLine = size % 2 ? CountLine::none : CountLine::first;
-    DataRead read = readData(file, "fuzz.txt", countLine, values);
+    DataRead read = readData(file, "File \"fuzz.txt\"", countLine, values);
     bool good = read.refusal.empty();
     int count = read.count;
     std::fclose(file);

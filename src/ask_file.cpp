@@ -15,6 +15,7 @@
 #include <termcap.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,27 +215,48 @@ NameRead promptForName(char *name, bool utf8)
     return tooLong ? NameRead::tooLong : NameRead::complete;
 }
 
-bool isDirectory(std::FILE *file)
-{
-    struct stat status;
-    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Says what of the file was left out after the last value needed.
-void tellWhatIsIgnored(const std::string &shownName, const DataRead &read)
+void tellWhatIsIgnored(const std::string &about, const DataRead &read)
 {
     const Leftover &leftover = read.leftover;
-    const char *name = shownName.c_str();
+    const char *data = about.c_str();
+    bool one = leftover.values == 1 && !leftover.atLeast;
     if (leftover.kind == Leftover::moreValues)
-        notice("file \"%s\": its count (line %d) is %s, but %d more %s; %s ignored. "
+        notice("%s: its count (line %d) is %s, but %s%d more %s; %s ignored. "
                "If the file has no count line, use --no-count.",
-               name, read.countLine, read.countText.c_str(), leftover.values,
-               leftover.values == 1 ? "value follows" : "values follow", leftover.values == 1 ? "it is" : "they are");
+               data, read.countLine, read.countText.c_str(), leftover.atLeast ? "at least " : "", leftover.values,
+               one ? "value follows" : "values follow", one ? "it is" : "they are");
     else if (leftover.kind == Leftover::otherText && read.count > 0)
-        notice("file \"%s\": what follows value %d of %d on line %d is ignored", name, read.count, read.count,
-               leftover.line);
+        notice("%s: what follows value %d of %d on line %d is ignored", data, read.count, read.count, leftover.line);
     else if (leftover.kind == Leftover::otherText)
-        notice("file \"%s\": what follows the count of values on line %d is ignored", name, leftover.line);
+        notice("%s: what follows the count of values on line %d is ignored", data, leftover.line);
+}
+
+// Opens the named file for its data; null, after a notice that gives the
+// system's reason, when it cannot be opened or is a folder.
+std::FILE *openDataFile(const char *name, const std::string &shownName, struct stat &status)
+{
+    std::FILE *file = std::fopen(name, "r");
+    int reason = errno;
+    if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        file = nullptr;
+        reason = EISDIR;
+    }
+    if (!file)
+        notice("\"%s\": %s", shownName.c_str(), std::strerror(reason));
+    return file;
+}
+
+// Reads the values from an open file into the result.
+FileRead &readValues(std::FILE *file, const char *subject, bool noCountLine, int *values, FileRead &result)
+{
+    DataRead read = readData(file, subject, noCountLine ? CountLine::none : CountLine::first, values);
+    result.refusal = read.refusal;
+    result.count = read.count;
+    if (result.refusal.empty())
+        tellWhatIsIgnored(result.about, read);
+    return result;
 }
 
 }  // namespace
@@ -260,23 +282,22 @@ FileRead readFile(int *values, const char *givenName, bool noCountLine)
             return result;
         }
     }
-    result.shownName = escaped(name);
-    const char *shown = result.shownName.c_str();
-
-    std::FILE *file = std::fopen(name, "r");
-    if (file && isDirectory(file)) {
-        std::fclose(file);
-        file = nullptr;
+    // "-" on the command line is standard input.
+    if (givenName && std::strcmp(givenName, "-") == 0) {
+        result.about = "standard input";
+        result.opened = fstat(STDIN_FILENO, &result.file) == 0;
+        std::clearerr(stdin);  // an end met before is not this input's end
+        return readValues(stdin, "Standard input", noCountLine, values, result);
     }
+    const std::string shownName = escaped(name);
+    result.about = "file \"" + shownName + "\"";
+    std::FILE *file = openDataFile(name, shownName, result.file);
     if (!file) {
-        result.refusal = formatted("File \"%s\" cannot be found or opened!", shown);
+        result.refusal = formatted("File \"%s\" cannot be found or opened!", shownName.c_str());
         return result;
     }
-    DataRead read = readData(file, shown, noCountLine ? CountLine::none : CountLine::first, values);
+    result.opened = true;
+    readValues(file, ("File \"" + shownName + "\"").c_str(), noCountLine, values, result);
     std::fclose(file);
-    result.refusal = read.refusal;
-    result.count = read.count;
-    if (result.refusal.empty())
-        tellWhatIsIgnored(result.shownName, read);
     return result;
 }

@@ -4,18 +4,23 @@
 #define ASK_FILE_H
 
 #include <string>
+#include <sys/stat.h>
 
 // What the dialogue obtained.
 struct FileRead {
-    std::string refusal;    // the line that says why the data cannot be used; empty when it can
-    std::string shownName;  // the file's name as messages show it
-    int count = 0;          // values read into the store
+    std::string refusal;  // the line that says why the data cannot be used; empty when it can
+    std::string about;    // where the data comes from, as a notice names it:
+                          // file "marks.txt", standard input
+    struct stat file {};  // the data's file, when it could be opened
+    bool opened = false;
+    int count = 0;        // values read into the store
 };
 
 // Reads the data file's values into values (room for valueCapacity): the
-// file named givenName, or, when that is null, the one whose name is asked
-// for; unless noCountLine is set, the file starts with the count. What of
-// the file is left out is said in a notice.
+// file named givenName ("-" for standard input), or, when that is null, the
+// one whose name is asked for; unless noCountLine is set, the file starts
+// with the count. What of the file is left out, and why a file cannot be
+// opened, is said in a notice.
 FileRead readFile(int *values, const char *givenName, bool noCountLine);
 
 #endif

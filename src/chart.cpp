@@ -1,12 +1,37 @@
 // The bar chart of the frequencies, in a window of its own.
 #include "histogram.h"
 
+#include "escape.h"
 #include "graphics.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
-void histogram(int n, const int *counts)
+namespace {
+
+const int windowWidth = 640;
+
+// The heading as drawn in the current text style: the title with its
+// control characters escaped, shortened by whole characters with "..."
+// when it would not fit between the frame's corners.
+std::string headingFor(const std::string &title)
+{
+    if (textwidth(title.c_str()) <= windowWidth)
+        return title;
+    std::string fitting = "...";
+    for (int characters = 1;; ++characters) {
+        std::string longer = title.substr(0, std::size_t(utf8Prefix(title.c_str(), characters))) + "...";
+        if (longer == fitting || textwidth(longer.c_str()) > windowWidth)
+            return fitting;
+        fitting = longer;
+    }
+}
+
+}  // namespace
+
+void histogram(int n, const int *counts, const char *title)
 {
     const int firstBarLeft = 110;
     const int barPitch = 45;
@@ -15,12 +40,19 @@ void histogram(int n, const int *counts)
     const int baseLine = 419;
     const int depth = 10;
 
-    initwindow(640, 480, chartTitle, 50, 50, false, true);
+    const std::string shownTitle = escaped(title);
+    initwindow(windowWidth, 480, shownTitle.c_str(), 50, 50, false, true);
     setcolor(YELLOW);
     rectangle(0, 30, 639, 450);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
     setcolor(WHITE);
-    outtextxy(275, 0, chartTitle);
+    // The usual title where it has always stood; another one centred.
+    if (shownTitle == chartTitle) {
+        outtextxy(275, 0, chartTitle);
+    } else {
+        const std::string heading = headingFor(shownTitle);
+        outtextxy((windowWidth - textwidth(heading.c_str())) / 2, 0, heading.c_str());
+    }
 
     setlinestyle(SOLID_LINE, 0, 2);
     line(60, 420, 60, 60);

@@ -15,10 +15,16 @@ struct DataFile {
     bool lineHasText = false;  // the current line holds more than its start
     int putBack[3] = {};    // bytes of a byte-order mark read ahead, given back first
     int putBackCount = 0;
+    long long bytesRead = 0;
+    long long readLimit = -1;  // when not -1, the file seems to end there
 
     int next()
     {
+        if (atReadLimit())
+            return EOF;
         int c = putBackCount ? putBack[--putBackCount] : std::getc(file);
+        if (c != EOF)
+            ++bytesRead;
         if (c == '\n') {
             ++line;
             lineHasText = false;
@@ -30,6 +36,8 @@ struct DataFile {
 
     // Lines in the file so far: a last line without its line end counts too.
     int linesRead() const { return lineHasText ? line : line - 1; }
+
+    bool atReadLimit() const { return readLimit >= 0 && bytesRead >= readLimit; }
 };
 
 // One piece of the file: the bytes from one stretch of white space to the
@@ -41,20 +49,19 @@ struct Piece {
     bool whole = false;       // it starts with a whole number: an optional sign, then digits
     bool textAfter = false;   // more than that number
     bool commasOnly = true;   // nothing but numbers and commas
-    bool hasComma = false;
+    int commas = 0;
+    bool endsWithComma = false;
     long long value = 0;      // the number, as far as it is known: past the limit, limit + 1 with its sign
     char text[shownBytes + 1] = {};
     int length = 0;           // of text, which is the piece's start when the piece is longer
 
     bool isNumber() const { return whole && !textAfter; }
-    bool looksCommaSeparated() const { return commasOnly && hasComma; }
+    bool looksCommaSeparated() const { return commasOnly && commas > 0; }
+    bool isValue() const { return isNumber() && value >= 0 && value <= largestValue; }
     std::string shown() const { return escaped(text, std::size_t(length), pieceCharacters); }
 };
 
 enum class PieceRead { found, end, unreadable };
-
-// No limit on a number's size: every number is a value to count.
-const long long anySize = -1;
 
 // Reads the next piece. A number past limit is out of range; once a piece is
 // known to be no usable number and enough of it is kept to be shown, the
@@ -70,9 +77,9 @@ PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
     if (c == EOF)
         return std::ferror(data.file) ? PieceRead::unreadable : PieceRead::end;
 
-    // Past this the size of a number does not matter, and its magnitude is
-    // kept no further, far from overflowing.
-    const long long largestKept = limit < 0 ? 100000000000000000LL : limit;
+    // Past the limit the size of a number does not matter, and its
+    // magnitude is kept no further, far from overflowing.
+    const long long largestKept = limit;
     bool negative = false;
     bool digits = false;
     long long magnitude = 0;
@@ -81,7 +88,8 @@ PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
             piece.text[piece.length++] = char(c);
         bool sign = c == '+' || c == '-';
         bool digit = std::isdigit(c);
-        piece.hasComma = piece.hasComma || c == ',';
+        piece.commas += c == ',';
+        piece.endsWithComma = c == ',';
         piece.commasOnly = piece.commasOnly && (sign || digit || c == ',');
         if (first && sign) {
             negative = c == '-';
@@ -93,7 +101,7 @@ PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
             piece.textAfter = true;
         }
         bool noNumber = !digits && !(first && sign);
-        bool outOfRange = limit >= 0 && magnitude > limit;
+        bool outOfRange = magnitude > limit;
         if ((noNumber || outOfRange) && piece.length == Piece::shownBytes)
             break;
         c = data.next();
@@ -142,38 +150,71 @@ DataRead refused(std::string reason)
     return read;
 }
 
+// How far past the last piece needed a notice or an advice looks: a file
+// that goes on for ever (a pipe) gives the same answer as a long one.
+const int lookAheadBytes = 4096;
+const int lookAheadPieces = 256;
+
+// Reads the pieces that follow, at most lookAheadPieces of them and
+// lookAheadBytes, each given to take until it returns false. Returns
+// whether the look-ahead stopped at its bound with more to read.
+template <class Take>
+bool lookAhead(DataFile &data, Take take)
+{
+    data.readLimit = data.bytesRead + lookAheadBytes;
+    Piece piece;
+    for (int pieces = 0; readPiece(data, largestValue, piece) == PieceRead::found; ++pieces) {
+        if (data.atReadLimit() || pieces == lookAheadPieces)
+            return true;  // the bound cut this piece, or it is one too many
+        if (!take(piece))
+            return false;
+    }
+    return false;
+}
+
 // What the refusal of a piece that is not a whole number adds: when it and
-// all that follows it are numbers joined by commas, the file is a list
-// separated by commas, which is said once.
+// what follows it read as numbers joined by commas, the file is a list
+// separated by commas, which is said once. Not for decimal commas ("2,5
+// 3,7": a piece that a blank follows on its line ends with its comma in a
+// list) or one stray comma ("3, 4": a list has more than one).
 const char *commaAdvice(DataFile &data, const Piece &culprit)
 {
     if (!culprit.looksCommaSeparated())
         return "";
-    Piece piece;
-    while (readPiece(data, anySize, piece) == PieceRead::found)
-        if (!piece.commasOnly)
-            return "";
-    return " In this file values are separated by commas; use blanks or line ends.";
+    bool list = true;
+    int commas = culprit.commas;
+    Piece before = culprit;
+    auto fitsAList = [&](const Piece &piece) {
+        list = piece.commasOnly && (piece.line != before.line || before.endsWithComma);
+        commas += piece.commas;
+        before = piece;
+        return list;
+    };
+    lookAhead(data, fitsAList);
+    return list && commas > 1 ? " In this file values are separated by commas; use blanks or line ends." : "";
 }
 
-DataRead notWholeCount(DataFile &data, const char *name, const Piece &count)
+DataRead notWholeCount(DataFile &data, const char *subject, const Piece &count)
 {
-    return refused(formatted("File \"%s\": the count of values on line %d, \"%s\", is not a whole number!%s",
-                name, count.line, count.shown().c_str(), commaAdvice(data, count)));
+    return refused(formatted("%s: the count of values on line %d, \"%s\", is not a whole number!%s",
+                subject, count.line, count.shown().c_str(), commaAdvice(data, count)));
 }
 
 // What follows the last number needed, when more than white space does:
-// how many values, when it is nothing else, or else where it starts.
+// how many values (from 0 to 9), when it is nothing else, or else where it
+// starts.
 Leftover whatIsIgnored(DataFile &data, const Piece &last)
 {
     Leftover leftover;
     bool otherText = last.textAfter;
-    Piece piece;
-    while (!otherText && readPiece(data, anySize, piece) == PieceRead::found) {
-        if (piece.isNumber())
-            leftover.values = std::min(leftover.values + 1, 2000000000);
-        else
-            otherText = true;
+    if (!otherText) {
+        leftover.atLeast = lookAhead(data, [&](const Piece &piece) {
+            otherText = !piece.isValue();
+            leftover.values += !otherText;
+            return !otherText;
+        });
+        // A bound reached inside the first piece has seen no value.
+        otherText = otherText || (leftover.atLeast && leftover.values == 0);
     }
     if (otherText) {
         leftover.kind = Leftover::otherText;
@@ -185,23 +226,23 @@ Leftover whatIsIgnored(DataFile &data, const Piece &last)
 }
 
 // A count and then that many values; what follows them is ignored.
-DataRead readCountedValues(DataFile &data, const char *name, int *values)
+DataRead readCountedValues(DataFile &data, const char *subject, int *values)
 {
     Piece countPiece;
     switch (readPiece(data, valueCapacity, countPiece)) {
     case PieceRead::found: break;
-    case PieceRead::end: return refused(formatted("File \"%s\" holds no count of values!", name));
-    case PieceRead::unreadable: return refused(formatted("File \"%s\" cannot be read!", name));
+    case PieceRead::end: return refused(formatted("%s holds no count of values!", subject));
+    case PieceRead::unreadable: return refused(formatted("%s cannot be read!", subject));
     }
     if (!countPiece.whole)
-        return notWholeCount(data, name, countPiece);
+        return notWholeCount(data, subject, countPiece);
     if (countPiece.value > valueCapacity)
-        return refused(formatted("File \"%s\": the count of values on line %d, \"%s\", is more than %d!", name,
+        return refused(formatted("%s: the count of values on line %d, \"%s\", is more than %d!", subject,
                     countPiece.line, countPiece.shown().c_str(), valueCapacity));
     // Text stuck to a count of values to be read makes it no count; stuck
     // to a count that reads none, it is what follows the last number needed.
     if (countPiece.value > 0 && countPiece.textAfter)
-        return notWholeCount(data, name, countPiece);
+        return notWholeCount(data, subject, countPiece);
     DataRead read;
     read.count = int(countPiece.value);
     read.countLine = countPiece.line;
@@ -212,17 +253,17 @@ DataRead readCountedValues(DataFile &data, const char *name, int *values)
         switch (readPiece(data, largestValue, piece)) {
         case PieceRead::found: break;
         case PieceRead::end:
-            return refused(formatted("File \"%s\" ends after line %d, before value %d of %d!", name,
+            return refused(formatted("%s ends after line %d, before value %d of %d!", subject,
                         data.linesRead(), i + 1, read.count));
-        case PieceRead::unreadable: return refused(formatted("File \"%s\" cannot be read!", name));
+        case PieceRead::unreadable: return refused(formatted("%s cannot be read!", subject));
         }
         // Text stuck to the last value is ignored with all that follows it.
         if (!piece.whole || (piece.textAfter && i < read.count - 1))
-            return refused(formatted("File \"%s\": value %d of %d on line %d, \"%s\", is not a whole number!%s",
-                        name, i + 1, read.count, piece.line, piece.shown().c_str(), commaAdvice(data, piece)));
+            return refused(formatted("%s: value %d of %d on line %d, \"%s\", is not a whole number!%s",
+                        subject, i + 1, read.count, piece.line, piece.shown().c_str(), commaAdvice(data, piece)));
         if (piece.value < 0 || piece.value > largestValue)
-            return refused(formatted("File \"%s\": value %d of %d on line %d, \"%s\", is not between 0 and %d!",
-                        name, i + 1, read.count, piece.line, piece.shown().c_str(), largestValue));
+            return refused(formatted("%s: value %d of %d on line %d, \"%s\", is not between 0 and %d!",
+                        subject, i + 1, read.count, piece.line, piece.shown().c_str(), largestValue));
         values[i] = int(piece.value);
     }
     read.leftover = whatIsIgnored(data, piece);
@@ -230,7 +271,7 @@ DataRead readCountedValues(DataFile &data, const char *name, int *values)
 }
 
 // Every value in the file, up to valueCapacity of them.
-DataRead readAllValues(DataFile &data, const char *name, int *values)
+DataRead readAllValues(DataFile &data, const char *subject, int *values)
 {
     Piece piece;
     for (int read = 0;; ++read) {
@@ -241,16 +282,16 @@ DataRead readAllValues(DataFile &data, const char *name, int *values)
             all.count = read;
             return all;
         }
-        case PieceRead::unreadable: return refused(formatted("File \"%s\" cannot be read!", name));
+        case PieceRead::unreadable: return refused(formatted("%s cannot be read!", subject));
         }
         if (!piece.isNumber())
-            return refused(formatted("File \"%s\": value %d on line %d, \"%s\", is not a whole number!%s", name,
+            return refused(formatted("%s: value %d on line %d, \"%s\", is not a whole number!%s", subject,
                         read + 1, piece.line, piece.shown().c_str(), commaAdvice(data, piece)));
         if (piece.value < 0 || piece.value > largestValue)
-            return refused(formatted("File \"%s\": value %d on line %d, \"%s\", is not between 0 and %d!", name,
+            return refused(formatted("%s: value %d on line %d, \"%s\", is not between 0 and %d!", subject,
                         read + 1, piece.line, piece.shown().c_str(), largestValue));
         if (read == valueCapacity)
-            return refused(formatted("File \"%s\" holds more than %d values: value %d is on line %d!", name,
+            return refused(formatted("%s holds more than %d values: value %d is on line %d!", subject,
                         valueCapacity, read + 1, piece.line));
         values[read] = int(piece.value);
     }
@@ -258,10 +299,10 @@ DataRead readAllValues(DataFile &data, const char *name, int *values)
 
 }  // namespace
 
-DataRead readData(std::FILE *file, const char *name, CountLine countLine, int *values)
+DataRead readData(std::FILE *file, const char *subject, CountLine countLine, int *values)
 {
     DataFile data{file};
     if (skipByteOrderMark(data) == Encoding::utf16)
-        return refused(formatted("File \"%s\" is UTF-16 text; save it as plain text!", name));
-    return countLine == CountLine::first ? readCountedValues(data, name, values) : readAllValues(data, name, values);
+        return refused(formatted("%s is UTF-16 text; save it as plain text!", subject));
+    return countLine == CountLine::first ? readCountedValues(data, subject, values) : readAllValues(data, subject, values);
 }

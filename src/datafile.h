@@ -20,7 +20,8 @@ enum class CountLine { first, none };
 struct Leftover {
     enum Kind { nothing, moreValues, otherText };
     Kind kind = nothing;
-    int values = 0;  // moreValues: how many whole numbers follow, and nothing else
+    int values = 0;  // moreValues: how many values from 0 to 9 follow, and nothing else
+    bool atLeast = false;  // moreValues: ... or at least, when the look-ahead stopped at its bound
     int line = 0;    // otherText: the line of the last number read
 };
 
@@ -38,8 +39,9 @@ struct DataRead {
 // Reads the values from an open data file into values (room for
 // valueCapacity): with CountLine::first the count and then that many values,
 // anything after the last one ignored; with CountLine::none every value in
-// the file. name is the file's name as a message shows it. Slots past the
-// count are never written.
-DataRead readData(std::FILE *file, const char *name, CountLine countLine, int *values);
+// the file. subject starts every refusal, naming where the data comes
+// from: File "marks.txt", Standard input. Slots past the count are never
+// written.
+DataRead readData(std::FILE *file, const char *subject, CountLine countLine, int *values);
 
 #endif

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -22,43 +24,78 @@ namespace {
 // The line that ends every refusal of the command line.
 std::string usageLine()
 {
-    return formatted("usage: %s [--help] [--version] [-n] [-o PICTURE] [FILE]", programName());
+    return formatted("usage: %s [--help] [--version] [-n] [-o PICTURE] [-t TITLE] [--no-wait] [FILE]",
+                     programName());
 }
 
 // What the command line asks for.
 struct Arguments {
-    const char *fileName = nullptr;     // the data file; null: ask for its name
+    const char *fileName = nullptr;     // the data file ("-": standard input); null: ask for its name
     bool noCountLine = false;           // the file holds values only
     const char *pictureFile = nullptr;  // where the chart's picture goes when its window closes
+    const char *title = chartTitle;     // the chart window's title and heading
+    bool noWait = false;                // no pause: the chart closes once it is drawn
 };
+
+// The value of an option that takes one: "-o VALUE", "--output VALUE",
+// "--output=VALUE" or "-oVALUE". Returns false when argument is not the
+// option; value is then null when the option's value is missing.
+bool optionValue(int argc, char **argv, int &i, const char *shortName, const char *longName, const char *&value)
+{
+    const char *argument = argv[i];
+    std::size_t longLength = std::strlen(longName);
+    if (std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0) {
+        value = i + 1 < argc ? argv[++i] : nullptr;
+        return true;
+    }
+    if (std::strncmp(argument, longName, longLength) == 0 && argument[longLength] == '=') {
+        value = argument + longLength + 1;
+        return true;
+    }
+    if (std::strncmp(argument, shortName, 2) == 0 && argument[1] != '-') {
+        value = argument + 2;
+        return true;
+    }
+    return false;
+}
 
 enum class Command { run, done, misused };
 
-// Takes the command line: --help and --version answer and end; -n and -o
-// say how the data file is read and where the chart's picture goes; one
-// operand names the data file. Anything else is a misuse, said in one line.
+// Takes the command line: --help and --version answer and end; the other
+// options say how the data file is read, where the chart's picture goes,
+// what the chart is titled and whether to wait; one operand names the data
+// file. Anything else is a misuse, said in one line.
 Command readArguments(int argc, char **argv, Arguments &arguments)
 {
     bool operandsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
         bool option = !operandsOnly && argument[0] == '-' && argument[1] != '\0';
+        const char *value = nullptr;
         if (option && std::strcmp(argument, "--") == 0) {
             operandsOnly = true;
-        } else if (option && std::strcmp(argument, "--help") == 0) {
+        } else if (option && (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
             std::printf("Usage: %s [OPTION]... [FILE]\n"
                         "Reads a data file of small integers (a count N, then N values from 0 to 9),\n"
                         "prints how often each of the values 1 to 9 occurs, with a bar of asterisks\n"
                         "per value, draws the same frequencies as a bar chart in a window of its own\n"
-                        "and reports the mode. Without FILE it asks for the file's name.\n"
+                        "and reports the mode. Without FILE it asks for the file's name; FILE - is\n"
+                        "standard input.\n"
                         "Any key, in the console or in the chart window, then ends it; Ctrl+S in the\n"
-                        "chart window keeps the chart as a PNG file.\n"
+                        "chart window keeps the chart as a PNG file. Without FILE the name and the\n"
+                        "key are read from standard input. With FILE standard input is never read\n"
+                        "(unless FILE is -): the key is waited for at the terminal the program was\n"
+                        "started at, and in the chart window; with neither, as in a script run by\n"
+                        "cron, the program does not wait.\n"
                         "\n"
                         "  -n, --no-count        the file has no count line: count every value in it\n"
                         "                        (at most 150)\n"
                         "  -o, --output PICTURE  write the chart as a PNG file to PICTURE when its\n"
-                        "                        window closes, replacing any file of that name\n"
-                        "      --help            show this help and end\n"
+                        "                        window closes, replacing a file of that name whole;\n"
+                        "                        a device or a named pipe is written into\n"
+                        "  -t, --title TEXT      title the window and the chart TEXT, not Histogram\n"
+                        "      --no-wait         do not wait for a key: close the chart once drawn\n"
+                        "  -h, --help            show this help and end\n"
                         "      --version         show the version and end\n",
                         programName());
             return Command::done;
@@ -67,16 +104,20 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
             return Command::done;
         } else if (option && (std::strcmp(argument, "-n") == 0 || std::strcmp(argument, "--no-count") == 0)) {
             arguments.noCountLine = true;
-        } else if (option && (std::strcmp(argument, "-o") == 0 || std::strcmp(argument, "--output") == 0)) {
-            if (i + 1 == argc) {
+        } else if (option && std::strcmp(argument, "--no-wait") == 0) {
+            arguments.noWait = true;
+        } else if (option && optionValue(argc, argv, i, "-o", "--output", value)) {
+            if (!value) {
                 notice("option \"%s\" needs the name of a file; %s", argument, usageLine().c_str());
                 return Command::misused;
             }
-            arguments.pictureFile = argv[++i];
-        } else if (option && std::strncmp(argument, "--output=", 9) == 0) {
-            arguments.pictureFile = argument + 9;
-        } else if (option && std::strncmp(argument, "-o", 2) == 0) {
-            arguments.pictureFile = argument + 2;
+            arguments.pictureFile = value;
+        } else if (option && optionValue(argc, argv, i, "-t", "--title", value)) {
+            if (!value) {
+                notice("option \"%s\" needs a title; %s", argument, usageLine().c_str());
+                return Command::misused;
+            }
+            arguments.title = value;
         } else if (option) {
             notice("unknown option \"%s\"; %s", escaped(argument).c_str(), usageLine().c_str());
             return Command::misused;
@@ -91,6 +132,8 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
         notice("the picture's file name is empty; %s", usageLine().c_str());
         return Command::misused;
     }
+    if (arguments.pictureFile && !pictureNameFits(arguments.pictureFile))
+        return Command::misused;
     return Command::run;
 }
 
@@ -130,6 +173,13 @@ int main(int argc, char **argv)
     Command command = readArguments(argc, argv, arguments);
     if (command != Command::run)
         return command == Command::misused ? 2 : standardOutputFailed() ? 2 : 0;
+    struct stat output;
+    if (arguments.pictureFile && fstat(STDOUT_FILENO, &output) == 0 &&
+        pictureWouldReplace(arguments.pictureFile, output, "where standard output goes"))
+        return 2;
+    // With its file on the command line, a run does not read standard input
+    // (but for FILE -, its data): the key comes from the terminal.
+    KeysFrom keys = arguments.fileName ? KeysFrom::controllingTerminal : KeysFrom::standardInput;
     // Standard input holds the name and then the key: read unbuffered, so
     // that what follows the name stays there for the pause.
     std::setvbuf(stdin, nullptr, _IONBF, 0);
@@ -147,15 +197,22 @@ int main(int argc, char **argv)
     FileRead read = readFile(values, arguments.fileName, arguments.noCountLine);
     if (!read.refusal.empty()) {
         std::printf("%s\n", read.refusal.c_str());
-        pauseForKey();
+        if (!arguments.noWait)
+            pauseForKey(-1, keys);
         return standardOutputFailed(read.refusal.c_str()) ? 2 : 1;
     }
+    if (arguments.pictureFile && read.opened && pictureWouldReplace(arguments.pictureFile, read.file, "the data file"))
+        return 2;
     count = read.count;
-    setPictureFile(arguments.pictureFile);
-    mode(frequency, values, count, read.shownName.c_str());
-    // A key in the chart window ends the pause as a console key does.
-    if (pauseForKey(keyfd()) == PauseEnd::otherKey && getch() == 0)
-        getch();  // the second half of a key without a character
+    setPictureFile(arguments.pictureFile, arguments.title);
+    mode(frequency, values, count, read.about.c_str(), arguments.title);
+    // A key in the chart window ends the pause as a console key does; at
+    // the terminal a window off screen takes no key.
+    if (!arguments.noWait) {
+        int windowKeys = keys == KeysFrom::standardInput || isonscreen() ? keyfd() : -1;
+        if (pauseForKey(windowKeys, keys) == PauseEnd::otherKey && getch() == 0)
+            getch();  // the second half of a key without a character
+    }
     keepPictureFile();
     closegraph(ALL_WINDOWS);
     return runFailed() ? 2 : 0;

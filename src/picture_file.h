@@ -2,15 +2,29 @@
 #ifndef PICTURE_FILE_H
 #define PICTURE_FILE_H
 
-// Names the file that keepPictureFile writes; null names none.
-void setPictureFile(const char *path);
+#include <sys/stat.h>
 
-// Writes the current window's picture to the named file, replacing any
-// file of that name whole, or leaving it as it was when the picture cannot
-// be written: one notice then says why. Only the first call writes; later
-// ones, on any thread, wait for it and give its outcome. Safe in an
-// at_quick_exit handler while the window is open. Returns false when the
-// picture could not be written; true when it was, or when no file is named.
+// Whether a name can take the picture, which is always PNG: false, after a
+// notice, when its extension names another picture or document format.
+bool pictureNameFits(const char *path);
+
+// Whether the named picture file is the given file (however either is
+// named): true, after a notice naming what it is (what), when writing the
+// picture would replace it.
+bool pictureWouldReplace(const char *path, const struct stat &file, const char *what);
+
+// Names the file that keepPictureFile writes, null for none, and the title
+// of the window whose picture it holds.
+void setPictureFile(const char *path, const char *title);
+
+// Writes the current window's picture to the named file. A regular file
+// there is replaced whole (through a symbolic link, its target), or left as
+// it was when the picture cannot be written: one notice then says why. A
+// character device or a named pipe (/dev/null, /dev/stdout, a process's
+// input) is written straight. Only the first call writes; later ones, on
+// any thread, wait for it and give its outcome. Safe in an at_quick_exit
+// handler while the window is open. Returns false when the picture could
+// not be written; true when it was, or when no file is named.
 bool keepPictureFile();
 
 #endif

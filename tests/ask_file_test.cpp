@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,17 +60,27 @@ TEST(AskFile, TheDialogueReadsTheNamedFileOrSaysWhyNot)
         {"the end of input ends the name", nullptr, "data.txt", "1 7", prompt, "", {7}, ""},
         {"a name on the command line is not asked for", "data.txt", "", "2 9 9", "", "", {9, 9}, ""},
         {"a name of 29 characters", nullptr, std::string(29, 'd') + "\n", "", prompt,
-         "File \"" + std::string(29, 'd') + "\" cannot be found or opened!", {}, ""},
+         "File \"" + std::string(29, 'd') + "\" cannot be found or opened!", {},
+         ": \"" + std::string(29, 'd') + "\": No such file or directory\n"},
         {"a name of 30 characters is refused, not cut", nullptr, std::string(30, 'd') + "\n", "", prompt,
          "File name \"" + std::string(29, 'd') + "...\" is longer than 29 characters! "
          "A longer one can be named on the command line: ask_file_test FILE", {}, ""},
         {"a NUL in the name", nullptr, std::string("data\0.txt\n", 10), "1 1", prompt,
          "File name \"data\" is cut short by a NUL character!", {}, ""},
         {"a lone CR stays in the name, escaped when shown", nullptr, "a\rb\n", "", prompt,
-         "File \"a\\rb\" cannot be found or opened!", {}, ""},
+         "File \"a\\rb\" cannot be found or opened!", {}, ": \"a\\rb\": No such file or directory\n"},
         {"control characters are escaped", nullptr, "\x1b[2J\x9b\n", "", prompt,
-         "File \"\\033[2J\\233\" cannot be found or opened!", {}, ""},
-        {"no such file", nullptr, "missing.txt\n", "", prompt, "File \"missing.txt\" cannot be found or opened!", {}, ""},
+         "File \"\\033[2J\\233\" cannot be found or opened!", {},
+         ": \"\\033[2J\\233\": No such file or directory\n"},
+        {"no such file: the system's reason in a notice", nullptr, "missing.txt\n", "", prompt,
+         "File \"missing.txt\" cannot be found or opened!", {}, ": \"missing.txt\": No such file or directory\n"},
+        {"a folder", "folder", "", "", "", "File \"folder\" cannot be found or opened!", {},
+         ": \"folder\": Is a directory\n"},
+        {"- on the command line is standard input", "-", "2 4 5", "", "", "", {4, 5}, ""},
+        {"standard input is named so", "-", "2 4 x", "", "",
+         "Standard input: value 2 of 2 on line 1, \"x\", is not a whole number!", {}, ""},
+        {"a typed - is a file of that name", nullptr, "-\n", "", prompt, "File \"-\" cannot be found or opened!",
+         {}, ": \"-\": No such file or directory\n"},
         {"a file the reader refuses", nullptr, "data.txt\n", "2 1 x", prompt,
          "File \"data.txt\": value 2 of 2 on line 1, \"x\", is not a whole number!", {}, ""},
         {"text after the last value: a notice", nullptr, "data.txt\n", "1 4 junk", prompt, "", {4},
@@ -85,6 +96,7 @@ TEST(AskFile, TheDialogueReadsTheNamedFileOrSaysWhyNot)
          ": file \"data.txt\": its count (line 1) is +01, but 1 more value follows; it is ignored. "
          "If the file has no count line, use --no-count.\n"},
     };
+    mkdir("folder", 0755);
     for (const Dialogue &c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream("data.txt", std::ios::binary | std::ios::trunc) << c.content;

@@ -22,12 +22,20 @@ struct Case {
     CountLine countLine = CountLine::first;
 };
 
+std::string repeated(const std::string &text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
 // What a read left out, in a few words.
 std::string leftOut(const DataRead &read)
 {
     const Leftover &leftover = read.leftover;
     if (leftover.kind == Leftover::moreValues)
-        return std::to_string(leftover.values) + " more values after the count \"" + read.countText + "\" on line " +
+        return (leftover.atLeast ? "at least " : "") + std::to_string(leftover.values) + " more values after the count \"" + read.countText + "\" on line " +
                std::to_string(read.countLine);
     if (leftover.kind == Leftover::otherText)
         return "text after line " + std::to_string(leftover.line);
@@ -69,8 +77,18 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         {"a count one too small", "\n3\n1\n2\n3\n4\n", {1, 2, 3}, 3,
          "1 more values after the count \"3\" on line 2",
          Outcome::ignored},
-        {"values of any size that follow are counted", "+01 5 10 -99999999999999999999999", {5}, 1,
-         "2 more values after the count \"+01\" on line 1",
+        {"the count as it stands, values with signs", "+01 5 7 -0", {5}, 1,
+         "2 more values after the count \"+01\" on line 1", Outcome::ignored},
+        {"a number outside 0 to 9 that follows is no value", "2 4 4\n3 2024", {4, 4}, 2, "text after line 1",
+         Outcome::ignored},
+        {"a long list that follows: at least so many", "1 5 " + repeated("1 ", 300), {5}, 1,
+         "at least 256 more values after the count \"1\" on line 1", Outcome::ignored},
+        {"long values that follow: as many as the first bytes hold", "1 5 " + repeated("0000000000000000001 ", 300),
+         {5}, 1, "at least 204 more values after the count \"1\" on line 1", Outcome::ignored},
+        {"one piece longer than the look-ahead", "1 5 " + std::string(5000, '0'), {5}, 1, "text after line 1",
+         Outcome::ignored},
+        {"values of any size that follow are no values", "+01 5 10 -99999999999999999999999", {5}, 1,
+         "text after line 1",
          Outcome::ignored},
         {"white space after the last value is nothing", "1 5 \n\t\n", {5}, 1, ""},
         {"a negative count reads nothing", "-5 x", {}, -5,
@@ -102,6 +120,14 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
          "File \"d.txt\": value 1 of 3 on line 1, \"3,\", is not a whole number!", Outcome::refused},
         {"a file of values separated by commas", "10\n1,2,3,\n4,5,6,\n7,8,9,9", {}, 0,
          "File \"d.txt\": value 1 of 10 on line 2, \"1,2,3,\", is not a whole number!" + commaAdvice},
+        {"decimal commas are no list", "3\n2,5 3,7 1,5", {}, 0,
+         "File \"d.txt\": value 1 of 3 on line 2, \"2,5\", is not a whole number!"},
+        {"one stray comma in a file of blanks is no list", "4 3, 4 5 6", {}, 0,
+         "File \"d.txt\": value 1 of 4 on line 1, \"3,\", is not a whole number!"},
+        {"one stray comma at a line's end is no list", "2 3,\n4", {}, 0,
+         "File \"d.txt\": value 1 of 2 on line 1, \"3,\", is not a whole number!"},
+        {"a list that goes on and on", "10\n" + repeated("1,2,3\n", 5000), {}, 0,
+         "File \"d.txt\": value 1 of 10 on line 2, \"1,2,3\", is not a whole number!" + commaAdvice},
         {"a list with commas and blanks, and its count too", "10, 1, 2", {}, 0,
          "File \"d.txt\": the count of values on line 1, \"10,\", is not a whole number!" + commaAdvice},
         {"a long piece is shortened after whole characters", "2\n1 " + std::string(10, 'a') + "\xC3\xA9\x1b" +
@@ -152,7 +178,7 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         // fmemopen takes no empty buffer; /dev/null is an empty file.
         std::FILE *file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(&bytes[0], bytes.size(), "r");
         ASSERT_NE(file, nullptr);
-        DataRead read = readData(file, "d.txt", c.countLine, values);
+        DataRead read = readData(file, "File \"d.txt\"", c.countLine, values);
         std::fclose(file);
 
         // A case that does not name its outcome is good without a message,
@@ -173,6 +199,20 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
     }
 }
 
+TEST(DataFile, WhatFollowsTheValuesIsLookedAtOnlyAFewKilobytesAhead)
+{
+    // As from a pipe that never ends: the answer comes from the first bytes.
+    for (const std::string &tail : {repeated("1 ", 1000000), repeated("1,2\n", 1000000)}) {
+        std::string bytes = (tail[1] == ',' ? "2 1,2\n" : "1 5 ") + tail;
+        std::FILE *file = fmemopen(&bytes[0], bytes.size(), "r");
+        ASSERT_NE(file, nullptr);
+        int values[valueCapacity];
+        readData(file, "File \"d.txt\"", CountLine::first, values);
+        EXPECT_LT(std::ftell(file), 20000) << "the reader went on through what follows";
+        std::fclose(file);
+    }
+}
+
 TEST(DataFile, AValueKnownToBeOutOfRangeIsRefusedWithoutReadingOn)
 {
     // A value of a million digits: refused once it is past 9 and enough of
@@ -181,7 +221,7 @@ TEST(DataFile, AValueKnownToBeOutOfRangeIsRefusedWithoutReadingOn)
     std::FILE *file = fmemopen(&bytes[0], bytes.size(), "r");
     ASSERT_NE(file, nullptr);
     int values[valueCapacity];
-    EXPECT_EQ(readData(file, "d.txt", CountLine::first, values).refusal, "File \"d.txt\": value 1 of 1 on line 1, \"77777777777777777777...\", is not between 0 and 9!");
+    EXPECT_EQ(readData(file, "File \"d.txt\"", CountLine::first, values).refusal, "File \"d.txt\": value 1 of 1 on line 1, \"77777777777777777777...\", is not between 0 and 9!");
     EXPECT_LT(std::ftell(file), 200) << "the reader went on through the digits";
     std::fclose(file);
 }

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <dirent.h>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,7 +66,7 @@ struct PeoplesFile {
     const char *what;
     std::vector<std::string> options;
     std::string content;
-    std::string out;     // after the table or the refusal, the pause's line follows
+    std::string out;     // the table or the refusal: with FILE and no terminal, no pause follows
     std::string notice;  // all of standard error
     int status;
 };
@@ -87,15 +90,21 @@ TEST_F(ProgramFilesTest, FilesAsPeopleKeepThemGetTheirAnswerAndTheirNotice)
         {"the same list with -n", {"-n"}, list, exampleReport, "", 0},
         {"a count one too small", {}, "9\n" + list, report(oneTooSmallCounts, 3, 3),
          "histogram: file \"data.txt\": its count (line 1) is 9, but 1 more value follows; it is ignored." +
-             noCountHint + "\n",
+             noCountHint + "\nhistogram: file \"data.txt\": the values 3 and 9 each occur 3 times; the smallest is "
+                           "reported as the mode\n",
          0},
         {"zeros", {}, "8\n0 0 0 0 0 1 2 3\n", report(zerosCounts, 1, 1),
-         "histogram: file \"data.txt\": 5 of its 8 values are 0, which the table and the chart leave out\n", 0},
+         "histogram: file \"data.txt\": 5 of its 8 values are 0, which the table and the chart leave out\n"
+         "histogram: file \"data.txt\": the values 1, 2 and 3 each occur 1 time; the smallest is reported as the mode\n",
+         0},
         {"a line of values separated by commas", {}, "10\n1,2,2,3,3,3,9,9,9,9\r\n",
          "File \"data.txt\": value 1 of 10 on line 2, \"1,2,2,3,3,3,9,9,9,9\", is not a whole number! "
          "In this file values are separated by commas; use blanks or line ends.\n",
          "", 1},
-        {"--no-count with 150 values", {"-n"}, full, report(fullCounts, 1, 17), "", 0},
+        {"--no-count with 150 values", {"-n"}, full, report(fullCounts, 1, 17),
+         "histogram: file \"data.txt\": the values 1, 2, 3, 4, 5 and 6 each occur 17 times; the smallest is reported "
+         "as the mode\n",
+         0},
         {"--no-count with 151 values", {"-n"}, tooMany,
          "File \"data.txt\" holds more than 150 values: value 151 is on line 16!\n", "", 1},
     };
@@ -106,7 +115,7 @@ TEST_F(ProgramFilesTest, FilesAsPeopleKeepThemGetTheirAnswerAndTheirNotice)
         // The picture goes to a file, so that nothing else is said.
         arguments.insert(arguments.end(), {"-o", "chart.png", "data.txt"});
         RunResult result = run(arguments);
-        EXPECT_EQ(result.out, c.out + pauseLine);
+        EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, c.notice);
         EXPECT_EQ(result.status, c.status);
         std::remove((*folder / "chart.png").c_str());
@@ -127,7 +136,7 @@ TEST_F(ProgramFilesTest, ThePictureGoesToTheNamedFileAndNowhereElse)
     // A new file, in a folder named with it.
     mkdir((*folder / "charts").c_str(), 0755);
     RunResult result = run({"-o", "charts/example.png", "example.txt"});
-    EXPECT_EQ(result.out, exampleReport + pauseLine);
+    EXPECT_EQ(result.out, exampleReport);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(folder->read("charts/example.png"), picture);
@@ -166,7 +175,12 @@ TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithS
     chmod((locked + "/chart.png").c_str(), 0666);
     chmod(locked.c_str(), 0555);
     mkdir((*folder / "folder.png").c_str(), 0755);
-    mkfifo((*folder / "pipe.png").c_str(), 0666);
+    const std::string socketPath = *folder / "socket.png";
+    int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
 
     struct Case {
         const char *what;
@@ -175,7 +189,7 @@ TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithS
         {"a folder that cannot be written", "locked/chart.png", "Permission denied"},
         {"a folder in the way", "folder.png", "Is a directory"},
         {"no such folder", "nowhere/chart.png", "No such file or directory"},
-        {"a named pipe is not replaced", "pipe.png", "not a regular file"},
+        {"a socket is not replaced", "socket.png", "not a regular file"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,14 +197,15 @@ TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithS
                              Launch{false, 0, getuid() == 0 ? uid_t(65534) : 0});
         program.closeInput();
         EXPECT_EQ(program.wait(10000), 2);
-        // The table and the pause as usual, then one notice naming the file.
-        EXPECT_EQ(program.out(), exampleReport + pauseLine);
+        // The table as usual, then one notice naming the file.
+        EXPECT_EQ(program.out(), exampleReport);
         EXPECT_EQ(program.err(), "histogram: window \"Histogram\" could not be saved as " + c.file + ": " + c.reason + "\n");
     }
     EXPECT_EQ(folder->read("locked/chart.png"), "the old picture");
     EXPECT_EQ(files(locked), std::set<std::string>{"chart.png"}) << "a partial file was left";
-    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "histogram", "locked", "folder.png", "pipe.png"}));
+    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "histogram", "locked", "folder.png", "socket.png"}));
     chmod(locked.c_str(), 0755);
+    close(socketFd);
 }
 
 }  // namespace

@@ -63,8 +63,13 @@ TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
         {"values spread over lines, tabs and CRLF", "10\r\n1\n2 2\n3\t3 3\r\n9 9\n\n9\n9", {1, 2, 3, 0, 0, 0, 0, 0, 4}, 9, 4, ""},
         {"values after the N-th are ignored, whatever they are", "3 1 1 2 junk 99 -7", {2, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 2,
          "histogram: file \"good.txt\": what follows value 3 of 3 on line 1 is ignored\n"},
-        {"a tie goes to the smaller value", "7 7 7 7 2 2 2 0", {0, 3, 0, 0, 0, 0, 3, 0, 0}, 2, 3,
-         "histogram: file \"good.txt\": 1 of its 7 values is 0, " + zeros},
+        {"a tie goes to the smaller value, with a notice", "7 7 7 7 2 2 2 0", {0, 3, 0, 0, 0, 0, 3, 0, 0}, 2, 3,
+         "histogram: file \"good.txt\": 1 of its 7 values is 0, " + zeros +
+             "histogram: file \"good.txt\": the values 2 and 7 each occur 3 times; the smallest is reported as the "
+             "mode\n"},
+        {"five values once each", "5 5 4 3 2 1", {1, 1, 1, 1, 1, 0, 0, 0, 0}, 1, 1,
+         "histogram: file \"good.txt\": the values 1, 2, 3, 4 and 5 each occur 1 time; the smallest is reported as "
+         "the mode\n"},
         {"150 equal values fill the store; counts of 100 or more fit", allFives, {0, 0, 0, 0, 150, 0, 0, 0, 0}, 5, 150, ""},
         {"N of 0", "0\n", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, ""},
         {"a negative N reads nothing", "-4\n1 2 3 4", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0,
@@ -73,7 +78,9 @@ TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
         {"zeros are counted nowhere that shows", "7 0 0 +0 -0 0 00 0", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0,
          "histogram: file \"good.txt\": 7 of its 7 values are 0, " + zeros},
         {"signs and leading zeros as %d reads them", "3 +1 007 -0", {1, 0, 0, 0, 0, 0, 1, 0, 0}, 1, 1,
-         "histogram: file \"good.txt\": 1 of its 3 values is 0, " + zeros},
+         "histogram: file \"good.txt\": 1 of its 3 values is 0, " + zeros +
+             "histogram: file \"good.txt\": the values 1 and 7 each occur 1 time; the smallest is reported as the "
+             "mode\n"},
     };
     for (const GoodFile &file : files) {
         SCOPED_TRACE(file.what);
@@ -94,16 +101,21 @@ struct BadInput {
     std::string nameLine;
     std::string content;  // written to bad.txt
     std::string message;
+    std::string reason = "";  // the system's, on standard error
 };
 
 TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
 {
     mkdir((*folder / "folder").c_str(), 0755);
     const BadInput cases[] = {
-        {"no such file", "missing.txt\n", "", "File \"missing.txt\" cannot be found or opened!"},
-        {"an empty name", "\n", "", "File \"\" cannot be found or opened!"},
-        {"input ends before a name", "", "", "File \"\" cannot be found or opened!"},
-        {"a folder", "folder\n", "", "File \"folder\" cannot be found or opened!"},
+        {"no such file", "missing.txt\n", "", "File \"missing.txt\" cannot be found or opened!",
+         "histogram: \"missing.txt\": No such file or directory\n"},
+        {"an empty name", "\n", "", "File \"\" cannot be found or opened!",
+         "histogram: \"\": No such file or directory\n"},
+        {"input ends before a name", "", "", "File \"\" cannot be found or opened!",
+         "histogram: \"\": No such file or directory\n"},
+        {"a folder", "folder\n", "", "File \"folder\" cannot be found or opened!",
+         "histogram: \"folder\": Is a directory\n"},
         {"a name of 30 characters", std::string(30, 'n') + "\n", "",
          "File name \"" + std::string(29, 'n') + "...\" is longer than 29 characters!" + longNameHint},
         // One file the reader refuses; its test holds the rest.
@@ -119,7 +131,7 @@ TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
         RunResult result = run(bad.nameLine);
         EXPECT_EQ(result.out, prompt + bad.message + "\n" + pauseLine);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "");  // refused before any window was opened
+        EXPECT_EQ(result.err, bad.reason);  // refused before any window was opened
     }
 }
 
@@ -173,8 +185,9 @@ const uid_t nobody = 65534;
 TEST_F(ProgramTest, AFileNamedOnTheCommandLineIsReadWithoutAPrompt)
 {
     folder->addExample();
+    // No terminal and no window on screen: nobody to answer, so no pause.
     RunResult result = runToEnd({HISTOGRAM_PROGRAM, "example.txt"}, folder->path(), "k", Environment{{}, {"DISPLAY"}});
-    EXPECT_EQ(result.out, exampleReport + pauseLine);
+    EXPECT_EQ(result.out, exampleReport);
     EXPECT_EQ(result.status, 0);
     // Of any length, and after "--" even when it looks like an option.
     const std::string longName = "-" + std::string(40, 'n') + ".txt";
@@ -185,13 +198,15 @@ TEST_F(ProgramTest, AFileNamedOnTheCommandLineIsReadWithoutAPrompt)
 
 TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
 {
-    const std::string usage = "usage: histogram [--help] [--version] [-n] [-o PICTURE] [FILE]\n";
+    const std::string usage = "usage: histogram [--help] [--version] [-n] [-o PICTURE] [-t TITLE] [--no-wait] [FILE]\n";
+    const std::string notPng = "histogram: the picture is written as PNG, so ";
     struct Case {
         std::vector<std::string> arguments;
         int status;
         std::string outStart, err;
     } cases[] = {
         {{"--help"}, 0, "Usage: histogram [OPTION]... [FILE]\n", ""},
+        {{"-h"}, 0, "Usage: histogram [OPTION]... [FILE]\n", ""},
         {{"--version"}, 0, "histogram 1.0\n", ""},
         {{"--colour"}, 2, "", "histogram: unknown option \"--colour\"; " + usage},
         {{"a.txt", "b.txt"}, 2, "", "histogram: one file only, not also \"b.txt\"; " + usage},
@@ -201,6 +216,13 @@ TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
         {{"-o", "", "a.txt"}, 2, "", "histogram: the picture's file name is empty; " + usage},
         {{"--output=", "a.txt"}, 2, "", "histogram: the picture's file name is empty; " + usage},
         {{"--no-counts"}, 2, "", "histogram: unknown option \"--no-counts\"; " + usage},
+        {{"a.txt", "--title"}, 2, "", "histogram: option \"--title\" needs a title; " + usage},
+        {{"-o", "chart.jpg", "a.txt"}, 2, "",
+         notPng + "\"chart.jpg\" would hold PNG data under the name of another format (.jpg); use a name ending "
+                  "in .png\n"},
+        {{"--output=Chart.SVG", "a.txt"}, 2, "",
+         notPng + "\"Chart.SVG\" would hold PNG data under the name of another format (.SVG); use a name ending "
+                  "in .png\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments[0]);
@@ -245,7 +267,8 @@ TEST_F(ProgramTest, ALongNameIsShortenedButTheReasonStays)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.size());
         RunResult result = runToEnd({HISTOGRAM_PROGRAM, c.name}, folder->path(), "k", Environment{{}, {"DISPLAY"}});
-        EXPECT_EQ(result.out, "File \"" + c.shown + "\" cannot be found or opened!\n" + pauseLine);
+        EXPECT_EQ(result.out, "File \"" + c.shown + "\" cannot be found or opened!\n");
+        EXPECT_EQ(result.err, "histogram: \"" + c.shown + "\": File name too long\n");
         EXPECT_EQ(result.status, 1);
     }
 }
@@ -288,6 +311,7 @@ TEST_F(ProgramTest, AFileWithoutReadAccessCannotBeOpened)
     process.closeInput();
     EXPECT_EQ(process.wait(10000), 1);
     EXPECT_EQ(process.out(), prompt + "File \"locked.txt\" cannot be found or opened!\n" + pauseLine);
+    EXPECT_EQ(process.err(), "histogram: \"locked.txt\": Permission denied\n");
 }
 
 TEST_F(ProgramTest, APictureSavedFromTheRootFolderNamesItsPathOnce)
@@ -365,8 +389,9 @@ TEST(ProgramOutput, AnUnwritableStandardOutputEndsWithAFailureStatus)
         // A refusal lost with standard output is given on standard error.
         result = runToEnd(argv, folder.path(), "missing.txt\n", Environment{{}, {"DISPLAY"}});
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err, std::string("histogram: standard output could not be written (") + c.reason +
-                                  "): File \"missing.txt\" cannot be found or opened!\n");
+        EXPECT_EQ(result.err, std::string("histogram: \"missing.txt\": No such file or directory\n"
+                                          "histogram: standard output could not be written (") +
+                                  c.reason + "): File \"missing.txt\" cannot be found or opened!\n");
     }
 }
 

@@ -68,7 +68,7 @@ TEST(Resources, APictureFileThatOutgrowsTheFileSizeLimitLeavesTheOldFileAndNoOth
     argv.insert(argv.end(), {"-o", "chart.png", "example.txt"});
     RunResult result = runToEnd(argv, folder.path(), "k", Environment{{}, {"DISPLAY"}});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, exampleReport + pauseLine);
+    EXPECT_EQ(result.out, exampleReport);
     EXPECT_EQ(result.err, "histogram: window \"Histogram\" could not be saved as chart.png: File too large\n");
     EXPECT_EQ(folder.read("chart.png"), "the old picture");
     std::vector<std::string> names;

@@ -368,8 +368,8 @@ TEST_F(TerminalTest, ASignalEndsARunStoppedInTheBackground)
 {
     Shell shell(directory);
     ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
-    ASSERT_TRUE(shell.run(std::string(HISTOGRAM_PROGRAM) + " example.txt &"));
-    // It stops as it takes the terminal for its pause, as background jobs do.
+    ASSERT_TRUE(shell.run(std::string(HISTOGRAM_PROGRAM) + " &"));
+    // It stops as it reads the name from the terminal, as background jobs do.
     bool stopped = false;
     for (int tries = 0; tries < 100 && !stopped; ++tries) {
         std::size_t before = shell.out().size();
@@ -392,7 +392,7 @@ TEST_F(TerminalTest, ASignalEndsARunStoppedInTheBackground)
     shell.write("exit\n");
 }
 
-TEST_F(TerminalTest, CtrlZAndFgShowThePromptAgainOnlyOnATerminal)
+TEST_F(TerminalTest, WithItsFileTheRunPausesAtTheTerminalNotInItsOutput)
 {
     Shell shell(directory);
     ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
@@ -404,22 +404,27 @@ TEST_F(TerminalTest, CtrlZAndFgShowThePromptAgainOnlyOnATerminal)
         }
         return false;
     };
+    // Standard output goes to a file, as from make: the prompt is on the
+    // terminal, shown again after Ctrl+Z and fg, and a key there ends it.
     shell.write(std::string(HISTOGRAM_PROGRAM) + " example.txt >out.txt\n");
     ASSERT_TRUE(waitForPause()) << shell.out();
+    ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000)) << shell.out();
     for (int stop = 0; stop < 2; ++stop) {
         std::size_t before = shell.out().size();
         shell.write("\x1a");
         ASSERT_TRUE(shell.waitForOutput("Stopped", 10000, before)) << shell.out();
         ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, before)) << shell.out();
+        before = shell.out().size();
         shell.write("fg\n");
         ASSERT_TRUE(waitForPause()) << shell.out();
+        ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000, before)) << shell.out();
     }
     std::size_t before = shell.out().size();
     shell.write("k");
     ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, before)) << shell.out();
     std::ifstream file(directory + "/out.txt");
     std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written, exampleReport + pauseLine);
+    EXPECT_EQ(written, exampleReport);
     shell.write("exit\n");
 }
 

@@ -446,6 +446,9 @@ TEST_F(WindowTest, ThePictureFileIsWrittenWhenTheWindowClosesByAKeyOrItsCloseBut
 {
     ScratchFolder scratch;
     scratch.addExample();
+    // With its file on the command line and no terminal, the run waits for
+    // a key in its window alone, and shows no prompt.
+    const std::string modeLines = "For this run the mode is 9 which occurred 4 times.\n";
     auto start = [&](const std::string &pictureFile) {
         return std::make_unique<ChildProcess>(
             std::vector<std::string>{HISTOGRAM_PROGRAM, "-o", pictureFile, "example.txt"}, scratch.path(),
@@ -454,14 +457,15 @@ TEST_F(WindowTest, ThePictureFileIsWrittenWhenTheWindowClosesByAKeyOrItsCloseBut
 
     // Closed by a key, after Ctrl+S: the file holds what Ctrl+S keeps.
     std::unique_ptr<ChildProcess> program = start("chart.png");
-    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
+    ASSERT_TRUE(program->waitForOutput(modeLines, 10000)) << program->err();
     Window window = findWindow(display, "Histogram", 5000);
     ASSERT_NE(window, 0u);
     pressKey(display, window, XK_s, ControlMask);
     ASSERT_TRUE(program->waitForErrors("Histogram.png\n", 5000)) << program->err();
     EXPECT_EQ(scratch.read("chart.png"), "") << "written before the window closed";
-    program->write("k");
+    pressKey(display, window, XK_k, 0);
     EXPECT_EQ(program->wait(5000), 0);
+    EXPECT_EQ(program->out(), exampleReport);
     const std::string picture = scratch.read("Histogram.png");
     ASSERT_GT(picture.size(), 100u);
     EXPECT_EQ(scratch.read("chart.png"), picture);
@@ -470,7 +474,7 @@ TEST_F(WindowTest, ThePictureFileIsWrittenWhenTheWindowClosesByAKeyOrItsCloseBut
     // Closed by its close button: written over the old one, without a word.
     scratch.write("chart.png", "old");
     program = start("chart.png");
-    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
+    ASSERT_TRUE(program->waitForOutput(modeLines, 10000)) << program->err();
     pressCloseButton(display, findWindow(display, "Histogram", 5000));
     EXPECT_EQ(program->wait(5000), 0);
     EXPECT_EQ(scratch.read("chart.png"), picture);
@@ -478,11 +482,10 @@ TEST_F(WindowTest, ThePictureFileIsWrittenWhenTheWindowClosesByAKeyOrItsCloseBut
 
     // Closed by its close button, and the file cannot be written: status 2.
     program = start("nowhere/chart.png");
-    ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
+    ASSERT_TRUE(program->waitForOutput(modeLines, 10000)) << program->err();
     pressCloseButton(display, findWindow(display, "Histogram", 5000));
     EXPECT_EQ(program->wait(5000), 2);
-    EXPECT_EQ(program->out().compare(0, exampleReport.size() + pauseLine.size(), exampleReport + pauseLine), 0)
-        << program->out();
+    EXPECT_EQ(program->out(), exampleReport);
     EXPECT_EQ(program->err(),
               "histogram: window \"Histogram\" could not be saved as nowhere/chart.png: No such file or directory\n");
 }

@@ -38,6 +38,11 @@ int initwindow(int width, int height, const char *title = "graphics",
 // their threads have ended.
 void closegraph(int window = ALL_WINDOWS);
 
+// Whether a window (CURRENT_WINDOW: the current one) is shown on a display,
+// where a person can see it and type in it: 1, or 0 when it is drawn off
+// screen or closed.
+int isonscreen(int window = CURRENT_WINDOW);
+
 // Writes the picture of a window (CURRENT_WINDOW: the current one), exactly
 // its pixels, as a PNG file to the descriptor fd, which is left open. Safe
 // on any thread while the window is open, also in an at_quick_exit handler.
@@ -58,6 +63,9 @@ void line(int x1, int y1, int x2, int y2);
 void rectangle(int left, int top, int right, int bottom);
 void bar3d(int left, int top, int right, int bottom, int depth, int topflag);
 void outtextxy(int x, int y, const char *text);
+
+// The width in pixels of text drawn in the current window's font and size.
+int textwidth(const char *text);
 
 // The colour number at (x, y) of the current window; BLACK outside it.
 int getpixel(int x, int y);

@@ -19,6 +19,7 @@
 // registry's and then the surface's, one after the other.
 #include "graphics.h"
 
+#include "escape.h"
 #include "keys.h"
 #include "notice.h"
 #include "palette.h"
@@ -58,8 +59,12 @@ struct BgiWindow {
     ~BgiWindow()
     {
         std::string whyNot = screen ? screen->closeWindow() : offScreenReason;
-        if (!whyNot.empty() && !surface->pictureKept)
+        if (whyNot.empty())
+            return;
+        if (!surface->pictureKept)
             keepPicture(*surface, whyNot);
+        else if (!screen)  // a window kept off screen for want of a thread, not of a display
+            notice("%s; window \"%s\" was drawn off screen", whyNot.c_str(), escaped(surface->title.c_str()).c_str());
     }
 
     std::shared_ptr<Surface> surface;      // shared with the window's thread
@@ -81,11 +86,20 @@ Registry &registry()
     return windows;
 }
 
+// A window by its number (CURRENT_WINDOW: the current one), under the
+// registry's lock; null when there is none.
+BgiWindow *windowNumbered(Registry &windows, int window)
+{
+    if (window == CURRENT_WINDOW)
+        window = windows.current;
+    if (window < 0 || window >= int(windows.windows.size()))
+        return nullptr;
+    return windows.windows[std::size_t(window)].get();
+}
+
 BgiWindow *currentWindow(Registry &windows)
 {
-    if (windows.current < 0 || windows.current >= int(windows.windows.size()))
-        return nullptr;
-    return windows.windows[std::size_t(windows.current)].get();
+    return windowNumbered(windows, CURRENT_WINDOW);
 }
 
 // Changes the current window's drawing state; without a window nothing happens.
@@ -173,14 +187,23 @@ std::shared_ptr<Surface> surfaceOf(int window)
 {
     Registry &windows = registry();
     std::lock_guard<std::mutex> guard(windows.lock);
-    if (window == CURRENT_WINDOW)
-        window = windows.current;
-    if (window < 0 || window >= int(windows.windows.size()) || !windows.windows[std::size_t(window)])
-        return nullptr;
-    return windows.windows[std::size_t(window)]->surface;
+    BgiWindow *found = windowNumbered(windows, window);
+    return found ? found->surface : nullptr;
 }
 
 }  // namespace
+
+int isonscreen(int window)
+{
+    std::shared_ptr<WindowThread> screen;
+    {
+        Registry &windows = registry();
+        std::lock_guard<std::mutex> guard(windows.lock);
+        if (BgiWindow *found = windowNumbered(windows, window))
+            screen = found->screen;
+    }
+    return screen && screen->onScreen() ? 1 : 0;
+}
 
 int writepicture(int fd, int window)
 {
@@ -255,6 +278,17 @@ void outtextxy(int x, int y, const char *text)
     paint([=](Framebuffer &frame, const DrawingState &state) {
         return drawText(frame, x, y, text, state.font, state.charSize, state.color);
     });
+}
+
+int textwidth(const char *text)
+{
+    int font = DEFAULT_FONT, charSize = 1;
+    changeState([&](DrawingState &state) {
+        font = state.font;
+        charSize = state.charSize;
+    });
+    loadFont(font);
+    return measureText(text, font, charSize);
 }
 
 int getpixel(int x, int y)

@@ -104,6 +104,18 @@ public:
         return changed;
     }
 
+    int measure(const char *text, int font, int charSize)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        LoadedFace *loaded = sizedFace(faceFor(font).family, pixelSizeFor(charSize));
+        long long width = 0;
+        for (const char *next = text; loaded && *next;) {
+            if (const Glyph *shape = glyph(*loaded, utf8Decode(next)))
+                width += shape->advance;
+        }
+        return int(std::min(width, 1000000000LL));
+    }
+
     ~FontCache()
     {
         if (configuration)
@@ -255,6 +267,11 @@ void loadFont(int font)
     FaceChoice choice = faceFor(font);
     if (!fontCache().load(choice))
         notice("no font found for \"%s\"; its text is not drawn", escaped(choice.family).c_str());
+}
+
+int measureText(const char *text, int font, int charSize)
+{
+    return text ? fontCache().measure(text, font, charSize) : 0;
 }
 
 Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color)

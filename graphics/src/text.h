@@ -15,4 +15,9 @@ void loadFont(int font);
 // when loadFont found no typeface for it, or was not called.
 Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color);
 
+// The width in pixels of UTF-8 text in the typeface of a BGI font and
+// character size: the sum of its characters' advances; 0 when loadFont
+// found no typeface for it.
+int measureText(const char *text, int font, int charSize);
+
 #endif

@@ -67,6 +67,12 @@ bool WindowLink::stop(std::string &whyNotShown)
     return ended;
 }
 
+bool WindowLink::onScreen()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return settled && whyNot.empty() && !finished && !stopping;
+}
+
 void WindowLink::settle(const std::string &reason)
 {
     {

@@ -43,6 +43,8 @@ public:
     // when it did. whyNot says why the window is not (or no longer) on
     // screen, or is "" when it was shown to the end.
     bool stop(std::string &whyNot);
+    // Whether the window is on screen now.
+    bool onScreen();
 
     // The window's thread's side.
     // The window is on screen, or (with a reason) it is not, or no longer.

@@ -91,6 +91,11 @@ void WindowThread::waitUntilShown()
     link->waitUntilSettled();
 }
 
+bool WindowThread::onScreen()
+{
+    return !closed && link->onScreen();
+}
+
 void WindowThread::show()
 {
     link->handOver();

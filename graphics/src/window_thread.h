@@ -30,6 +30,9 @@ public:
     // be, at most a bound.
     void waitUntilShown();
 
+    // Whether the window is on the screen now.
+    bool onScreen();
+
     // Hands what was drawn on the surface to the thread and waits until it
     // has been written to the display connection, at most a bound.
     void show();

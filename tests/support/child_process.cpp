@@ -61,6 +61,9 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
             if (login_tty(slave) != 0)  // a new session, with the terminal as its own
                 _exit(126);
         } else {
+            // A session of its own, without a terminal: as under cron or CI,
+            // whatever terminal the tests were started at.
+            setsid();
             dup2(in[0], 0);
             dup2(out[1], 1);
             dup2(err[1], 2);

@@ -16,7 +16,8 @@ struct Environment {
 // How the child starts. It always starts with every signal at its default
 // disposition and none blocked, as a shell would start it.
 struct Launch {
-    bool onTerminal = false;  // a new pseudo-terminal as controlling terminal and all three streams
+    bool onTerminal = false;  // a new pseudo-terminal as controlling terminal and all three streams;
+                              // otherwise pipes, in a session without a terminal
     int ignoredSignal = 0;    // a signal to start with ignored, as nohup does
     uid_t user = 0;           // when set, the user (and group) to run as instead of this one
     bool nonBlockingInput = false;  // standard input starts non-blocking, as another program may leave it
