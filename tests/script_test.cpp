@@ -1,0 +1,246 @@
+// The program as scripts, make and pipelines run it: with its file on the
+// command line and no terminal, with --no-wait, with data from a pipe, and
+// with -o naming files that must never be destroyed. Run through a shell,
+// without a display; standard output, standard error and status exact.
+#include "child_process.h"
+#include "program_text.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <grp.h>
+#include <memory>
+#include <set>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class ScriptTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ScratchFolder> folder = std::make_unique<ScratchFolder>();
+
+    void SetUp() override { folder->addExample(); }
+
+    // Runs a shell command in the folder, histogram standing for the
+    // program, with the given standard input.
+    RunResult shell(const std::string &command, const std::string &input = "")
+    {
+        return runToEnd({"/bin/sh", "-c", "histogram() { '" + std::string(HISTOGRAM_PROGRAM) + "' \"$@\"; }; " + command},
+                        folder->path(), input, Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+    }
+
+    // The names in the folder.
+    std::set<std::string> files() const
+    {
+        std::set<std::string> names;
+        DIR *directory = opendir(folder->path().c_str());
+        while (dirent *entry = directory ? readdir(directory) : nullptr) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.insert(name);
+        }
+        if (directory)
+            closedir(directory);
+        return names;
+    }
+
+    // The picture of the worked example, as a run keeps it.
+    std::string examplePicture()
+    {
+        RunResult kept = shell("histogram -o reference.png example.txt");
+        EXPECT_EQ(kept.status, 0) << kept.err;
+        std::string picture = folder->read("reference.png");
+        std::remove((*folder / "reference.png").c_str());
+        return picture;
+    }
+};
+
+TEST_F(ScriptTest, ALoopOverFilesReadsEveryFileAndEatsNoneOfItsInput)
+{
+    folder->write("class01.txt", "3 1 2 2");
+    folder->write("class02.txt", "2 7 7");
+    folder->write("class03.txt", "1 4");
+    RunResult result = shell("ls class*.txt | while read f; do histogram -n -o \"${f%.txt}.png\" \"$f\" "
+                             "> \"${f%.txt}.out\" || echo \"$f failed\"; done; echo done");
+    EXPECT_EQ(result.out, "done\n");
+    EXPECT_EQ(result.status, 0);
+    // Without a count line: the first number of each file is a value too.
+    const int noCount01[9] = {1, 2, 1}, noCount02[9] = {0, 1, 0, 0, 0, 0, 2}, noCount03[9] = {1, 0, 0, 1};
+    EXPECT_EQ(folder->read("class01.out"), report(noCount01, 2, 2));
+    EXPECT_EQ(folder->read("class02.out"), report(noCount02, 7, 2));
+    EXPECT_EQ(result.err, "histogram: file \"class03.txt\": the values 1 and 4 each occur 1 time; the smallest is "
+                          "reported as the mode\n");
+    EXPECT_EQ(folder->read("class03.out"), report(noCount03, 1, 1));
+    for (const char *picture : {"class01.png", "class02.png", "class03.png"})
+        EXPECT_GT(folder->read(picture).size(), 100u) << picture;
+}
+
+TEST_F(ScriptTest, RunsThatNeedNoKey)
+{
+    const std::string picture = examplePicture();
+    struct Case {
+        const char *what;
+        std::string command, input;
+        std::string out, err;
+        int status;
+    } cases[] = {
+        {"a file and no terminal: no prompt, no wait", "histogram -o a.png example.txt; echo $?; cat", "k\n",
+         exampleReport + "0\nk\n", "", 0},
+        {"--no-wait with a file", "histogram --no-wait -o a.png example.txt", "", exampleReport, "", 0},
+        {"--no-wait without a file: the name from standard input, no pause", "histogram --no-wait -o a.png",
+         "example.txt\nk", namePrompt + exampleReport, "", 0},
+        {"--no-wait and a file refused", "histogram --no-wait missing.txt", "",
+         "File \"missing.txt\" cannot be found or opened!\n", "histogram: \"missing.txt\": No such file or directory\n",
+         1},
+        {"- is standard input", "printf '1 2 2 3 3 3 9 9 9 9' | histogram -n -o a.png -", "", exampleReport, "", 0},
+        {"- with a count line, from a file", "histogram -o a.png - < example.txt", "", exampleReport, "", 0},
+        {"- refused as standard input", "echo '2 1 x' | histogram -", "",
+         "Standard input: value 2 of 2 on line 1, \"x\", is not a whole number!\n", "", 1},
+        {"a pipe that never ends after the values", "(echo 10; echo 1 2 2 3 3 3 9 9 9 9; yes 4) | histogram -o a.png -",
+         "", exampleReport,
+         "histogram: standard input: its count (line 1) is 10, but at least 256 more values follow; they are "
+         "ignored. If the file has no count line, use --no-count.\n",
+         0},
+        {"a list separated by commas that never ends", "yes 1,2 | histogram -n -o a.png -", "",
+         "Standard input: value 1 on line 1, \"1,2\", is not a whole number! In this file values are separated by "
+         "commas; use blanks or line ends.\n",
+         "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult result = shell(c.command, c.input);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, c.status);
+        if (c.status == 0 && c.command.find("a.png") != std::string::npos) {
+            EXPECT_EQ(folder->read("a.png"), picture);
+        }
+        std::remove((*folder / "a.png").c_str());
+    }
+    EXPECT_EQ(files(), (std::set<std::string>{"example.txt"})) << "a picture went elsewhere";
+}
+
+TEST_F(ScriptTest, APictureNeverReplacesTheDataOrTheOutput)
+{
+    const std::string data = folder->read("example.txt");
+    const std::string clash = ": the chart's picture would replace it; name another file for the picture\n";
+    struct Case {
+        const char *what;
+        std::string command, input;
+        std::string out, err;
+    } cases[] = {
+        {"the data file", "histogram -o example.txt example.txt", "", "",
+         "histogram: \"example.txt\" is the data file" + clash},
+        {"the data file by another name", "histogram -o ./example.txt example.txt", "", "",
+         "histogram: \"./example.txt\" is the data file" + clash},
+        {"the data file typed at the prompt", "histogram -o example.txt", "example.txt\n", namePrompt,
+         "histogram: \"example.txt\" is the data file" + clash},
+        {"the data file as standard input", "histogram -o example.txt - < example.txt", "", "",
+         "histogram: \"example.txt\" is the data file" + clash},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult result = shell(c.command, c.input);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(folder->read("example.txt"), data);
+    }
+    // Standard output's file, however it is named: nothing is written to it.
+    for (const char *name : {"out.txt", "./out.txt"}) {
+        SCOPED_TRACE(name);
+        RunResult result = shell(std::string("histogram -o ") + name + " example.txt > out.txt");
+        EXPECT_EQ(result.err, "histogram: \"" + std::string(name) + "\" is where standard output goes" + clash);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(folder->read("out.txt"), "");
+    }
+    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "out.txt"}));
+}
+
+TEST_F(ScriptTest, APictureGoesThroughLinksDevicesAndPipes)
+{
+    const std::string picture = examplePicture();
+
+    // A symbolic link stays a link; its target is replaced beside it.
+    mkdir((*folder / "charts").c_str(), 0755);
+    folder->write("charts/chart.png", "old");
+    ASSERT_EQ(symlink("charts/chart.png", (*folder / "link.png").c_str()), 0);
+    RunResult result = shell("histogram -o link.png example.txt");
+    EXPECT_EQ(result.status, 0) << result.err;
+    struct stat status;
+    ASSERT_EQ(lstat((*folder / "link.png").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(folder->read("charts/chart.png"), picture);
+    // A link to a file that is not there yet makes it.
+    ASSERT_EQ(symlink("charts/new.png", (*folder / "new-link.png").c_str()), 0);
+    result = shell("histogram -o new-link.png example.txt");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder->read("charts/new.png"), picture);
+
+    // /dev/null takes the picture and stays what it is.
+    ASSERT_EQ(stat("/dev/null", &status), 0);
+    result = shell("histogram -o /dev/null example.txt");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    struct stat after;
+    ASSERT_EQ(stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode) && after.st_rdev == status.st_rdev);
+
+    // A named pipe streams it to whoever reads it.
+    ASSERT_EQ(mkfifo((*folder / "pipe.png").c_str(), 0644), 0);
+    result = shell("cat pipe.png > got.png & histogram -o pipe.png example.txt; s=$?; wait; exit $s");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder->read("got.png"), picture);
+    ASSERT_EQ(lstat((*folder / "pipe.png").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "charts", "link.png", "new-link.png", "pipe.png",
+                                              "got.png"}))
+        << "a temporary file was left";
+}
+
+TEST_F(ScriptTest, AReplacedPictureKeepsItsGroupAndMode)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another group";
+    folder->write("chart.png", "old");
+    const gid_t shared = 1;  // daemon: a group root is not the primary member of
+    ASSERT_EQ(chown((*folder / "chart.png").c_str(), 0, shared), 0);
+    ASSERT_EQ(chmod((*folder / "chart.png").c_str(), 0640), 0);
+    RunResult result = shell("histogram -o chart.png example.txt");
+    EXPECT_EQ(result.status, 0) << result.err;
+    struct stat status;
+    ASSERT_EQ(stat((*folder / "chart.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_gid, shared) << "the group lost its access";
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_GT(status.st_size, 100);
+}
+
+TEST_F(ScriptTest, ASignalWhileThePictureIsWrittenLeavesNoTemporaryFile)
+{
+    if (access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    // strace holds the picture's fsync for a while, so that the signal comes
+    // while the temporary file exists.
+    ChildProcess traced({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                         "inject=fsync:delay_enter=1000000", HISTOGRAM_PROGRAM, "-o", "chart.png", "example.txt"},
+                        folder->path(), Environment{{}, {"DISPLAY"}});
+    pid_t program = -1;
+    for (int waited = 0; waited < 10000 && program < 0; waited += 10) {
+        for (const std::string &name : files())
+            if (name.compare(0, 11, ".histogram-") == 0)
+                program = pid_t(std::stoi(name.substr(11)));
+        if (program < 0)
+            usleep(10000);
+    }
+    ASSERT_GT(program, 0) << "no temporary file appeared";
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    traced.wait(10000);
+    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "chart.png"})) << "a temporary file was left";
+}
+
+}  // namespace
