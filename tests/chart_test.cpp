@@ -1,6 +1,7 @@
 // The chart drawn off screen and read back pixel by pixel.
 #include "histogram.h"
 
+#include "escape.h"
 #include "golden.h"
 #include "graphics.h"
 #include "pixels.h"
@@ -209,15 +210,20 @@ TEST_F(ChartTest, FlatBarsAndAnEmptyChart)
 struct GoldenChart {
     const char *name;
     int counts[9];
+    const char *title;
 };
 
 const GoldenChart goldenCharts[] = {
-    {"example", {1, 2, 3, 0, 0, 0, 0, 0, 4}},
-    {"mixed-counts", {0, 7, 12, 29, 0, 1, 17, 9, 23}},  // one and two digits, zeros, the tallest unscaled bar
+    {"example", {1, 2, 3, 0, 0, 0, 0, 0, 4}, "Histogram"},
+    {"mixed-counts", {0, 7, 12, 29, 0, 1, 17, 9, 23}, "Histogram"},  // one and two digits, zeros, the tallest unscaled bar
+    {"title", {1, 2, 3, 0, 0, 0, 0, 0, 4}, "Class 7B, spring term"},  // centred on the title's line
+    // Shortened by whole characters, a UTF-8 one and an escaped control among them.
+    {"long-title", {0, 7, 12, 29, 0, 1, 17, 9, 23},
+     "R\xc3\xa9sultats de la classe 7B\t au trimestre de printemps, deuxi\xc3\xa8me examen, toutes sections"},
 };
 
 // Saves the current window's picture as the golden picture of that name.
-void remakeGolden(const std::string &name)
+void remakeGolden(const std::string &name, const std::string &title)
 {
     ScratchFolder folder;
     char here[4096];
@@ -225,7 +231,7 @@ void remakeGolden(const std::string &name)
     ASSERT_EQ(chdir(folder.path().c_str()), 0);
     closegraph(ALL_WINDOWS);  // an off-screen window keeps its picture as Histogram.png
     ASSERT_EQ(chdir(here), 0);
-    std::filesystem::copy_file(folder / "Histogram.png", goldenPath(name),
+    std::filesystem::copy_file(folder / (title + ".png"), goldenPath(name),
                                std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -234,9 +240,9 @@ TEST(ChartGolden, ChartsEqualTheirCommittedPicturesPixelForPixel)
     unsetenv("DISPLAY");
     for (const GoldenChart &golden : goldenCharts) {
         SCOPED_TRACE(golden.name);
-        histogram(9, golden.counts);
+        histogram(9, golden.counts, golden.title);
         if (std::getenv("HISTOGRAM_REMAKE_GOLDEN")) {
-            remakeGolden(golden.name);
+            remakeGolden(golden.name, escaped(golden.title));
             continue;
         }
         EXPECT_TRUE(matchesGolden(currentWindowPicture(640, 480), golden.name));

@@ -41,6 +41,23 @@ TEST(Resources, NoThreadForTheWindowKeepsTheChartOffScreen)
     EXPECT_TRUE(std::filesystem::exists(folder / "Histogram.png"));
 }
 
+TEST(Resources, NoThreadForTheWindowIsSaidWithAPictureFileToo)
+{
+    ScratchFolder folder;
+    folder.addExample();
+    chmod((folder / "example.txt").c_str(), 0644);
+    std::vector<std::string> argv = limited("--nproc=1", folder.addProgramForAnyone());
+    argv.insert(argv.end(), {"-o", "chart.png", "example.txt"});
+    ChildProcess program(argv, folder.path(), Environment{{}, {"DISPLAY"}}, Launch{false, 0, getuid() == 0 ? nobody : 0});
+    program.closeInput();
+    EXPECT_EQ(program.wait(20000), 0) << program.err();
+    EXPECT_EQ(program.out(), exampleReport);
+    EXPECT_EQ(program.err(), "histogram: the window's thread could not be started: Resource temporarily unavailable; "
+                             "window \"Histogram\" was drawn off screen\n");
+    EXPECT_TRUE(std::filesystem::exists(folder / "chart.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Histogram.png"));
+}
+
 TEST(Resources, AFileSizeLimitOnStandardOutputIsAFailedOutputNotAnEnd)
 {
     // Standard output appends to a file already at the limit, so that the

@@ -490,6 +490,27 @@ TEST_F(WindowTest, ThePictureFileIsWrittenWhenTheWindowClosesByAKeyOrItsCloseBut
               "histogram: window \"Histogram\" could not be saved as nowhere/chart.png: No such file or directory\n");
 }
 
+TEST_F(WindowTest, NoWaitDrawsTheWholeChartOnScreenAndClosesIt)
+{
+    ScratchFolder scratch;
+    scratch.addExample();
+    // Through the counting relay: the chart goes to the display, whole.
+    XRelay relay(displayName());
+    ASSERT_FALSE(relay.display().empty());
+    ChildProcess program({HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png", "--title", "Class 7B, spring term", "example.txt"},
+                         scratch.path(), Environment{{"DISPLAY=" + relay.display()}, {}});
+    EXPECT_EQ(program.wait(10000), 0);
+    EXPECT_EQ(program.out(), exampleReport);
+    EXPECT_EQ(program.err(), "") << "the window was not shown";
+    EXPECT_GT(relay.bytesToServer(), 10000) << "the chart did not reach the display";
+    PalettePicture picture;
+    ASSERT_TRUE(readPalettePng(scratch / "chart.png", picture));
+    PalettePicture titled;
+    ASSERT_TRUE(readGolden("title", titled));
+    EXPECT_TRUE(samePicture(picture, titled, "title"));
+    EXPECT_EQ(findWindow(display, "Class 7B, spring term", 0), 0u) << "the window stayed";
+}
+
 TEST_F(WindowTest, AKeyInTheChartWindowEndsThePause)
 {
     std::unique_ptr<ChildProcess> program = startProgram();
