@@ -6,5 +6,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" build >&2
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >&2
-cmake --build "$root/build" --target histogram -j "$(nproc)" >&2
+cmake --build "$root/build" --target histogram manpage -j "$(nproc)" >&2
 exec "$root/build/histogram"
