@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-struct WindowLink;
+class WindowLink;
 
 // The name a window's thread goes by (in a debugger, top, /proc).
 const char windowThreadName[] = "bgi window";
