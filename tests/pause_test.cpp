@@ -2,10 +2,13 @@
 // before it is written until after, so that a key arriving meanwhile can
 // never end the line between the two and leave a prompt after its end.
 #include "pause.h"
+#include "process_state.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <sys/syscall.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -48,8 +51,15 @@ TEST(PauseLine, ANoticeHoldsThePromptLineUntilItHasBeenWritten)
         ASSERT_EQ(write(input.ours, "k", 1), 1);  // the key is there at once
 
         noticeBegins();
-        std::thread pause([] { pauseForKey(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::atomic<pid_t> pausing{0};
+        std::thread pause([&pausing] {
+            pausing = pid_t(syscall(SYS_gettid));
+            pauseForKey();
+        });
+        for (int waited = 0; waited < 5000 && pausing == 0; ++waited)
+            std::this_thread::yield();
+        // The pause waits for the prompt line's lock, the key already there.
+        EXPECT_TRUE(sleepsInCall(getpid(), pausing, {SYS_futex}, 5000));
         fcntl(output.ours, F_SETFL, O_NONBLOCK);
         char early[64];
         ssize_t duringNotice = read(output.ours, early, sizeof early);

@@ -162,8 +162,11 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut)
         {"SIGTRAP", [](TerminalProgram &program) { kill(program.pid(), SIGTRAP); }, 128 + SIGTRAP},
         {"Ctrl+S, no longer flow control", [](TerminalProgram &program) { program.write("\x13"); }, 0},
     };
-    for (const WayOut &way : ways)
+    for (const WayOut &way : ways) {
         endDuringThePause(way, "");
+        if (HasFailure())
+            return;  // the rest would each wait out their time-outs
+    }
 }
 
 TEST_F(TerminalTest, ASignalIgnoredFromTheStartStaysIgnoredDuringThePause)
@@ -284,7 +287,7 @@ TEST_F(TerminalTest, WhatIsTypedAfterTheKeyIsLeftForTheShell)
         ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000, from)) << shell.out();
         const std::string answer = "ahead-" + std::to_string(key.second);
         shell.write(std::string(key.first) + "echo ahead-$((" + std::to_string(key.second) + " + 0))\n");
-        EXPECT_TRUE(shell.waitForOutput(answer, 10000, from)) << "the typed-ahead command was lost: " << shell.out();
+        ASSERT_TRUE(shell.waitForOutput(answer, 10000, from)) << "the typed-ahead command was lost: " << shell.out();
         if (key.second == 42) {
             shell.write(std::string(HISTOGRAM_PROGRAM) + "\n");
             ASSERT_TRUE(promptReady(shell)) << shell.out();
@@ -344,7 +347,7 @@ TEST_F(TerminalTest, ANameIsTakenByteForByteInAnyLocale)
             ASSERT_TRUE(program.waitForOutput(namePrompt, 10000)) << program.out();
         }
         program.write("donn\xc3\xa9" "es.txt\n");
-        EXPECT_TRUE(program.waitForOutput("For this run the mode is 4 which occurred 2 times.", 10000)) << program.out();
+        ASSERT_TRUE(program.waitForOutput("For this run the mode is 4 which occurred 2 times.", 10000)) << program.out();
         ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
         program.write("k");
         EXPECT_EQ(program.wait(5000), 0);
@@ -434,6 +437,9 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
     std::ofstream(directory + "/a&b.txt") << "2 5 5";
     mkdir((directory + "/folder").c_str(), 0755);
     std::ofstream(directory + "/folder/inner.txt") << "2 6 6";
+    mkdir((directory + "/nest").c_str(), 0755);
+    mkdir((directory + "/nest/sub").c_str(), 0755);
+    std::ofstream(directory + "/nest/sub/deep.txt") << "2 7 7";
     struct Typing {
         const char *what;
         std::string keys;
@@ -446,6 +452,7 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
         {"nor one with a character a shell would quote", "a\t\n", "the mode is 5 which occurred 2 times."},
         {"the whole line is the name completed, blanks and all", "my d\t\n", "the mode is 4 which occurred 2 times."},
         {"a folder, then on into it", "fol\t\t\n", "the mode is 6 which occurred 2 times."},
+        {"a folder inside a folder, then on into it", "nes\t\t\t\n", "the mode is 7 which occurred 2 times."},
     };
     // Nine left arrows in place of the blanks: the cursor back after the "e".
     std::string &arrows = typings[0].keys;
@@ -460,7 +467,7 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
             if (key == '\t')
                 usleep(100000);  // a completion is shown before the next key
         }
-        EXPECT_TRUE(program.waitForOutput("For this run " + typing.modeLine, 10000)) << program.out();
+        ASSERT_TRUE(program.waitForOutput("For this run " + typing.modeLine, 10000)) << program.out();
         ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
         program.write("k");
         EXPECT_EQ(program.wait(5000), 0);
@@ -480,6 +487,8 @@ TEST_F(TerminalTest, TheTerminalIsRestoredHoweverThePromptEnds)
         {"SIGTERM", [](TerminalProgram &program) { kill(program.pid(), SIGTERM); }, 128 + SIGTERM},
     };
     for (const Ending &ending : endings) {
+        if (HasFailure())
+            return;
         SCOPED_TRACE(ending.what);
         TerminalProgram program(directory, "");
         ASSERT_TRUE(promptReady(program));

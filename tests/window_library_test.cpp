@@ -7,6 +7,7 @@
 #include "golden.h"
 #include "graphics.h"
 #include "pixels.h"
+#include "process_state.h"
 #include "x_relay.h"
 #include "xvfb.h"
 
@@ -22,11 +23,14 @@
 #include <unistd.h>
 #include <fstream>
 #include <filesystem>
+#include <cstdio>
 #include <cstring>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
+#include <sys/syscall.h>
 #include <map>
 #include <iterator>
 #include <string>
@@ -116,6 +120,33 @@ TEST_F(WindowLibraryTest, KeysTypedInAWindowWaitForGetch)
     EXPECT_EQ(getch(), 0) << "a key without a character comes as 0 and a code";
     EXPECT_EQ(getch(), int(XK_Left & 0xFF));
     EXPECT_FALSE(kbhit());
+}
+
+TEST_F(WindowLibraryTest, AKeyWakesAGetchAlreadyWaiting)
+{
+    initwindow(100, 80, "waiting", 0, 0, false, false);
+    Window window = findWindow(display, "waiting", 5000);
+    ASSERT_NE(window, 0u);
+    std::promise<int> taken;
+    std::future<int> key = taken.get_future();
+    std::atomic<pid_t> reader{0};
+    std::thread waiting([&] {
+        reader = pid_t(syscall(SYS_gettid));
+        taken.set_value(getch());
+    });
+    for (int waited = 0; waited < 5000 && reader == 0; ++waited)
+        std::this_thread::yield();
+    // The key comes once getch sleeps, waiting for one.
+    ASSERT_TRUE(sleepsInCall(getpid(), reader, {SYS_futex}, 5000));
+    pressKey(display, window, XK_b, 0);
+    if (key.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Nothing can end that getch now: end the test program at once.
+        ADD_FAILURE() << "the waiting getch was never woken";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    EXPECT_EQ(key.get(), 'b');
+    waiting.join();
 }
 
 #ifdef HISTOGRAM_ALLOCATION_LIMIT

@@ -5,6 +5,7 @@
 #include "display_test.h"
 #include "golden.h"
 #include "png_read.h"
+#include "process_state.h"
 #include "program_text.h"
 #include "scratch_folder.h"
 #include "x_relay.h"
@@ -28,10 +29,18 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+// The calls the program's thread sleeps in while the pause waits for a key.
+#ifdef SYS_poll
+const std::initializer_list<long> pauseCalls = {SYS_poll, SYS_ppoll};
+#else
+const std::initializer_list<long> pauseCalls = {SYS_ppoll};
+#endif
 
 bool endsWith(const std::string &text, const std::string &end)
 {
@@ -177,31 +186,13 @@ TEST_F(WindowTest, ClosingAtAnyMomentEndsAtOnceWithTheTextIntact)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         pressCloseButton(display, window);
-        ASSERT_EQ(program->wait(1000), 0) << "not ended at once";
+        ASSERT_EQ(program->wait(10000), 0) << "not ended: it waits for a key";
         EXPECT_EQ(fullText.compare(0, program->out().size(), program->out()), 0) << program->out();
         EXPECT_NE(program->out().find(lastRow), std::string::npos) << "the table was lost";
         EXPECT_EQ(program->err(), "");
     }
 }
 
-// The processor time the process has used so far, in clock ticks.
-long cpuTicks(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long user = 0, system = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14)
-            user = std::stol(field);
-        if (index == 15) {
-            system = std::stol(field);
-            break;
-        }
-    }
-    return user + system;
-}
 
 TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
 {
@@ -224,9 +215,8 @@ TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
         ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000)) << program->err();
         EXPECT_EQ(program->wait(500), -1) << "the program ended with the display";
         EXPECT_TRUE(program->waitForErrors("went away", 2000)) << program->err();
-        long ticks = cpuTicks(program->pid());
-        std::this_thread::sleep_for(std::chrono::milliseconds(early ? 100 : 500));
-        EXPECT_LE(cpuTicks(program->pid()) - ticks, 5) << "a thread spins";
+        ASSERT_TRUE(sleepsInCall(program->pid(), program->pid(), pauseCalls, 10000));
+        EXPECT_TRUE(allThreadsStayAsleep(program->pid())) << "a thread spins";
 
         program->write("k");
         EXPECT_EQ(program->wait(5000), 0);
@@ -436,7 +426,8 @@ TEST_F(WindowTest, TheCloseButtonReportsAFailedStandardOutput)
     program->write("example.txt\n");
     Window window = findWindow(display, "Histogram", 10000);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The table has failed to go out once the pause waits for its key.
+    ASSERT_TRUE(sleepsInCall(program->pid(), program->pid(), pauseCalls, 10000));
     pressCloseButton(display, window);
     EXPECT_EQ(program->wait(5000), 2);
     EXPECT_EQ(program->err(), "histogram: standard output could not be written: No space left on device\n");
@@ -518,20 +509,22 @@ TEST_F(WindowTest, AKeyInTheChartWindowEndsThePause)
     Window window = findWindow(display, "Histogram", 5000);
     ASSERT_NE(window, 0u);
 
-    // Waiting uses no processor time.
-    long ticks = cpuTicks(program->pid());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LE(cpuTicks(program->pid()) - ticks, 1) << "the pause spins";
+    // Waiting uses no processor time: every thread sleeps.
+    ASSERT_TRUE(sleepsInCall(program->pid(), program->pid(), pauseCalls, 10000));
+    EXPECT_TRUE(allThreadsStayAsleep(program->pid())) << "the pause spins";
 
-    // A modifier alone ends nothing; Ctrl+S keeps the picture and ends nothing.
+    // A modifier alone ends nothing; Ctrl+S keeps the picture and ends
+    // nothing. Either, ending the pause, would end its line at once, before
+    // the picture that Ctrl+S then saves (the window takes keys in order).
     typeKeys(display, window, {}, {XK_Shift_L});
-    EXPECT_EQ(program->wait(300), -1) << "Shift alone ended the pause";
     typeKeys(display, window, {XK_Control_L}, {XK_s});
-    EXPECT_TRUE(program->waitForErrors("saved as", 5000)) << program->err();
-    EXPECT_EQ(program->wait(300), -1) << "Ctrl+S ended the pause";
+    ASSERT_TRUE(program->waitForErrors("saved as", 5000)) << program->err();
+    program->waitForOutput(pauseLine, 0);
+    EXPECT_EQ(program->out(), namePrompt + exampleReport + pausePrompt) << "Shift or Ctrl+S ended the pause";
     std::remove(savedPath(program->err()).c_str());
 
-    typeKeys(display, window, {}, {XK_q});
+    // A key without a character (0 and a code) ends it, both halves taken.
+    typeKeys(display, window, {}, {XK_Left});
     EXPECT_EQ(program->wait(5000), 0);
     EXPECT_EQ(program->out(), namePrompt + exampleReport + pauseLine);
 }

@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <utmp.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ void closeIfOpen(int &fd)
 ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::string &directory,
                            const Environment &environment, const Launch &launch)
 {
+    pid_t test = getpid();
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     int slave = -1;
     if (launch.onTerminal) {
@@ -49,6 +51,10 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
+        // The child ends with the test program however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != test)
+            _exit(126);
         for (int number = 1; number < NSIG; ++number)
             std::signal(number, SIG_DFL);
         sigset_t none;
@@ -112,6 +118,10 @@ termios ChildProcess::terminalModes() const
 ChildProcess::~ChildProcess()
 {
     if (status < 0 && child > 0) {
+        // Off a terminal the child leads a process group of its own, with
+        // whatever it started (a shell's commands): all of it ends here.
+        if (terminal < 0)
+            kill(-child, SIGKILL);
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +13,14 @@ XvfbServer::XvfbServer(const std::vector<std::string> &options)
     int ready[2];
     if (pipe(ready) != 0)
         return;
+    pid_t test = getpid();
     server = fork();
     if (server == 0) {
+        // The server ends with the test program however that ends: a crash,
+        // an abort, ctest's time-out.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != test)
+            _exit(127);
         close(ready[0]);
         int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, 0);

@@ -1,0 +1,18 @@
+// What a process or one of its threads is doing, read from /proc: for tests
+// that wait for an event (a thread asleep in a call) rather than for time.
+#ifndef TESTS_PROCESS_STATE_H
+#define TESTS_PROCESS_STATE_H
+
+#include <initializer_list>
+#include <sys/types.h>
+
+// Waits up to timeoutMs for thread tid of process pid to sleep inside one
+// of the given system calls (numbers from <sys/syscall.h>); whether it did.
+bool sleepsInCall(pid_t pid, pid_t tid, std::initializer_list<long> calls, int timeoutMs);
+
+// Whether every thread of process pid is asleep, in twenty looks a
+// millisecond apart: a thread that spins shows as running (runnable) in
+// them however busy the machine is.
+bool allThreadsStayAsleep(pid_t pid);
+
+#endif
