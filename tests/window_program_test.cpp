@@ -485,21 +485,31 @@ TEST_F(WindowTest, NoWaitDrawsTheWholeChartOnScreenAndClosesIt)
 {
     ScratchFolder scratch;
     scratch.addExample();
-    // Through the counting relay: the chart goes to the display, whole.
-    XRelay relay(displayName());
-    ASSERT_FALSE(relay.display().empty());
-    ChildProcess program({HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png", "--title", "Class 7B, spring term", "example.txt"},
-                         scratch.path(), Environment{{"DISPLAY=" + relay.display()}, {}});
-    EXPECT_EQ(program.wait(10000), 0);
-    EXPECT_EQ(program.out(), exampleReport);
-    EXPECT_EQ(program.err(), "") << "the window was not shown";
-    EXPECT_GT(relay.bytesToServer(), 10000) << "the chart did not reach the display";
-    PalettePicture picture;
-    ASSERT_TRUE(readPalettePng(scratch / "chart.png", picture));
     PalettePicture titled;
     ASSERT_TRUE(readGolden("title", titled));
-    EXPECT_TRUE(samePicture(picture, titled, "title"));
-    EXPECT_EQ(findWindow(display, "Class 7B, spring term", 0), 0u) << "the window stayed";
+    // With its file on the command line, and with the name typed.
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named ? "FILE" : "the name typed");
+        // Through the counting relay: the chart goes to the display, whole.
+        XRelay relay(displayName());
+        ASSERT_FALSE(relay.display().empty());
+        std::vector<std::string> argv = {HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png", "--title",
+                                         "Class 7B, spring term"};
+        if (named)
+            argv.push_back("example.txt");
+        ChildProcess program(argv, scratch.path(), Environment{{"DISPLAY=" + relay.display()}, {}});
+        if (!named)
+            program.write("example.txt\n");
+        EXPECT_EQ(program.wait(10000), 0);
+        EXPECT_EQ(program.out(), (named ? "" : namePrompt) + exampleReport);
+        EXPECT_EQ(program.err(), "") << "the window was not shown";
+        EXPECT_GT(relay.bytesToServer(), 10000) << "the chart did not reach the display";
+        PalettePicture picture;
+        ASSERT_TRUE(readPalettePng(scratch / "chart.png", picture));
+        EXPECT_TRUE(samePicture(picture, titled, "title"));
+        EXPECT_EQ(findWindow(display, "Class 7B, spring term", 0), 0u) << "the window stayed";
+        std::remove((scratch / "chart.png").c_str());
+    }
 }
 
 TEST_F(WindowTest, AKeyInTheChartWindowEndsThePause)
