@@ -21,6 +21,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 #include <sys/stat.h>
 #include <termios.h>
@@ -367,31 +369,52 @@ TEST_F(TerminalTest, AnUnknownTerminalTypeGetsThePlainPromptWithoutAWord)
     EXPECT_EQ(program.out().find(namePrompt), 0u) << "something came before the prompt: " << program.out();
 }
 
+// The state of a process as /proc tells it: 'T' stopped, 'Z' ended and not
+// yet collected by its parent, 0 when it is gone; and the number of the
+// signal that ended it, once it has.
+char processState(pid_t pid, int *endingSignal = nullptr)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string::size_type end = text.rfind(')');
+    if (end == std::string::npos || end + 2 >= text.size())
+        return 0;
+    if (endingSignal) {
+        std::istringstream fields(text.substr(end + 2));
+        std::string field;
+        for (int index = 3; fields >> field; ++index)
+            if (index == 52)  // exit_code, as waitpid would give it
+                *endingSignal = std::stoi(field) & 0x7f;
+    }
+    return text[end + 2];
+}
+
 TEST_F(TerminalTest, ASignalEndsARunStoppedInTheBackground)
 {
     Shell shell(directory);
     ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
-    ASSERT_TRUE(shell.run(std::string(HISTOGRAM_PROGRAM) + " &"));
-    // It stops as it reads the name from the terminal, as background jobs do.
-    bool stopped = false;
-    for (int tries = 0; tries < 100 && !stopped; ++tries) {
-        std::size_t before = shell.out().size();
-        ASSERT_TRUE(shell.run("jobs"));
-        stopped = shell.out().find("Stopped", before) != std::string::npos;
-        if (!stopped)
-            usleep(50000);
-    }
-    ASSERT_TRUE(stopped) << shell.out();
-    std::size_t before = shell.out().size();
+    std::size_t started = shell.out().size();
+    // Quoted apart, so that the echoed command does not read as its output.
+    ASSERT_TRUE(shell.run(std::string(HISTOGRAM_PROGRAM) + " & echo \"pid\"\"=$!\""));
+    std::string::size_type at = shell.out().find("pid=", started);
+    ASSERT_NE(at, std::string::npos) << shell.out();
+    pid_t program = pid_t(std::stol(shell.out().substr(at + 4)));
+    // It stops as it reads the name from the terminal, as background jobs
+    // do. The shell's own list of jobs may lag behind: the process's state
+    // is the proof.
+    char state = 0;
+    for (int waited = 0; waited < 10000 && (state = processState(program)) != 'T'; waited += 5)
+        usleep(5000);
+    ASSERT_EQ(state, 'T') << shell.out();
     ASSERT_TRUE(shell.run("kill %1"));
-    bool ended = false;
-    for (int tries = 0; tries < 100 && !ended; ++tries) {
-        ASSERT_TRUE(shell.run("jobs"));
-        ended = shell.out().find("Terminated", before) != std::string::npos;
-        if (!ended)
-            usleep(50000);
+    int endingSignal = 0;
+    for (int waited = 0; waited < 10000 && (state = processState(program, &endingSignal)) != 'Z' && state != 0;
+         waited += 5)
+        usleep(5000);
+    EXPECT_TRUE(state == 'Z' || state == 0) << "the job stays stopped, state " << state;
+    if (state == 'Z') {
+        EXPECT_EQ(endingSignal, SIGTERM);
     }
-    EXPECT_TRUE(ended) << "the job stays stopped: " << shell.out().substr(before);
     shell.write("exit\n");
 }
 
