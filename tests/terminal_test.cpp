@@ -48,8 +48,10 @@ class TerminalProgram : public ChildProcess {
 public:
     // ignoring names a signal the program starts with ignored, as nohup does.
     TerminalProgram(const std::string &directory, const std::string &display, int ignoring = 0,
-                    const std::vector<std::string> &arguments = {}, const std::vector<std::string> &set = {})
-        : ChildProcess(withProgram(arguments), directory, personal(display, set), Launch{true, ignoring})
+                    const std::vector<std::string> &arguments = {}, const std::vector<std::string> &set = {},
+                    bool controlling = true)
+        : ChildProcess(withProgram(arguments), directory, personal(display, set),
+                       Launch{true, ignoring, 0, false, !controlling})
     {
     }
 
@@ -168,6 +170,37 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut)
         endDuringThePause(way, "");
         if (HasFailure())
             return;  // the rest would each wait out their time-outs
+    }
+}
+
+TEST_F(TerminalTest, ATerminalThatIsNotTheControllingOneIsPutBackToo)
+{
+    // Standard input a terminal of another session's, as a supervisor's or
+    // an editor's pseudo-terminal is, or one under setsid.
+    const struct {
+        int signal;
+        bool atThePause;
+    } endings[] = {
+        {SIGTERM, true},  {SIGPWR, true},   {SIGABRT, true},  {SIGSEGV, true},  {SIGINT, true},
+        {SIGALRM, false}, {SIGUSR1, false}, {SIGUSR2, false}, {SIGPIPE, false}, {SIGXCPU, false},
+        {SIGVTALRM, false},
+    };
+    for (const auto &ending : endings) {
+        SCOPED_TRACE(std::string(strsignal(ending.signal)) + (ending.atThePause ? " at the pause" : " at the prompt"));
+        TerminalProgram program(directory, "", 0, {}, {}, false);
+        ASSERT_TRUE(promptReady(program)) << program.out();
+        if (ending.atThePause) {
+            program.write("example.txt\n");
+            ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+            for (int waited = 0; waited < 10000 && (program.terminalModes().c_lflag & ICANON); waited += 5)
+                usleep(5000);
+        }
+        ASSERT_FALSE(program.terminalModes().c_lflag & ICANON) << "the modes were never changed";
+        kill(program.pid(), ending.signal);
+        EXPECT_EQ(program.wait(5000), 128 + ending.signal);
+        EXPECT_TRUE(sameModes(program.terminalModes(), program.modesAtStart())) << "the terminal was left changed";
+        if (HasFailure())
+            return;
     }
 }
 

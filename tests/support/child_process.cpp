@@ -62,7 +62,13 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (launch.ignoredSignal)
             std::signal(launch.ignoredSignal, SIG_IGN);
-        if (launch.onTerminal) {
+        if (launch.onTerminal && launch.terminalNotControlling) {
+            close(terminal);
+            setsid();  // a new session; the terminal, opened before, does not become its own
+            for (int stream = 0; stream < 3; ++stream)
+                dup2(slave, stream);
+            close(slave);
+        } else if (launch.onTerminal) {
             close(terminal);
             if (login_tty(slave) != 0)  // a new session, with the terminal as its own
                 _exit(126);

@@ -21,6 +21,8 @@ struct Launch {
     int ignoredSignal = 0;    // a signal to start with ignored, as nohup does
     uid_t user = 0;           // when set, the user (and group) to run as instead of this one
     bool nonBlockingInput = false;  // standard input starts non-blocking, as another program may leave it
+    bool terminalNotControlling = false;  // with onTerminal: a session without a controlling terminal, the
+                                          // pseudo-terminal only its streams (a supervisor's, setsid's)
 };
 
 class ChildProcess {
