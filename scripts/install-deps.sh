@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libedit-dev libncurses-dev fonts-dejavu-core)
 if [[ "${1:-build}" == test ]]; then
     # The versionless clang runtime matches the release's default clang.
-    packages+=(googletest libgtest-dev libxtst-dev xvfb strace clang libclang-rt-dev dpkg-dev file lintian)
+    packages+=(googletest libgtest-dev libxtst-dev xvfb xauth strace clang libclang-rt-dev dpkg-dev file lintian)
 fi
 
 missing=()

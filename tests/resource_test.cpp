@@ -114,6 +114,11 @@ TEST(Resources, FewDescriptorsSayThatKeysInTheWindowAreNotSeen)
                                  "many open files); use the console\n"),
               std::string::npos)
         << program.err();
+    // Every line is the program's own: fontconfig, which would want files
+    // of its own, is not asked for a face that is there but cannot open.
+    std::istringstream lines(program.err());
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.compare(0, 11, "histogram: "), 0) << line;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -479,6 +480,33 @@ TEST_F(WindowTest, ThePictureFileIsWrittenWhenTheWindowClosesByAKeyOrItsCloseBut
     EXPECT_EQ(program->out(), exampleReport);
     EXPECT_EQ(program->err(),
               "histogram: window \"Histogram\" could not be saved as nowhere/chart.png: No such file or directory\n");
+}
+
+TEST_F(WindowTest, AServerThatRefusesTheProgramIsQuotedInItsOwnNotice)
+{
+    // A server that wants one cookie, and a client that has another.
+    ScratchFolder scratch;
+    scratch.addExample();
+    const std::string serverCookies = scratch / "server-cookies", clientCookies = scratch / "client-cookies";
+    ASSERT_EQ(std::system(("xauth -q -f '" + serverCookies + "' add :0 . 0123456789abcdef0123456789abcdef").c_str()), 0);
+    XvfbServer guarded({"-auth", serverCookies, "-screen", "0", "800x600x24"});
+    ASSERT_FALSE(guarded.display().empty());
+    ASSERT_EQ(std::system(("xauth -q -f '" + clientCookies + "' add '" + guarded.display() +
+                           "' . ffffffffffffffffffffffffffffffff").c_str()),
+              0);
+    ChildProcess program({HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png", "example.txt"}, scratch.path(),
+                         Environment{{"DISPLAY=" + guarded.display(), "XAUTHORITY=" + clientCookies}, {}});
+    EXPECT_EQ(program.wait(10000), 0);
+    // With -o and no display nothing is said, and nothing else writes there.
+    EXPECT_EQ(program.err(), "");
+    // Without it, one notice, the server's reason within it.
+    RunResult typed = runToEnd({HISTOGRAM_PROGRAM}, scratch.path(), "example.txt\n",
+                               Environment{{"DISPLAY=" + guarded.display(), "XAUTHORITY=" + clientCookies}, {}});
+    const std::string start = "histogram: cannot open display \"" + guarded.display() +
+                              "\" (the server said: Invalid MIT-MAGIC-COOKIE-1 key); window \"Histogram\" was drawn "
+                              "off screen and saved as ";
+    EXPECT_EQ(typed.err.compare(0, start.size(), start), 0) << typed.err;
+    EXPECT_EQ(std::count(typed.err.begin(), typed.err.end(), '\n'), 1) << typed.err;
 }
 
 TEST_F(WindowTest, NoWaitDrawsTheWholeChartOnScreenAndClosesIt)

@@ -10,6 +10,10 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <mutex>
 #include <list>
@@ -50,6 +54,7 @@ struct LoadedFace {
     std::string family;
     FT_Face face = nullptr;  // null when the family could not be loaded
     int pixelSize = 0;       // the size the face is set to
+    std::string failure;     // why the face there is could not be loaded; "" when there is none
 };
 
 // A rendered glyph, kept so that each character is rasterised once per size.
@@ -128,14 +133,18 @@ public:
     }
 
     // Loads a choice's face, once; false when it was tried just now and
-    // there is none.
-    bool load(const FaceChoice &choice)
+    // failed, with why in failure ("" when there is no face at all).
+    bool load(const FaceChoice &choice, std::string &failure)
     {
         std::lock_guard<std::mutex> guard(lock);
         if (loadedFace(choice.family))
             return true;
-        faces.push_back(LoadedFace{choice.family, openFace(choice)});
-        return faces.back().face != nullptr;
+        LoadedFace loaded;
+        loaded.family = choice.family;
+        loaded.face = openFace(choice, loaded.failure);
+        faces.push_back(loaded);
+        failure = loaded.failure;
+        return loaded.face != nullptr;
     }
 
 private:
@@ -193,24 +202,49 @@ private:
         return &glyphs.emplace(key, std::move(glyph)).first->second;
     }
 
-    FT_Face openFace(const FaceChoice &choice)
+    // The face the library was built with; fontconfig only when its file is
+    // missing. A face that is there but cannot be loaded (short of memory
+    // or of descriptors) is a failure of its own, with failure saying why:
+    // fontconfig, which needs both, is then not the way out.
+    FT_Face openFace(const FaceChoice &choice, std::string &failure)
     {
-        if (!library && FT_Init_FreeType(&library) != 0) {
-            library = nullptr;
+        if (!library) {
+            FT_Error error = FT_Init_FreeType(&library);
+            if (error != 0) {
+                library = nullptr;
+                failure = error == FT_Err_Out_Of_Memory ? "out of memory" : "the font library cannot start";
+                return nullptr;
+            }
+        }
+        FT_Error error = 0;
+        if (FT_Face face = open(choice.path, 0, error))
+            return face;
+        if (*choice.path && access(choice.path, F_OK) == 0) {
+            failure = whyNotOpened(choice.path, error);
             return nullptr;
         }
-        if (FT_Face face = open(choice.path, 0))
-            return face;
         std::string path;
         int index = 0;
-        return findFile(choice.family, path, index) ? open(path.c_str(), index) : nullptr;
+        return findFile(choice.family, path, index) ? open(path.c_str(), index, error) : nullptr;
     }
 
-    // A scalable face from a file; null when there is none.
-    FT_Face open(const char *path, int index)
+    // Why a face file that is there could not be loaded.
+    static std::string whyNotOpened(const char *path, FT_Error error)
+    {
+        if (error == FT_Err_Out_Of_Memory)
+            return "out of memory";
+        int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::strerror(errno);
+        close(fd);
+        return "not a font FreeType can read";
+    }
+
+    // A scalable face from a file; null, with FreeType's error, when there is none.
+    FT_Face open(const char *path, int index, FT_Error &error)
     {
         FT_Face face = nullptr;
-        if (!*path || FT_New_Face(library, path, index, &face) != 0)
+        if (!*path || (error = FT_New_Face(library, path, index, &face)) != 0)
             return nullptr;
         if (!FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);
@@ -265,8 +299,14 @@ FontCache &fontCache()
 void loadFont(int font)
 {
     FaceChoice choice = faceFor(font);
-    if (!fontCache().load(choice))
+    std::string failure;
+    if (fontCache().load(choice, failure))
+        return;
+    if (failure.empty())
         notice("no font found for \"%s\"; its text is not drawn", escaped(choice.family).c_str());
+    else
+        notice("the font for \"%s\" cannot be loaded (%s); its text is not drawn", escaped(choice.family).c_str(),
+               failure.c_str());
 }
 
 int measureText(const char *text, int font, int charSize)

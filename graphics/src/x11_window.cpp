@@ -13,16 +13,69 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
+
+// What Xlib writes straight to standard error while it connects (a server
+// that refuses says why, "Invalid MIT-MAGIC-COOKIE-1 key"), taken so that it
+// is given in the window's own notice. The program's thread waits for the
+// window meanwhile, so nothing else of the process writes there then.
+class ConnectionTalkTaken {
+public:
+    ConnectionTalkTaken()
+    {
+        std::fflush(stderr);
+        taken = memfd_create("connection-talk", MFD_CLOEXEC);
+        saved = taken >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+        if (saved >= 0) {
+            dup2(taken, STDERR_FILENO);
+        } else if (taken >= 0) {
+            close(taken);  // short of descriptors: the connection needs this one more
+            taken = -1;
+        }
+    }
+
+    // What was written, one line, its line ends made blanks.
+    std::string release()
+    {
+        std::string talk;
+        if (saved >= 0) {
+            std::fflush(stderr);
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+            saved = -1;
+            char text[512];
+            ssize_t length = pread(taken, text, sizeof text - 1, 0);
+            for (ssize_t i = 0; i < length; ++i)
+                talk += text[i] == '\n' ? ' ' : text[i];
+            while (!talk.empty() && talk.back() == ' ')
+                talk.pop_back();
+        }
+        if (taken >= 0)
+            close(taken);
+        taken = -1;
+        return talk;
+    }
+
+    ~ConnectionTalkTaken() { release(); }
+    ConnectionTalkTaken(const ConnectionTalkTaken &) = delete;
+    ConnectionTalkTaken &operator=(const ConnectionTalkTaken &) = delete;
+
+private:
+    int taken = -1;
+    int saved = -1;
+};
 
 // One X11 window and its display connection, owned and used only by the
 // window's thread.
@@ -53,6 +106,7 @@ private:
     Surface &surface;
     ScreenUpdate update;  // what the server shows and what it must be sent
     bool opening = false;
+    ConnectionTalkTaken *connectionTalk = nullptr;  // while opening
     bool exposed = false;
     bool gone = false;    // the connection or the window is lost
     bool windowExists = false;
@@ -110,6 +164,8 @@ void X11Window::run(int left, int top)
 
 void X11Window::lostWhileConnecting()
 {
+    if (connectionTalk)
+        connectionTalk->release();
     link.abandon("the display went away");
     for (;;)
         pause();
@@ -136,12 +192,18 @@ bool X11Window::create(int left, int top, std::string &whyNot)
     // The keyboard extension costs two round trips and is not needed for
     // the few keys a window takes.
     XkbIgnoreExtension(True);
+    ConnectionTalkTaken talk;
+    connectionTalk = &talk;
     opening = true;
     display = XOpenDisplay(nullptr);
     opening = false;
+    connectionTalk = nullptr;
+    std::string said = talk.release();
     if (!display) {
         const char *name = XDisplayName(nullptr);
         whyNot = name && *name ? "cannot open display \"" + escaped(name) + "\"" : "no display is set";
+        if (!said.empty())
+            whyNot += " (the server said: " + escaped(said.c_str()) + ")";
         return false;
     }
     XSetIOErrorExitHandler(display, onConnectionLost, this);
