@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <mutex>
 
 namespace {
@@ -11,6 +13,7 @@ struct NoticeHooks {
     std::mutex lock;  // one notice at a time, hooks included
     void (*before)(void) = nullptr;
     void (*after)(void) = nullptr;
+    int fd = STDERR_FILENO;  // where notices go
 };
 
 NoticeHooks &hooks()
@@ -49,6 +52,13 @@ void setNoticeHooks(void (*before)(void), void (*after)(void))
     registered.after = after;
 }
 
+void setNoticeDescriptor(int fd)
+{
+    NoticeHooks &registered = hooks();
+    std::lock_guard<std::mutex> guard(registered.lock);
+    registered.fd = fd;
+}
+
 void notice(const char *format, ...)
 {
     char line[8192];
@@ -62,7 +72,16 @@ void notice(const char *format, ...)
     std::lock_guard<std::mutex> guard(registered.lock);
     if (registered.before)
         registered.before();
-    std::fprintf(stderr, "%s\n", line);
+    std::size_t size = std::strlen(line);
+    line[size] = '\n';  // in place of the terminator, which the buffer keeps room for
+    for (std::size_t written = 0; written <= size;) {
+        ssize_t part = write(registered.fd, line + written, size + 1 - written);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0)
+            break;  // a standard error that cannot be written has nowhere to say so
+        written += std::size_t(part);
+    }
     if (registered.after)
         registered.after();
 }

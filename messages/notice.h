@@ -17,6 +17,11 @@ std::string formatted(const char *format, ...) __attribute__((format(printf, 1, 
 // strings from outside in it are to be passed through escaped() first.
 void notice(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// Where notices are written: standard error (2) unless a duplicate of it
+// is given, for the time descriptor 2 itself is taken to hear what another
+// library writes there.
+void setNoticeDescriptor(int fd);
+
 // Functions run before and after each notice, each may be null; see
 // setnoticehooks in graphics.h.
 void setNoticeHooks(void (*before)(void), void (*after)(void));

@@ -2,8 +2,8 @@
 // drawing call puts on the connection, keys typed in a window, closegraph.
 #ifdef HISTOGRAM_ALLOCATION_LIMIT
 #include "allocation_limit.h"
-#include "display_test.h"
 #endif
+#include "display_test.h"
 #include "golden.h"
 #include "graphics.h"
 #include "pixels.h"

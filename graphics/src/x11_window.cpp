@@ -29,8 +29,9 @@ namespace {
 
 // What Xlib writes straight to standard error while it connects (a server
 // that refuses says why, "Invalid MIT-MAGIC-COOKIE-1 key"), taken so that it
-// is given in the window's own notice. The program's thread waits for the
-// window meanwhile, so nothing else of the process writes there then.
+// is given in the window's own notice. Notices go on to the real standard
+// error meanwhile, also when a connection that never completes keeps
+// descriptor 2 taken for good.
 class ConnectionTalkTaken {
 public:
     ConnectionTalkTaken()
@@ -39,6 +40,7 @@ public:
         taken = memfd_create("connection-talk", MFD_CLOEXEC);
         saved = taken >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
         if (saved >= 0) {
+            setNoticeDescriptor(saved);
             dup2(taken, STDERR_FILENO);
         } else if (taken >= 0) {
             close(taken);  // short of descriptors: the connection needs this one more
@@ -53,6 +55,7 @@ public:
         if (saved >= 0) {
             std::fflush(stderr);
             dup2(saved, STDERR_FILENO);
+            setNoticeDescriptor(STDERR_FILENO);
             close(saved);
             saved = -1;
             char text[512];
