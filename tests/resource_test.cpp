@@ -58,6 +58,42 @@ TEST(Resources, NoThreadForTheWindowIsSaidWithAPictureFileToo)
     EXPECT_FALSE(std::filesystem::exists(folder / "Histogram.png"));
 }
 
+TEST(Resources, ShortOfAddressSpaceARunNeverDiesAndKeepsItsModeLines)
+{
+    // From where the loader cannot map the libraries to where all is well,
+    // in steps: at each, the run works, or it never started.
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb could not be started";
+    ScratchFolder folder;
+    folder.addExample();
+    const std::string modeLine = "For this run the mode is 9 which occurred 4 times.\n";
+    for (const std::string &display : {std::string(), server.display()}) {
+        SCOPED_TRACE(display.empty() ? "no display" : "a display");
+        bool started = false;
+        for (long kib = 12 * 1024; kib <= 32 * 1024; kib += 128) {
+            SCOPED_TRACE(std::to_string(kib) + " KiB");
+            std::vector<std::string> argv = limited("--as=" + std::to_string(kib * 1024), HISTOGRAM_PROGRAM);
+            argv.insert(argv.end(), {"--no-wait", "-o", "chart.png", "example.txt"});
+            RunResult result = runToEnd(argv, folder.path(), "", Environment{{"DISPLAY=" + display}, {}});
+            if (result.status == 127 && !started)
+                continue;  // the libraries could not be mapped: nothing ran
+            started = true;
+            // 2 when the picture's file, too, was short of memory.
+            ASSERT_TRUE(result.status == 0 ||
+                        (result.status == 2 && result.err.find("could not be saved as chart.png: out of memory") !=
+                                                   std::string::npos))
+                << result.status << ": " << result.err;
+            EXPECT_TRUE(result.out.size() >= modeLine.size() &&
+                        result.out.compare(result.out.size() - modeLine.size(), modeLine.size(), modeLine) == 0)
+                << result.out;
+            std::istringstream lines(result.err);
+            for (std::string line; std::getline(lines, line);)
+                ASSERT_EQ(line.compare(0, 11, "histogram: "), 0) << line;
+        }
+        EXPECT_TRUE(started) << "no limit was enough";
+    }
+}
+
 TEST(Resources, AFileSizeLimitOnStandardOutputIsAFailedOutputNotAnEnd)
 {
     // Standard output appends to a file already at the limit, so that the

@@ -201,23 +201,26 @@ Framebuffer pictureOf(Surface &surface)
 
 void keepPicture(Surface &surface, const std::string &offScreenReason)
 {
-    std::string outcome;
+    const std::string shownTitle = escaped(surface.title.c_str());
+    const char *title = shownTitle.c_str();
+    const char *why = offScreenReason.c_str();
+    const char *joint = offScreenReason.empty() ? "" : "; ";
+    const char *where = offScreenReason.empty() ? "" : " was drawn off screen and";
     try {
         Framebuffer picture = pictureOf(surface);
         std::string path, reason;
-        outcome = withoutSizeSignal([&] { return saveNewPicture(picture, surface.title, path, reason); })
-                      ? "saved as " + escaped(path.c_str())
-                      : "could not be saved as " + escaped(path.c_str()) + ": " + reason;
+        bool saved = withoutSizeSignal([&] { return saveNewPicture(picture, surface.title, path, reason); });
+        std::string shownPath = escaped(path.c_str());
+        if (saved)
+            notice("%s%swindow \"%s\"%s saved as %s", why, joint, title, where, shownPath.c_str());
+        else
+            notice("%s%swindow \"%s\"%s could not be saved as %s: %s", why, joint, title, where, shownPath.c_str(),
+                   reason.c_str());
     } catch (const std::bad_alloc &) {
-        // Short of memory: a save that fails like any other, the program goes on.
-        outcome = "could not be saved: out of memory";
+        // Short of memory: a save that fails like any other, the program goes
+        // on; said without asking for more.
+        notice("%s%swindow \"%s\"%s could not be saved: out of memory", why, joint, title, where);
     }
-    std::string shownTitle = escaped(surface.title.c_str());
-    const char *title = shownTitle.c_str();
-    if (offScreenReason.empty())
-        notice("window \"%s\" %s", title, outcome.c_str());
-    else
-        notice("%s; window \"%s\" was drawn off screen and %s", offScreenReason.c_str(), title, outcome.c_str());
 }
 
 int writePicture(Surface &surface, int fd)

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 #include <mutex>
@@ -236,7 +238,15 @@ private:
         int fd = ::open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return std::strerror(errno);
+        struct stat status;
+        std::size_t size = fstat(fd, &status) == 0 ? std::size_t(status.st_size) : 0;
         close(fd);
+        // FreeType gives "unknown format" also when each of its drivers ran
+        // short of memory: room for the file and as much again tells the two apart.
+        void *room = std::malloc(2 * size + 65536);
+        if (!room)
+            return "out of memory";
+        std::free(room);
         return "not a font FreeType can read";
     }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeEndsProcess, WindowActions actions)
     : surface(std::move(surface)), wakeFd(wakeFd), closeEndsProcess(closeEndsProcess), actions(actions)
@@ -45,10 +46,10 @@ void WindowLink::handOver()
     std::unique_lock<std::mutex> guard(lock);
     // Only a window on screen is waited for, and not again once it has
     // failed to keep up within the bound.
-    if (!settled || !whyNot.empty() || finished || stalled)
+    if (!settled || whyNot[0] != '\0' || finished || stalled)
         return;
     if (!stateChanged.wait_for(guard, displayBound,
-                               [this, wanted] { return writtenUpTo >= wanted || !whyNot.empty() || finished; }))
+                               [this, wanted] { return writtenUpTo >= wanted || whyNot[0] != '\0' || finished; }))
         stalled = true;
 }
 
@@ -61,8 +62,8 @@ bool WindowLink::stop(std::string &whyNotShown)
     wake();
     std::unique_lock<std::mutex> guard(lock);
     bool ended = !abandoned && stateChanged.wait_for(guard, displayBound, [this] { return finished; });
-    if (!ended && whyNot.empty())
-        whyNot = "the display did not answer";
+    if (!ended && whyNot[0] == '\0')
+        keepReason("the display did not answer");
     whyNotShown = whyNot;
     return ended;
 }
@@ -70,15 +71,20 @@ bool WindowLink::stop(std::string &whyNotShown)
 bool WindowLink::onScreen()
 {
     std::lock_guard<std::mutex> guard(lock);
-    return settled && whyNot.empty() && !finished && !stopping;
+    return settled && whyNot[0] == '\0' && !finished && !stopping;
 }
 
-void WindowLink::settle(const std::string &reason)
+void WindowLink::keepReason(const char *reason)
+{
+    if (whyNot[0] == '\0')
+        std::snprintf(whyNot, sizeof whyNot, "%s", reason);
+}
+
+void WindowLink::settle(const char *reason)
 {
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (whyNot.empty())
-            whyNot = reason;
+        keepReason(reason);
         settled = true;
     }
     stateChanged.notify_all();
@@ -106,12 +112,11 @@ void WindowLink::written(unsigned long long change)
     stateChanged.notify_all();
 }
 
-void WindowLink::abandon(const std::string &reason)
+void WindowLink::abandon(const char *reason)
 {
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (whyNot.empty())
-            whyNot = reason;
+        keepReason(reason);
         settled = true;
         abandoned = true;
     }

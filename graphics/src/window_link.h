@@ -48,13 +48,13 @@ public:
 
     // The window's thread's side.
     // The window is on screen, or (with a reason) it is not, or no longer.
-    void settle(const std::string &reason = "");
+    void settle(const char *reason = "");
     bool isStopping();
     // The last change handed over, and that it and all before it are on the connection.
     unsigned long long handedOver();
     void written(unsigned long long change);
     // The thread will never end (it sleeps for good), for the reason given.
-    void abandon(const std::string &reason);
+    void abandon(const char *reason);
     // The thread has ended.
     void finish();
     void takeWakeUps();
@@ -72,7 +72,8 @@ private:
     std::condition_variable stateChanged;  // something below changed
     bool stopping = false;                 // the window is to close
     bool settled = false;                  // the window is on screen, or known not to be
-    std::string whyNot;                    // why it is not (or no longer) on screen
+    char whyNot[256] = {};                 // why it is not (or no longer) on screen; kept
+                                           // without allocating, as it may say memory ran out
     unsigned long long requested = 0;      // changes handed to the window's thread
     unsigned long long writtenUpTo = 0;    // ... of which all up to this one are on the connection
     bool stalled = false;                  // the last hand-over was not taken within the bound
@@ -80,6 +81,7 @@ private:
     bool abandoned = false;                // the window's thread will never end
 
     void wake();
+    void keepReason(const char *reason);  // the first reason stays; under the lock
 };
 
 #endif

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -51,12 +52,17 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     pthread_setname_np(pthread_self(), windowThreadName);
+    // No exception leaves the thread (which would end the process): the
+    // window is given up and kept off screen. Nothing here allocates, so
+    // that a failure for want of memory cannot fail again.
     try {
         serveX11Window(*link, left, top);
+    } catch (const std::bad_alloc &) {
+        link->settle("the window failed: out of memory");
     } catch (const std::exception &error) {
-        // No exception leaves the thread (which would end the process): the
-        // window is given up and kept off screen.
-        link->settle(std::string("the window failed: ") + error.what());
+        char reason[256];
+        std::snprintf(reason, sizeof reason, "the window failed: %s", error.what());
+        link->settle(reason);
     }
     link->finish();
 }

@@ -158,7 +158,7 @@ void X11Window::run(int left, int top)
 {
     std::string whyNot;
     if (!create(left, top, whyNot)) {
-        link.settle(whyNot);
+        link.settle(whyNot.c_str());
         return;
     }
     serve();
