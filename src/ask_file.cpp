@@ -6,13 +6,10 @@
 
 #include "escape.h"
 #include "input.h"
+#include "line_editor.h"
 #include "notice.h"
-#include "terminal.h"
 #include "streams.h"
 #include "utf8.h"
-
-#include <editline/readline.h>
-#include <termcap.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -62,18 +59,6 @@ bool tooManyCharacters(const char *name, bool utf8)
     return name[firstCharacters(name, nameCharacters, utf8)] != '\0';
 }
 
-// Whether the line editor can be used: a person at a terminal whose type is
-// known (or not given, which it takes as a dumb one), in a UTF-8 locale, the
-// only one in which it keeps every byte of what is typed. Otherwise the
-// terminal's own line editing serves, which keeps every byte.
-bool editorFits(bool utf8)
-{
-    if (!utf8 || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return false;
-    const char *type = std::getenv("TERM");
-    return !type || !*type || tgetent(nullptr, type) == 1;
-}
-
 enum class NameRead { complete, tooLong, hasNul };
 
 // Reads one line of standard input into name. A line end of "\n" or "\r\n"
@@ -113,106 +98,30 @@ NameRead readName(char *name, bool utf8)
     return tooLong ? NameRead::tooLong : hasNul ? NameRead::hasNul : NameRead::complete;
 }
 
-// The names in the folder of a partly typed name that start as its last
-// part does, each as the whole line would read with it: a folder's with a
-// "/" after it, so that the next Tab goes on into it.
-std::vector<std::string> namesStartingAs(const std::string &typed)
-{
-    std::string::size_type slash = typed.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
-    std::string start = typed.substr(folder.size());
-    std::vector<std::string> names;
-    DIR *entries = opendir(folder.empty() ? "." : folder.c_str());
-    if (!entries)
-        return names;
-    while (dirent *entry = readdir(entries)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == ".." || name.compare(0, start.size(), start) != 0)
-            continue;
-        if (name[0] == '.' && (start.empty() || start[0] != '.'))
-            continue;  // hidden unless asked for
-        struct stat status;
-        std::string path = folder + name;
-        bool isFolder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-        names.push_back(isFolder ? path + "/" : path);
-    }
-    closedir(entries);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Completes the whole line, blanks and all, as a file's name, and inserts
-// the name as it is, never quoted: a name is taken exactly as typed. In the
-// editor's form: what replaces the line (the names' common start), then the
-// names, in memory the editor frees.
-char **completeName(const char *, int, int)
-{
-    rl_attempted_completion_over = 1;  // no completion of the editor's own
-    std::vector<std::string> names = namesStartingAs(std::string(rl_line_buffer, std::size_t(rl_point)));
-    if (names.empty())
-        return nullptr;
-    std::size_t common = names[0].size();
-    for (const std::string &name : names) {
-        std::size_t same = 0;
-        while (same < common && same < name.size() && name[same] == names[0][same])
-            ++same;
-        common = same;
-    }
-    char **matches = static_cast<char **>(std::calloc(names.size() + 2, sizeof(char *)));
-    if (!matches)
-        return nullptr;
-    matches[0] = strndup(names[0].c_str(), common);
-    for (std::size_t i = 0; i < names.size() && names.size() > 1; ++i)
-        matches[i + 1] = strdup(names[i].c_str());
-    return matches;
-}
-
 // Reads the name with a line editor (arrow keys, the usual editing keys,
 // Tab completing file names) when a person types it at a terminal; the line
 // as typed otherwise.
 NameRead promptForName(char *name, bool utf8)
 {
-    if (!editorFits(utf8)) {
+    const char *editorLocale = lineEditorLocale(utf8);
+    if (!editorLocale) {
         std::fputs(namePrompt, stdout);
         flushStandardOutput();
         return readName(name, utf8);
     }
     flushStandardOutput();
-    // A completed name gets no blank after it: blanks are part of a name,
-    // and the whole line is the name that Tab completes.
-    rl_completion_append_character = '\0';
-    rl_basic_word_break_characters = "";
-    rl_completer_quote_characters = "";
-    rl_attempted_completion_function = completeName;
-    // The editor reads a terminal left non-blocking as if it had ended:
-    // it is made to wait, and left as it was found afterwards.
-    int flags = fcntl(STDIN_FILENO, F_GETFL);
-    bool nonBlocking = flags >= 0 && (flags & O_NONBLOCK);
-    if (nonBlocking)
-        fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-    // The editor reads characters in the environment's locale; the rest of
-    // the program keeps the C locale, so that its output is the same in all.
-    setlocale(LC_CTYPE, "");
-    char *line;
-    {
-        TerminalKept modesKept(nullptr, true);
-        line = readline(namePrompt);
-    }
-    setlocale(LC_CTYPE, "C");
-    if (nonBlocking)
-        fcntl(STDIN_FILENO, F_SETFL, flags);
-    if (!line) {  // the end of input; the prompt's line is ended
+    std::string line;
+    if (!editLine(namePrompt, editorLocale, line)) {  // the end of input; the prompt's line is ended
         std::fputs("\n", stdout);
         name[0] = '\0';
         return NameRead::complete;
     }
-    std::size_t length = std::strlen(line);
-    bool tooLong = length > std::size_t(nameCapacity - 1) || tooManyCharacters(line, utf8);
-    length = std::min(length, std::size_t(nameCapacity - 1));
-    std::memcpy(name, line, length);
+    bool hasNul = line.find('\0') != std::string::npos;
+    bool tooLong = line.size() > std::size_t(nameCapacity - 1) || tooManyCharacters(line.c_str(), utf8);
+    std::size_t length = std::min(line.size(), std::size_t(nameCapacity - 1));
+    std::memcpy(name, line.data(), length);
     name[length] = '\0';
-    std::free(line);
-    return tooLong ? NameRead::tooLong : NameRead::complete;
+    return tooLong ? NameRead::tooLong : hasNul ? NameRead::hasNul : NameRead::complete;
 }
 
 // Says what of the file was left out after the last value needed.

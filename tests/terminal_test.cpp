@@ -496,6 +496,9 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
     mkdir((directory + "/nest").c_str(), 0755);
     mkdir((directory + "/nest/sub").c_str(), 0755);
     std::ofstream(directory + "/nest/sub/deep.txt") << "2 7 7";
+    std::ofstream(directory + "/caf\xe9.txt") << "2 8 8";  // Latin-1, as an older system names it
+    std::ofstream(directory + "/caf.txt") << "2 1 1";      // which a dropped byte would read
+    std::ofstream(directory + "/lat\xe9.txt") << "2 3 3";
     struct Typing {
         const char *what;
         std::string keys;
@@ -509,14 +512,19 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
         {"the whole line is the name completed, blanks and all", "my d\t\n", "the mode is 4 which occurred 2 times."},
         {"a folder, then on into it", "fol\t\t\n", "the mode is 6 which occurred 2 times."},
         {"a folder inside a folder, then on into it", "nes\t\t\t\n", "the mode is 7 which occurred 2 times."},
+        {"a byte that is not UTF-8, typed, is kept", "caf\xe9.txt\n", "the mode is 8 which occurred 2 times."},
+        {"Tab on the one name that holds such a byte", "lat\t\n", "the mode is 3 which occurred 2 times."},
     };
     // Nine left arrows in place of the blanks: the cursor back after the "e".
     std::string &arrows = typings[0].keys;
     for (std::string::size_type at = arrows.find(' '); at != std::string::npos; at = arrows.find(' ', at + 3))
         arrows.replace(at, 3, "\x1b[D");
-    for (const Typing &typing : typings) {
-        SCOPED_TRACE(typing.what);
-        TerminalProgram program(directory, "");
+    // In a UTF-8 locale, and in the C locale of servers and containers,
+    // where the editor serves too.
+    for (const Typing &typing : typings)
+    for (const std::vector<std::string> &locale : {std::vector<std::string>{}, {"LC_ALL=C"}}) {
+        SCOPED_TRACE(std::string(typing.what) + (locale.empty() ? " (C.UTF-8)" : " (C)"));
+        TerminalProgram program(directory, "", 0, {}, locale);
         ASSERT_TRUE(promptReady(program));
         for (char key : typing.keys) {
             program.write(std::string(1, key));
