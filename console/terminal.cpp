@@ -107,9 +107,11 @@ void restoreTerminal()
     TerminalModes &modes = terminal();
     if (!modes.changed.exchange(false))
         return;
+    int savedErrno = errno;  // as a signal handler must
     pid_t foreground = tcgetpgrp(modes.fd);
     if (foreground == -1 || foreground == getpgrp())
         tcsetattr(modes.fd, TCSANOW, &modes.saved);
+    errno = savedErrno;
 }
 
 // The handlers of the ending signals and, when asked, of Ctrl+Z; the ones

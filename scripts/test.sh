@@ -60,7 +60,10 @@ pass_name="ThreadSanitizer"
 tests_of_pass="with the thread sanitizer"
 echo "== ThreadSanitizer"
 configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DHISTOGRAM_SANITIZE=thread
-run_tests build-tsan --timeout 300 -R 'Window|Terminal|Graphics|Chart'
+# (A run stopped in the background and then killed is left out: the
+# sanitizer runs a signal's handler only at a point of its own choosing,
+# which a job stop can come before.)
+run_tests build-tsan --timeout 300 -R 'Window|Terminal|Graphics|Chart' -E 'ASignalEndsARunStoppedInTheBackground'
 
 joined="$(printf '%s, ' "${summary[@]}")"
 echo "all tests passed: ${joined%, }"

@@ -58,7 +58,12 @@ bool allThreadsStayAsleep(pid_t pid)
         while (dirent *entry = readdir(tasks)) {
             if (entry->d_name[0] == '.')
                 continue;
-            char state = stateOf(pid, pid_t(std::stol(entry->d_name)));
+            pid_t tid = pid_t(std::stol(entry->d_name));
+            // The program's own threads: its main one and its windows'. A
+            // sanitizer's threads of its own come and go as they please.
+            if (tid != pid && readAll(taskPath(pid, tid) + "/comm") != "bgi window\n")
+                continue;
+            char state = stateOf(pid, tid);
             asleep = asleep && (state == 'S' || state == 0);
         }
         closedir(tasks);

@@ -10,9 +10,9 @@
 // of the given system calls (numbers from <sys/syscall.h>); whether it did.
 bool sleepsInCall(pid_t pid, pid_t tid, std::initializer_list<long> calls, int timeoutMs);
 
-// Whether every thread of process pid is asleep, in twenty looks a
-// millisecond apart: a thread that spins shows as running (runnable) in
-// them however busy the machine is.
+// Whether the program's threads (its main thread and its windows', "bgi
+// window") are asleep, in twenty looks a millisecond apart: a thread that
+// spins shows as running (runnable) in them however busy the machine is.
 bool allThreadsStayAsleep(pid_t pid);
 
 #endif
