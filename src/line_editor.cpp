@@ -177,11 +177,25 @@ std::vector<std::string> namesStartingAs(const std::string &typed)
 char **completeName(const char *, int, int)
 {
     rl_attempted_completion_over = 1;  // no completion of the editor's own
-    std::vector<std::string> names = namesStartingAs(fromEditor(rl_line_buffer, std::size_t(rl_point)));
-    if (names.empty())
-        return nullptr;
+    const std::string typed(rl_line_buffer, std::size_t(rl_point));
+    std::vector<std::string> names = namesStartingAs(fromEditor(typed.data(), typed.size()));
     for (std::string &name : names)
         name = toEditor(name);
+    // The editor rings the bell for a completion of its own even when one
+    // name fits, and not when none does, where a person expects it: one
+    // name is inserted here, without a bell, and none rings it.
+    if (names.size() == 1 && names[0].compare(0, typed.size(), typed) == 0) {
+        rl_insert_text(names[0].c_str() + typed.size());
+        // Shown again from the line's start: the completed line is longer.
+        std::fputs("\r", rl_outstream ? rl_outstream : stdout);
+        rl_forced_update_display();
+        return nullptr;
+    }
+    if (names.empty()) {
+        std::fputs("\a", rl_outstream ? rl_outstream : stdout);
+        std::fflush(rl_outstream ? rl_outstream : stdout);
+        return nullptr;
+    }
     std::size_t common = names[0].size();
     for (const std::string &name : names) {
         std::size_t same = 0;

@@ -539,6 +539,35 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
     }
 }
 
+TEST_F(TerminalTest, TabRingsTheBellOnlyWhenNoneOrSeveralNamesFit)
+{
+    std::ofstream(directory + "/bell-one.txt") << "2 4 4";
+    std::ofstream(directory + "/twin-1.txt") << "2 4 4";
+    std::ofstream(directory + "/twin-2.txt") << "2 4 4";
+    const struct {
+        const char *typed;
+        bool bell;
+        const char *shown;  // what the line shows once Tab has done its work
+    } tabs[] = {
+        {"bell-o\t", false, "bell-one.txt"},
+        {"nothing-fits\t", true, "\a"},
+        {"twin\t", true, "\a"},
+    };
+    for (const auto &tab : tabs) {
+        SCOPED_TRACE(tab.typed);
+        TerminalProgram program(directory, "");
+        ASSERT_TRUE(promptReady(program));
+        std::size_t from = program.out().size();
+        program.write(tab.typed);
+        ASSERT_TRUE(program.waitForOutput(tab.shown, 10000, from)) << program.out();
+        EXPECT_EQ(program.out().find('\a', from) != std::string::npos, tab.bell) << program.out().substr(from);
+        program.write("\x15" "example.txt\n");  // Ctrl+U: the line anew
+        ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+        program.write("k");
+        EXPECT_EQ(program.wait(5000), 0);
+    }
+}
+
 TEST_F(TerminalTest, TheTerminalIsRestoredHoweverThePromptEnds)
 {
     struct Ending {
