@@ -135,18 +135,18 @@ int writeIntoStream(const std::string &path)
 // Writes the picture where path leads; the reason when it cannot.
 bool writePictureTo(const std::string &path, std::string &reason)
 {
-    const std::string target = targetOf(path);
+    // stat follows every link, /proc's and /dev/fd's to a pipe too.
     struct stat old;
-    bool exists = stat(target.c_str(), &old) == 0;
+    bool exists = stat(path.c_str(), &old) == 0;
     int failure;
     if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
-        failure = writeIntoStream(target);
+        failure = writeIntoStream(path);
     } else if (exists && !S_ISREG(old.st_mode)) {
         // A folder, a socket or a block device is not for a picture to replace.
         reason = S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         return false;
     } else {
-        failure = replaceWithPicture(target, exists ? &old : nullptr);
+        failure = replaceWithPicture(targetOf(path), exists ? &old : nullptr);
     }
     if (failure == 0)
         return true;

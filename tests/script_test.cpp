@@ -198,8 +198,17 @@ TEST_F(ScriptTest, APictureGoesThroughLinksDevicesAndPipes)
     EXPECT_EQ(folder->read("got.png"), picture);
     ASSERT_EQ(lstat((*folder / "pipe.png").c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    // And so does a process's input, as bash's >(command) names it.
+    result = runToEnd({"/bin/bash", "-c", "'" + std::string(HISTOGRAM_PROGRAM) +
+                                              "' -o >(cat > streamed.png) example.txt; s=$?; wait; exit $s"},
+                      folder->path(), "", Environment{{}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    for (int waited = 0; waited < 5000 && folder->read("streamed.png") != picture; waited += 10)
+        usleep(10000);  // cat may finish after the shell
+    EXPECT_EQ(folder->read("streamed.png"), picture);
     EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "charts", "link.png", "new-link.png", "pipe.png",
-                                              "got.png"}))
+                                              "got.png", "streamed.png"}))
         << "a temporary file was left";
 }
 
