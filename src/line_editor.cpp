@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -102,8 +104,14 @@ int nextTypedByte()
         ssize_t got = read(STDIN_FILENO, &byte, 1);
         if (got == 1)
             return byte;
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR) {
+            // A signal's handler has run by now (one that ends the run has
+            // ended it), or, where a runtime holds handlers back (the thread
+            // sanitizer), runs as the signal mask is looked at.
+            sigset_t mask;
+            pthread_sigmask(SIG_SETMASK, nullptr, &mask);
             continue;
+        }
         return EOF;
     }
 }
