@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -407,8 +408,16 @@ TEST_F(TerminalTest, AnUnknownTerminalTypeGetsThePlainPromptWithoutAWord)
 // signal that ended it, once it has.
 char processState(pid_t pid, int *endingSignal = nullptr)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Read whole with one call: a process that goes meanwhile fails it (ESRCH).
+    int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[2048];
+    ssize_t length = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (length <= 0)
+        return 0;
+    std::string text(buffer, std::size_t(length));
     std::string::size_type end = text.rfind(')');
     if (end == std::string::npos || end + 2 >= text.size())
         return 0;
@@ -438,7 +447,7 @@ TEST_F(TerminalTest, ASignalEndsARunStoppedInTheBackground)
     char state = 0;
     for (int waited = 0; waited < 10000 && (state = processState(program)) != 'T'; waited += 5)
         usleep(5000);
-    ASSERT_EQ(state, 'T') << shell.out();
+    ASSERT_EQ(state, 'T') << "pid " << program << ": " << shell.out();
     ASSERT_TRUE(shell.run("kill %1"));
     int endingSignal = 0;
     for (int waited = 0; waited < 10000 && (state = processState(program, &endingSignal)) != 'Z' && state != 0;
