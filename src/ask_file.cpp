@@ -17,15 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <clocale>
-#include <dirent.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
