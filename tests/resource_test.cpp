@@ -78,6 +78,17 @@ TEST(Resources, ShortOfAddressSpaceARunNeverDiesAndKeepsItsModeLines)
             if (result.status == 127 && !started)
                 continue;  // the libraries could not be mapped: nothing ran
             started = true;
+            // Some releases of the X library (Debian 13's) assert that an
+            // allocation of their own never fails, and end the process from
+            // inside a request: a limit of that library, which no code of
+            // ours runs in; the table is out by then.
+            bool xlibAssertion = result.status == 128 + SIGABRT &&
+                                 result.err.find("xcb_io.c") != std::string::npos &&
+                                 result.err.find("Assertion") != std::string::npos;
+            if (xlibAssertion) {
+                EXPECT_NE(result.out.find("   9         4         ****\n"), std::string::npos) << result.out;
+                continue;
+            }
             // 2 when the picture's file, too, was short of memory.
             ASSERT_TRUE(result.status == 0 ||
                         (result.status == 2 && result.err.find("could not be saved as chart.png: out of memory") !=
