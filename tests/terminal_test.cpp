@@ -3,6 +3,7 @@
 // are as they were however the program ends while it waits.
 #include "child_process.h"
 #include "display_test.h"
+#include "process_state.h"
 #include "program_text.h"
 #include "scratch_folder.h"
 #include "xvfb.h"
@@ -401,34 +402,6 @@ TEST_F(TerminalTest, AnUnknownTerminalTypeGetsThePlainPromptWithoutAWord)
     EXPECT_EQ(program.wait(5000), 0);
     EXPECT_EQ(program.out().find("terminal type"), std::string::npos) << program.out();
     EXPECT_EQ(program.out().find(namePrompt), 0u) << "something came before the prompt: " << program.out();
-}
-
-// The state of a process as /proc tells it: 'T' stopped, 'Z' ended and not
-// yet collected by its parent, 0 when it is gone; and the number of the
-// signal that ended it, once it has.
-char processState(pid_t pid, int *endingSignal = nullptr)
-{
-    // Read whole with one call: a process that goes meanwhile fails it (ESRCH).
-    int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char buffer[2048];
-    ssize_t length = read(fd, buffer, sizeof buffer - 1);
-    close(fd);
-    if (length <= 0)
-        return 0;
-    std::string text(buffer, std::size_t(length));
-    std::string::size_type end = text.rfind(')');
-    if (end == std::string::npos || end + 2 >= text.size())
-        return 0;
-    if (endingSignal) {
-        std::istringstream fields(text.substr(end + 2));
-        std::string field;
-        for (int index = 3; fields >> field; ++index)
-            if (index == 52)  // exit_code, as waitpid would give it
-                *endingSignal = std::stoi(field) & 0x7f;
-    }
-    return text[end + 2];
 }
 
 TEST_F(TerminalTest, ASignalEndsARunStoppedInTheBackground)

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -16,10 +16,18 @@ std::string taskPath(pid_t pid, pid_t tid)
     return "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid);
 }
 
+// A /proc file read whole with one call; "" when it cannot be. A process in
+// the middle of exec, or gone, fails the read (ESRCH), which an ifstream
+// would throw.
 std::string readAll(const std::string &path)
 {
-    std::ifstream file(path);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    char buffer[4096];
+    ssize_t length = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return length > 0 ? std::string(buffer, std::size_t(length)) : "";
 }
 
 // The thread's state letter: R running, S sleeping, ...; 0 when it is gone.
@@ -31,6 +39,22 @@ char stateOf(pid_t pid, pid_t tid)
 }
 
 }  // namespace
+
+char processState(pid_t pid, int *endingSignal)
+{
+    std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
+    std::string::size_type end = stat.rfind(')');
+    if (end == std::string::npos || end + 2 >= stat.size())
+        return 0;
+    if (endingSignal) {
+        std::istringstream fields(stat.substr(end + 2));
+        std::string field;
+        for (int index = 3; fields >> field; ++index)
+            if (index == 52)  // exit_code, as waitpid would give it
+                *endingSignal = std::stoi(field) & 0x7f;
+    }
+    return stat[end + 2];
+}
 
 bool sleepsInCall(pid_t pid, pid_t tid, std::initializer_list<long> calls, int timeoutMs)
 {

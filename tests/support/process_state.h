@@ -6,6 +6,11 @@
 #include <initializer_list>
 #include <sys/types.h>
 
+// The state of a process: 'T' stopped, 'Z' ended and not yet collected by
+// its parent, and so on; 0 when it is gone. Once it has ended, endingSignal
+// (when given) is the signal that ended it.
+char processState(pid_t pid, int *endingSignal = nullptr);
+
 // Waits up to timeoutMs for thread tid of process pid to sleep inside one
 // of the given system calls (numbers from <sys/syscall.h>); whether it did.
 bool sleepsInCall(pid_t pid, pid_t tid, std::initializer_list<long> calls, int timeoutMs);
