@@ -1,10 +1,14 @@
 #include "line_editor.h"
 
+#include "notice.h"
+#include "shared_library.h"
 #include "terminal.h"
 #include "utf8.h"
 
 #include <editline/readline.h>
 #include <termcap.h>
+
+#include <mutex>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +25,43 @@
 #include <vector>
 
 namespace {
+
+// The editor, libedit, loaded when a name is first typed at a terminal: a
+// run given its file, or reading from a pipe, never loads it. Its variables
+// are reached through their addresses.
+#define LINE_EDITOR_SYMBOLS(SYMBOL)                                                                      \
+    SYMBOL(readline) SYMBOL(rl_attempted_completion_function) SYMBOL(rl_attempted_completion_over)      \
+    SYMBOL(rl_basic_word_break_characters) SYMBOL(rl_completer_quote_characters)                        \
+    SYMBOL(rl_completion_append_character) SYMBOL(rl_forced_update_display) SYMBOL(rl_getc_function)    \
+    SYMBOL(rl_insert_text) SYMBOL(rl_line_buffer) SYMBOL(rl_outstream) SYMBOL(rl_point) SYMBOL(tgetent)
+
+struct EditorCalls {
+#define LINE_EDITOR_POINTER(name) decltype(&::name) name = nullptr;
+    LINE_EDITOR_SYMBOLS(LINE_EDITOR_POINTER)
+#undef LINE_EDITOR_POINTER
+
+    bool findAll(SharedLibrary &library)
+    {
+        return true
+#define LINE_EDITOR_FIND(name) &&library.find(#name, name)
+            LINE_EDITOR_SYMBOLS(LINE_EDITOR_FIND);
+#undef LINE_EDITOR_FIND
+    }
+};
+
+// The editor's symbols, loaded once; null, after one notice, when the
+// editor cannot be loaded and the terminal's own line editing serves.
+const EditorCalls *editor()
+{
+    std::string failure;
+    const EditorCalls *calls = loadedOnce<EditorCalls>("libedit.so.2", failure);
+    static std::once_flag told;
+    if (!calls)
+        std::call_once(told, [&failure] {
+            notice("the line editor cannot be loaded (%s); the name is typed without it", failure.c_str());
+        });
+    return calls;
+}
 
 // A byte that is no part of a UTF-8 character cannot stand in the editor's
 // line of characters as itself: it stands there as a private-use character
@@ -184,24 +225,26 @@ std::vector<std::string> namesStartingAs(const std::string &typed)
 // between two characters), then the names, in memory the editor frees.
 char **completeName(const char *, int, int)
 {
-    rl_attempted_completion_over = 1;  // no completion of the editor's own
-    const std::string typed(rl_line_buffer, std::size_t(rl_point));
+    const EditorCalls &edit = *editor();
+    *edit.rl_attempted_completion_over = 1;  // no completion of the editor's own
+    const std::string typed(*edit.rl_line_buffer, std::size_t(*edit.rl_point));
     std::vector<std::string> names = namesStartingAs(fromEditor(typed.data(), typed.size()));
     for (std::string &name : names)
         name = toEditor(name);
+    FILE *out = *edit.rl_outstream ? *edit.rl_outstream : stdout;
     // The editor rings the bell for a completion of its own even when one
     // name fits, and not when none does, where a person expects it: one
     // name is inserted here, without a bell, and none rings it.
     if (names.size() == 1 && names[0].compare(0, typed.size(), typed) == 0) {
-        rl_insert_text(names[0].c_str() + typed.size());
+        edit.rl_insert_text(names[0].c_str() + typed.size());
         // Shown again from the line's start: the completed line is longer.
-        std::fputs("\r", rl_outstream ? rl_outstream : stdout);
-        rl_forced_update_display();
+        std::fputs("\r", out);
+        edit.rl_forced_update_display();
         return nullptr;
     }
     if (names.empty()) {
-        std::fputs("\a", rl_outstream ? rl_outstream : stdout);
-        std::fflush(rl_outstream ? rl_outstream : stdout);
+        std::fputs("\a", out);
+        std::fflush(out);
         return nullptr;
     }
     std::size_t common = names[0].size();
@@ -241,13 +284,16 @@ const char *lineEditorLocale(bool utf8)
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return nullptr;
+    if (!utf8 && !cLocaleEnvironment())
+        return nullptr;
+    const EditorCalls *edit = editor();
+    if (!edit)
+        return nullptr;
     const char *type = std::getenv("TERM");
-    if (type && *type && tgetent(nullptr, type) != 1)
+    if (type && *type && edit->tgetent(nullptr, type) != 1)
         return nullptr;
     if (utf8)
         return "";
-    if (!cLocaleEnvironment())
-        return nullptr;
     locale_t cUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
     if (!cUtf8)
         return nullptr;
@@ -259,11 +305,12 @@ bool editLine(const char *prompt, const char *locale, std::string &line)
 {
     // A completed name gets no blank after it: blanks are part of a name,
     // and the whole line is the name that Tab completes.
-    rl_completion_append_character = '\0';
-    rl_basic_word_break_characters = "";
-    rl_completer_quote_characters = "";
-    rl_attempted_completion_function = completeName;
-    rl_getc_function = typedCharacter;
+    const EditorCalls &edit = *editor();
+    *edit.rl_completion_append_character = '\0';
+    *edit.rl_basic_word_break_characters = "";
+    *edit.rl_completer_quote_characters = "";
+    *edit.rl_attempted_completion_function = completeName;
+    *edit.rl_getc_function = typedCharacter;
     // The editor reads a terminal left non-blocking as if it had ended:
     // it is made to wait, and left as it was found afterwards.
     int flags = fcntl(STDIN_FILENO, F_GETFL);
@@ -274,7 +321,7 @@ bool editLine(const char *prompt, const char *locale, std::string &line)
     char *typed;
     {
         TerminalKept modesKept(nullptr, true);
-        typed = readline(prompt);
+        typed = edit.readline(prompt);
     }
     setlocale(LC_CTYPE, "C");
     if (nonBlocking)

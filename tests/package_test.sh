@@ -24,12 +24,14 @@ owner() {
             { echo "$found"; return; }
     done
 }
-has_dependency() {
-    case ", $depends," in
+# Whether a package is named in a field's list (with or without a version).
+listed() {
+    case ", $2," in
         *", $1"[\ ,]*) return 0 ;;
         *) return 1 ;;
     esac
 }
+has_dependency() { listed "$1" "$depends"; }
 needed="$(LC_ALL=C readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
 [ -n "$needed" ] || { echo "no shared libraries found in the binary"; exit 1; }
 for library in $needed; do
@@ -42,6 +44,22 @@ for library in $needed; do
     echo "$library: $package"
 done
 has_dependency fonts-dejavu-core || { echo "missing dependency: fonts-dejavu-core"; exit 1; }
+
+# Each library the program opens when a run needs it (named in the binary
+# by its soname) must come from a package that Depends or Recommends names.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+opened="$(strings "$binary" | grep -E '^lib[A-Za-z0-9_+-]+\.so\.[0-9]+$' | sort -u)"
+[ -n "$opened" ] || { echo "no library opened at run time is named in the binary"; exit 1; }
+for library in $opened; do
+    case " $(echo $needed) " in *" $library "*) continue ;; esac
+    path="$(/sbin/ldconfig -p | awk -v name="$library" '$1 == name { print $NF; exit }')"
+    [ -n "$path" ] || { echo "$library is not found by the loader"; exit 1; }
+    package="$(owner "$(readlink -f "$path")")"
+    [ -n "$package" ] || { echo "no package provides $path"; exit 1; }
+    has_dependency "$package" || listed "$package" "$recommends" ||
+        { echo "missing recommendation: $package (for $library, opened at run time)"; exit 1; }
+    echo "$library: $package (opened at run time)"
+done
 
 test -x "$binary"
 test -s "$work/root/usr/share/man/man1/histogram.1.gz"

@@ -24,12 +24,16 @@ std::vector<std::string> limited(const std::string &limit, const std::string &pr
     return {"/usr/bin/prlimit", limit, program};
 }
 
+// A display is named, so that a thread is wanted for the window; the thread
+// cannot start, so the display is never reached.
+const Environment displayNamed{{"DISPLAY=:65535"}, {}};
+
 TEST(Resources, NoThreadForTheWindowKeepsTheChartOffScreen)
 {
     ScratchFolder folder;
     folder.addExample();
     chmod((folder / "example.txt").c_str(), 0644);
-    ChildProcess program(limited("--nproc=1", folder.addProgramForAnyone()), folder.path(), Environment{{}, {"DISPLAY"}},
+    ChildProcess program(limited("--nproc=1", folder.addProgramForAnyone()), folder.path(), displayNamed,
                          Launch{false, 0, getuid() == 0 ? nobody : 0});
     program.write("example.txt\nk");
     program.closeInput();
@@ -48,7 +52,7 @@ TEST(Resources, NoThreadForTheWindowIsSaidWithAPictureFileToo)
     chmod((folder / "example.txt").c_str(), 0644);
     std::vector<std::string> argv = limited("--nproc=1", folder.addProgramForAnyone());
     argv.insert(argv.end(), {"-o", "chart.png", "example.txt"});
-    ChildProcess program(argv, folder.path(), Environment{{}, {"DISPLAY"}}, Launch{false, 0, getuid() == 0 ? nobody : 0});
+    ChildProcess program(argv, folder.path(), displayNamed, Launch{false, 0, getuid() == 0 ? nobody : 0});
     program.closeInput();
     EXPECT_EQ(program.wait(20000), 0) << program.err();
     EXPECT_EQ(program.out(), exampleReport);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -599,6 +600,95 @@ TEST_F(TerminalTest, ANoticeDuringThePauseGetsALineOfItsOwn)
     EXPECT_EQ(program.wait(5000), 0);
     EXPECT_TRUE(program.out().size() >= 2 && program.out().compare(program.out().size() - 2, 2, "\r\n") == 0)
         << program.out();
+}
+
+// Which of the libraries loaded on demand a running program has mapped,
+// and how many threads it runs.
+struct Loaded {
+    bool xlib = false, editor = false, fontconfig = false;
+    int threads = 0;
+};
+
+Loaded loadedBy(pid_t pid)
+{
+    Loaded loaded;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        loaded.xlib = loaded.xlib || line.find("/libX11.so") != std::string::npos;
+        loaded.editor = loaded.editor || line.find("/libedit.so") != std::string::npos;
+        loaded.fontconfig = loaded.fontconfig || line.find("/libfontconfig.so") != std::string::npos;
+    }
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 8, "Threads:") == 0)
+            loaded.threads = std::stoi(line.substr(8));
+    return loaded;
+}
+
+TEST_F(TerminalTest, ARunLoadsOnlyTheLibrariesItUses)
+{
+    struct Case {
+        const char *what;
+        bool onDisplay;
+        bool givenFile;  // otherwise the name is typed with the editor
+        Loaded expected;
+    };
+    const Case cases[] = {
+        {"the name typed, no display", false, false, {false, true, false, 1}},
+        {"the file given, no display", false, true, {false, false, false, 1}},
+        {"the file given, on a display", true, true, {true, false, false, 2}},
+    };
+    for (const Case &run : cases) {
+        SCOPED_TRACE(run.what);
+        std::vector<std::string> arguments;
+        if (run.givenFile)
+            arguments.push_back("example.txt");
+        TerminalProgram program(directory, run.onDisplay ? displayName() : "", 0, arguments);
+        if (!run.givenFile) {
+            ASSERT_TRUE(promptReady(program)) << program.out();
+            program.write("example.txt\n");
+        }
+        ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+        Loaded loaded = loadedBy(program.pid());
+        EXPECT_EQ(loaded.xlib, run.expected.xlib);
+        EXPECT_EQ(loaded.editor, run.expected.editor);
+        EXPECT_EQ(loaded.fontconfig, run.expected.fontconfig);
+        EXPECT_EQ(loaded.threads, run.expected.threads);
+        program.write("k");
+        EXPECT_EQ(program.wait(5000), 0);
+        std::remove((directory + "/Histogram.png").c_str());
+    }
+}
+
+TEST_F(TerminalTest, ALibraryThatCannotBeLoadedIsSaidOnceAndTheRunGoesOn)
+{
+    // Xlib and the editor stand in a folder searched first, as files that
+    // are no libraries: the window is kept off screen, the name is typed
+    // at the terminal's own line editing, each said in one notice.
+    ScratchFolder broken;
+    for (const char *name : {"libX11.so.6", "libedit.so.2"})
+        std::ofstream(broken / name) << std::string(4096, '#');
+    TerminalProgram program(directory, displayName(), 0, {}, {"LD_LIBRARY_PATH=" + broken.path()});
+    ASSERT_TRUE(program.waitForOutput(namePrompt, 10000)) << program.out();
+    EXPECT_TRUE(program.terminalModes().c_lflag & ICANON) << "the editor serves";
+    program.write("example.txt\n");
+    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+    program.write("k");
+    EXPECT_EQ(program.wait(5000), 0);
+    // The loader's own words for the file stand between the parentheses.
+    auto literal = [](std::string text) {
+        text = std::regex_replace(text, std::regex("\r?\n"), "\r\n");
+        return std::regex_replace(text, std::regex(R"([.*+?^$()\[\]{}|\\])"), R"(\$&)");
+    };
+    const std::string loaderWords = ": [^()]+\\)";
+    const std::string expected =
+        literal("histogram: the line editor cannot be loaded (" + broken.path() + "/libedit.so.2") + loaderWords +
+        literal("; the name is typed without it\n" + namePrompt + "example.txt\n" + exampleReport + pausePrompt +
+                "\nhistogram: the X library cannot be loaded (" + broken.path() + "/libX11.so.6") +
+        loaderWords +
+        literal("; window \"Histogram\" was drawn off screen and saved as " + directory + "/Histogram.png\n");
+    EXPECT_TRUE(std::regex_match(program.out(), std::regex(expected))) << program.out();
+    EXPECT_TRUE(std::remove((directory + "/Histogram.png").c_str()) == 0);
 }
 
 }  // namespace

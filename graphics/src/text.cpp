@@ -3,6 +3,7 @@
 #include "graphics.h"
 #include "escape.h"
 #include "notice.h"
+#include "shared_library.h"
 #include "utf8.h"
 
 #include <fontconfig/fontconfig.h>
@@ -25,6 +26,26 @@
 #include <vector>
 
 namespace {
+
+// Fontconfig, loaded only when a face file is missing: most runs never need it.
+#define GRAPHICS_FONTCONFIG_FUNCTIONS(FUNCTION)                                                                \
+    FUNCTION(FcConfigDestroy) FUNCTION(FcConfigSubstitute) FUNCTION(FcDefaultSubstitute) FUNCTION(FcFontMatch) \
+    FUNCTION(FcInitLoadConfigAndFonts) FUNCTION(FcNameParse) FUNCTION(FcPatternAddBool)                        \
+    FUNCTION(FcPatternDestroy) FUNCTION(FcPatternGetInteger) FUNCTION(FcPatternGetString)
+
+struct FontconfigCalls {
+#define GRAPHICS_FONTCONFIG_POINTER(name) decltype(&::name) name = nullptr;
+    GRAPHICS_FONTCONFIG_FUNCTIONS(GRAPHICS_FONTCONFIG_POINTER)
+#undef GRAPHICS_FONTCONFIG_POINTER
+
+    bool findAll(SharedLibrary &library)
+    {
+        return true
+#define GRAPHICS_FONTCONFIG_FIND(name) &&library.find(#name, name)
+            GRAPHICS_FONTCONFIG_FUNCTIONS(GRAPHICS_FONTCONFIG_FIND);
+#undef GRAPHICS_FONTCONFIG_FIND
+    }
+};
 
 // The face of a BGI font: a file found when the library was built, so that
 // text looks the same on every machine and no font scan is needed; only when
@@ -126,7 +147,7 @@ public:
     ~FontCache()
     {
         if (configuration)
-            FcConfigDestroy(configuration);
+            fontconfig->FcConfigDestroy(configuration);
         for (LoadedFace &loaded : faces)
             if (loaded.face)
                 FT_Done_Face(loaded.face);
@@ -152,7 +173,8 @@ public:
 private:
     std::mutex lock;  // guards everything below
     FT_Library library = nullptr;
-    FcConfig *configuration = nullptr;  // loaded only when a face file is missing
+    const FontconfigCalls *fontconfig = nullptr;  // loaded only when a face file is missing
+    FcConfig *configuration = nullptr;
     std::list<LoadedFace> faces;  // a list keeps pointers to its entries valid
     std::map<GlyphKey, Glyph> glyphs;
 
@@ -227,7 +249,7 @@ private:
         }
         std::string path;
         int index = 0;
-        return findFile(choice.family, path, index) ? open(path.c_str(), index, error) : nullptr;
+        return findFile(choice.family, path, index, failure) ? open(path.c_str(), index, error) : nullptr;
     }
 
     // Why a face file that is there could not be loaded.
@@ -263,36 +285,46 @@ private:
         return face;
     }
 
-    FcConfig *config()
+    // Fontconfig's configuration, loaded once; null, with why in failure
+    // when fontconfig itself cannot be loaded.
+    FcConfig *config(std::string &failure)
     {
+        if (!fontconfig) {
+            std::string why;
+            fontconfig = loadedOnce<FontconfigCalls>("libfontconfig.so.1", why);
+            if (!fontconfig) {
+                failure = "fontconfig cannot be loaded: " + why;
+                return nullptr;
+            }
+        }
         if (!configuration)
-            configuration = FcInitLoadConfigAndFonts();
+            configuration = fontconfig->FcInitLoadConfigAndFonts();
         return configuration;
     }
 
-    bool findFile(const char *family, std::string &path, int &index)
+    bool findFile(const char *family, std::string &path, int &index, std::string &failure)
     {
-        FcConfig *config = this->config();
+        FcConfig *config = this->config(failure);
         if (!config)
             return false;
         bool found = false;
-        FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(family));
+        FcPattern *pattern = fontconfig->FcNameParse(reinterpret_cast<const FcChar8 *>(family));
         if (pattern) {
-            FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-            FcConfigSubstitute(config, pattern, FcMatchPattern);
-            FcDefaultSubstitute(pattern);
+            fontconfig->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+            fontconfig->FcConfigSubstitute(config, pattern, FcMatchPattern);
+            fontconfig->FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            FcPattern *match = FcFontMatch(config, pattern, &result);
+            FcPattern *match = fontconfig->FcFontMatch(config, pattern, &result);
             FcChar8 *file = nullptr;
-            if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            if (match && fontconfig->FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
                 path = reinterpret_cast<const char *>(file);
-                if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+                if (fontconfig->FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
                     index = 0;
                 found = true;
             }
             if (match)
-                FcPatternDestroy(match);
-            FcPatternDestroy(pattern);
+                fontconfig->FcPatternDestroy(match);
+            fontconfig->FcPatternDestroy(pattern);
         }
         return found;
     }

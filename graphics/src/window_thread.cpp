@@ -72,17 +72,24 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
 std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surface, int left, int top,
                                                   bool closeEndsProcess, std::string &whyNot)
 {
+    std::unique_ptr<WindowThread> handle(new WindowThread(nullptr));
+    std::string noDisplay;
+    if (!initialiseX11(noDisplay)) {
+        // Nothing to show the window on: it is off screen from the start,
+        // as a window whose display was lost.
+        handle->closed = true;
+        handle->whyNotShown = noDisplay;
+        return handle;
+    }
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
         whyNot = std::string("the window's thread could not be woken: ") + std::strerror(errno);
         return nullptr;
     }
-    initialiseX11();
-    auto link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeEndsProcess,
-                                             WindowActions{typeKey, saveNewPicture, endOnClose});
-    std::unique_ptr<WindowThread> handle(new WindowThread(link));
+    handle->link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeEndsProcess,
+                                                WindowActions{typeKey, saveNewPicture, endOnClose});
     try {
-        handle->thread = std::thread(serveWindow, link, left, top);
+        handle->thread = std::thread(serveWindow, handle->link, left, top);
     } catch (const std::system_error &error) {
         // No thread (a limit on threads or memory): the window stays off screen.
         whyNot = std::string("the window's thread could not be started: ") + std::strerror(error.code().value());
@@ -94,17 +101,19 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
 
 void WindowThread::waitUntilShown()
 {
-    link->waitUntilSettled();
+    if (link)
+        link->waitUntilSettled();
 }
 
 bool WindowThread::onScreen()
 {
-    return !closed && link->onScreen();
+    return link && !closed && link->onScreen();
 }
 
 void WindowThread::show()
 {
-    link->handOver();
+    if (link)
+        link->handOver();
 }
 
 std::string WindowThread::closeWindow()

@@ -19,8 +19,10 @@ const char windowThreadName[] = "bgi window";
 class WindowThread {
 public:
     // Starts the thread, which connects to the display and shows the window.
-    // Returns null, with the reason in whyNot, when the thread cannot be
-    // started. With closeEndsProcess set, the close button flushes standard
+    // Without a display (none set, or no Xlib to reach it) no thread is
+    // started: the window is off screen from the start, as one whose
+    // display was lost. Returns null, with the reason in whyNot, when the
+    // thread cannot be started. With closeEndsProcess set, the close button flushes standard
     // output and ends the process with status 0 through std::quick_exit.
     // Ctrl+S in the window keeps its picture as a PNG file.
     static std::unique_ptr<WindowThread> start(std::shared_ptr<Surface> surface, int left, int top,

@@ -6,11 +6,9 @@
 #include "palette.h"
 #include "screen_update.h"
 #include "window_link.h"
+#include "xlib_calls.h"
 
-#include <X11/Xlib.h>
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <fcntl.h>
@@ -21,11 +19,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Xlib's functions, once initialiseX11 has loaded them.
+const XlibCalls &xlib()
+{
+    std::string loaded;
+    return *loadXlib(loaded);
+}
 
 // What Xlib writes straight to standard error while it connects (a server
 // that refuses says why, "Invalid MIT-MAGIC-COOKIE-1 key"), taken so that it
@@ -194,60 +200,60 @@ bool X11Window::create(int left, int top, std::string &whyNot)
 {
     // The keyboard extension costs two round trips and is not needed for
     // the few keys a window takes.
-    XkbIgnoreExtension(True);
+    xlib().XkbIgnoreExtension(True);
     ConnectionTalkTaken talk;
     connectionTalk = &talk;
     opening = true;
-    display = XOpenDisplay(nullptr);
+    display = xlib().XOpenDisplay(nullptr);
     opening = false;
     connectionTalk = nullptr;
     std::string said = talk.release();
     if (!display) {
-        const char *name = XDisplayName(nullptr);
+        const char *name = xlib().XDisplayName(nullptr);
         whyNot = name && *name ? "cannot open display \"" + escaped(name) + "\"" : "no display is set";
         if (!said.empty())
             whyNot += " (the server said: " + escaped(said.c_str()) + ")";
         return false;
     }
-    XSetIOErrorExitHandler(display, onConnectionLost, this);
+    xlib().XSetIOErrorExitHandler(display, onConnectionLost, this);
     int width = surface.frame.width, height = surface.frame.height;
     int screen = DefaultScreen(display);
     choosePixels(DefaultVisual(display, screen), DefaultColormap(display, screen));
 
-    window = XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width), unsigned(height),
+    window = xlib().XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width), unsigned(height),
                                  0, pixels[BLACK], pixels[BLACK]);
     windowExists = true;
-    bitmapGc = XCreateGC(display, window, 0, nullptr);
+    bitmapGc = xlib().XCreateGC(display, window, 0, nullptr);
     setProperties(left, top, width, height);
-    XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
-    XMapWindow(display, window);
-    XFlush(display);
+    xlib().XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
+    xlib().XMapWindow(display, window);
+    xlib().XFlush(display);
     return true;
 }
 
 void X11Window::setProperties(int left, int top, int width, int height)
 {
-    XSizeHints *hints = XAllocSizeHints();
+    XSizeHints *hints = xlib().XAllocSizeHints();
     if (hints) {
         hints->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize;
         hints->x = left;
         hints->y = top;
         hints->width = hints->min_width = hints->max_width = width;
         hints->height = hints->min_height = hints->max_height = height;
-        XSetWMNormalHints(display, window, hints);
-        XFree(hints);
+        xlib().XSetWMNormalHints(display, window, hints);
+        xlib().XFree(hints);
     }
     const std::string &title = surface.title;
-    XStoreName(display, window, title.c_str());
+    xlib().XStoreName(display, window, title.c_str());
     // All atoms in one round trip.
     char *names[] = {const_cast<char *>("UTF8_STRING"), const_cast<char *>("_NET_WM_NAME"),
                      const_cast<char *>("WM_PROTOCOLS"), const_cast<char *>("WM_DELETE_WINDOW")};
     Atom atoms[4] = {};
-    XInternAtoms(display, names, 4, False, atoms);
-    XChangeProperty(display, window, atoms[1], atoms[0], 8, PropModeReplace,
+    xlib().XInternAtoms(display, names, 4, False, atoms);
+    xlib().XChangeProperty(display, window, atoms[1], atoms[0], 8, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(title.data()), int(title.size()));
     deleteWindow = atoms[3];
-    XChangeProperty(display, window, atoms[2], XA_ATOM, 32, PropModeReplace,
+    xlib().XChangeProperty(display, window, atoms[2], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&deleteWindow), 1);
 }
 
@@ -266,7 +272,7 @@ void X11Window::choosePixels(Visual *visual, Colormap colormap)
         wanted.green = std::uint16_t(rgb.green * 257);
         wanted.blue = std::uint16_t(rgb.blue * 257);
         wanted.flags = DoRed | DoGreen | DoBlue;
-        pixels[color] = XAllocColor(display, colormap, &wanted)
+        pixels[color] = xlib().XAllocColor(display, colormap, &wanted)
                             ? wanted.pixel
                             : (color == BLACK ? BlackPixel(display, DefaultScreen(display))
                                               : WhitePixel(display, DefaultScreen(display)));
@@ -277,9 +283,9 @@ void X11Window::serve()
 {
     pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {link.wakeFd, POLLIN, 0}};
     while (!gone && !link.isStopping()) {
-        while (!gone && XPending(display)) {
+        while (!gone && xlib().XPending(display)) {
             XEvent event;
-            XNextEvent(display, &event);
+            xlib().XNextEvent(display, &event);
             handle(event);
         }
         if (gone)
@@ -287,7 +293,7 @@ void X11Window::serve()
         present();
         // Sending can pull events into Xlib's queue: they are handled
         // before sleeping, since the socket no longer shows them.
-        if (gone || XEventsQueued(display, QueuedAlready) > 0)
+        if (gone || xlib().XEventsQueued(display, QueuedAlready) > 0)
             continue;
         if (poll(waits, 2, -1) > 0 && (waits[1].revents & POLLIN))
             link.takeWakeUps();
@@ -339,7 +345,7 @@ void X11Window::keyPressed(XKeyEvent key)
 {
     char text[8];
     KeySym symbol = NoSymbol;
-    int length = XLookupString(&key, text, int(sizeof text), &symbol, nullptr);
+    int length = xlib().XLookupString(&key, text, int(sizeof text), &symbol, nullptr);
     if (IsModifierKey(symbol) || symbol == NoSymbol)
         return;
     if ((key.state & ControlMask) && (symbol == XK_s || symbol == XK_S)) {
@@ -367,7 +373,7 @@ void X11Window::present()
     if (exposed && update.pending()) {
         for (const ScreenPiece &piece : update.pieces())
             send(piece);
-        XFlush(display);
+        xlib().XFlush(display);
     }
     link.written(handedOver);
 }
@@ -377,7 +383,7 @@ void X11Window::send(const ScreenPiece &piece)
     if (piece.kind == ScreenPiece::rectangles) {
         if (piece.boxes.size() == 1) {
             const Rect &box = piece.boxes[0];
-            XFillRectangle(display, window, gcFor(piece.color), box.left, box.top, unsigned(box.right - box.left),
+            xlib().XFillRectangle(display, window, gcFor(piece.color), box.left, box.top, unsigned(box.right - box.left),
                            unsigned(box.bottom - box.top));
             return;
         }
@@ -386,7 +392,7 @@ void X11Window::send(const ScreenPiece &piece)
             rectangles.push_back(XRectangle{short(box.left), short(box.top),
                                             static_cast<unsigned short>(box.right - box.left),
                                             static_cast<unsigned short>(box.bottom - box.top)});
-        XFillRectangles(display, window, gcFor(piece.color), rectangles.data(), int(rectangles.size()));
+        xlib().XFillRectangles(display, window, gcFor(piece.color), rectangles.data(), int(rectangles.size()));
         return;
     }
     const Rect &area = piece.area;
@@ -403,10 +409,10 @@ void X11Window::send(const ScreenPiece &piece)
     image.depth = 1;
     image.bytes_per_line = (width + 7) / 8;
     image.bits_per_pixel = 1;
-    XInitImage(&image);
-    XSetBackground(display, bitmapGc, pixels[piece.background]);
-    XSetForeground(display, bitmapGc, pixels[piece.color]);
-    XPutImage(display, window, bitmapGc, &image, 0, 0, area.left, area.top, unsigned(width), unsigned(height));
+    xlib().XInitImage(&image);
+    xlib().XSetBackground(display, bitmapGc, pixels[piece.background]);
+    xlib().XSetForeground(display, bitmapGc, pixels[piece.color]);
+    xlib().XPutImage(display, window, bitmapGc, &image, 0, 0, area.left, area.top, unsigned(width), unsigned(height));
 }
 
 // A window GC that fills in one colour, made when first needed.
@@ -415,7 +421,7 @@ GC X11Window::gcFor(int color)
     if (!colorGcs[color]) {
         XGCValues values;
         values.foreground = pixels[color];
-        colorGcs[color] = XCreateGC(display, window, GCForeground, &values);
+        colorGcs[color] = xlib().XCreateGC(display, window, GCForeground, &values);
     }
     return colorGcs[color];
 }
@@ -423,13 +429,13 @@ GC X11Window::gcFor(int color)
 void X11Window::destroy()
 {
     if (!gone && windowExists)
-        XDestroyWindow(display, window);
+        xlib().XDestroyWindow(display, window);
     // The server frees a closed connection's GCs; their memory here is ours.
-    XFreeGC(display, bitmapGc);
+    xlib().XFreeGC(display, bitmapGc);
     for (GC colorGc : colorGcs)
         if (colorGc)
-            XFreeGC(display, colorGc);
-    XCloseDisplay(display);
+            xlib().XFreeGC(display, colorGc);
+    xlib().XCloseDisplay(display);
 }
 
 thread_local X11Window *serving = nullptr;  // the window this thread serves
@@ -452,21 +458,31 @@ int reportRequestError(Display *display, XErrorEvent *error)
     if (serving && serving->failedForLostWindow(*error))
         return 0;
     char text[256];
-    XGetErrorText(display, error->error_code, text, int(sizeof text));
+    xlib().XGetErrorText(display, error->error_code, text, int(sizeof text));
     notice("X request %d failed: %s", int(error->request_code), text);
     return 0;
 }
 
 }  // namespace
 
-void initialiseX11()
+bool initialiseX11(std::string &whyNot)
 {
+    // Without a display there is nothing to connect to: no library is
+    // loaded and no thread is started for it.
+    const char *name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+        whyNot = "no display is set";
+        return false;
+    }
+    if (!loadXlib(whyNot))
+        return false;
     static std::once_flag once;
     std::call_once(once, [] {
-        XInitThreads();
-        XSetIOErrorHandler(onConnectionError);
-        XSetErrorHandler(reportRequestError);
+        xlib().XInitThreads();
+        xlib().XSetIOErrorHandler(onConnectionError);
+        xlib().XSetErrorHandler(reportRequestError);
     });
+    return true;
 }
 
 void serveX11Window(WindowLink &link, int left, int top)

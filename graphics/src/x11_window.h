@@ -3,11 +3,14 @@
 #ifndef GRAPHICS_X11_WINDOW_H
 #define GRAPHICS_X11_WINDOW_H
 
+#include <string>
+
 class WindowLink;
 
-// Makes Xlib safe for threads and sets its process-wide handlers, once;
-// before the first window's thread starts.
-void initialiseX11();
+// Loads Xlib, makes it safe for threads and sets its process-wide handlers,
+// once; before the first window's thread starts. False, with why in whyNot,
+// when no display is set or Xlib cannot be loaded.
+bool initialiseX11(std::string &whyNot);
 
 // Connects to the display, shows the link's surface in a window at (left,
 // top) and serves it until it is to close or its display is lost.
