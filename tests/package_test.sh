@@ -35,7 +35,9 @@ has_dependency() { listed "$1" "$depends"; }
 needed="$(LC_ALL=C readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
 [ -n "$needed" ] || { echo "no shared libraries found in the binary"; exit 1; }
 for library in $needed; do
-    path="$(ldd "$binary" | awk -v name="$library" '$1 == name { print $3 }')"
+    # The dynamic loader itself is listed by its path alone.
+    path="$(ldd "$binary" | awk -v name="$library" '{ base = $1; sub(".*/", "", base) }
+        base == name { print ($2 == "=>" ? $3 : $1) }')"
     [ -n "$path" ] || { echo "$library is not found by the loader"; exit 1; }
     package="$(owner "$(readlink -f "$path")")"
     [ -n "$package" ] || package="$(owner "$path")"

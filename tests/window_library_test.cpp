@@ -159,7 +159,7 @@ TEST_F(WindowLibraryTest, ASaveThatCannotGetItsMemoryFailsLikeAnyFailedSave)
     ASSERT_NE(window, 0u);
     setnoticehooks(nullptr, [] { ++noticesWritten; });
     ::testing::internal::CaptureStderr();
-    largestAllocation = 10000;  // less than a copy of the 20000-pixel picture
+    largestAllocation = 64;  // less than a row of the picture, two pixels to a byte
     pressKey(display, window, XK_s, ControlMask);
     for (int waited = 0; waited < 5000 && noticesWritten == 0; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

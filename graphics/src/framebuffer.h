@@ -4,7 +4,46 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
+
+// Memory handed out already zeroed (by calloc, which takes a large block as
+// fresh pages from the system without writing them), and elements made
+// without a value left as they are: a new picture is black without a pass
+// over its pixels.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U> &)
+    {
+    }
+
+    T *allocate(std::size_t count)
+    {
+        if (void *memory = std::calloc(count, sizeof(T)))
+            return static_cast<T *>(memory);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *memory, std::size_t) { std::free(memory); }
+
+    template <class U>
+    void construct(U *)
+    {
+    }
+    template <class U, class... Arguments>
+    void construct(U *place, Arguments &&...arguments)
+    {
+        ::new (static_cast<void *>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+
+    friend bool operator==(const ZeroedAllocator &, const ZeroedAllocator &) { return true; }
+    friend bool operator!=(const ZeroedAllocator &, const ZeroedAllocator &) { return false; }
+};
 
 // A rectangle of pixels, left and top inclusive, right and bottom exclusive.
 struct Rect {
@@ -30,9 +69,9 @@ struct Rect {
 struct Framebuffer {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> pixels;  // black to begin with
 
-    Framebuffer(int w, int h) : width(w), height(h), pixels(std::size_t(w) * std::size_t(h), 0) {}
+    Framebuffer(int w, int h) : width(w), height(h), pixels(std::size_t(w) * std::size_t(h)) {}
 
     bool contains(long long x, long long y) const
     {

@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
@@ -21,55 +22,82 @@
 
 namespace {
 
-// Where libpng's error goes before it jumps back out of the writer: the
-// system's error number, or EIO for one of libpng's own.
-struct WriteError {
-    int cause;
+// Where libpng's output goes: gathered into a buffer, so that a picture
+// (a few kilobytes) is written in one call rather than one per chunk
+// header, and the system's error number, or EIO for one of libpng's own,
+// when the writer jumps back out.
+struct PngOutput {
+    explicit PngOutput(int fd) : fd(fd) {}
+
+    int fd;
+    int cause = 0;
+    std::size_t used = 0;
+    unsigned char gathered[16384];
 };
 
 void onPngError(png_structp png, png_const_charp)
 {
-    auto *error = static_cast<WriteError *>(png_get_error_ptr(png));
-    error->cause = errno ? errno : EIO;
+    auto *output = static_cast<PngOutput *>(png_get_error_ptr(png));
+    output->cause = errno ? errno : EIO;
     png_longjmp(png, 1);
 }
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-// Writes libpng's output straight to the descriptor; a failed write stops
-// the writer with errno kept for the reason.
-void writeToFd(png_structp png, png_bytep data, png_size_t length)
+// Writes what was gathered to the descriptor; false, with errno kept for
+// the reason, when a write fails.
+bool writeGathered(PngOutput &output)
 {
-    int fd = *static_cast<int *>(png_get_io_ptr(png));
-    while (length > 0) {
-        ssize_t written = write(fd, data, length);
+    const unsigned char *data = output.gathered;
+    while (output.used > 0) {
+        ssize_t written = write(output.fd, data, output.used);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            png_error(png, "write failed");
+            return false;
         data += written;
-        length -= std::size_t(written);
+        output.used -= std::size_t(written);
+    }
+    return true;
+}
+
+// Takes libpng's output; a failed write stops the writer.
+void gatherOutput(png_structp png, png_bytep data, png_size_t length)
+{
+    auto *output = static_cast<PngOutput *>(png_get_io_ptr(png));
+    while (length > 0) {
+        if (output->used == sizeof output->gathered && !writeGathered(*output))
+            png_error(png, "write failed");
+        std::size_t part = std::min(length, sizeof output->gathered - output->used);
+        std::memcpy(output->gathered + output->used, data, part);
+        output->used += part;
+        data += part;
+        length -= part;
     }
 }
 
-void flushNothing(png_structp) {}
+void flushGathered(png_structp png)
+{
+    if (!writeGathered(*static_cast<PngOutput *>(png_get_io_ptr(png))))
+        png_error(png, "write failed");
+}
 
 // Writes the picture as a 16-colour palette PNG, two pixels to a byte. Only
 // plain data lives here, since libpng leaves through longjmp on an error.
-bool writePng(int fd, const Framebuffer &frame, png_bytep row, WriteError &error)
+bool writePng(const Framebuffer &frame, png_bytep row, PngOutput &output)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        error.cause = ENOMEM;
+        output.cause = ENOMEM;
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, &fd, writeToFd, flushNothing);
+    png_set_write_fn(png, &output, gatherOutput, flushGathered);
     // A chart is mostly long runs of one colour: the fastest deflate level
     // costs a fraction of the default one for a file hardly any larger.
     png_set_compression_level(png, 1);
@@ -83,7 +111,7 @@ bool writePng(int fd, const Framebuffer &frame, png_bytep row, WriteError &error
     png_set_PLTE(png, info, palette, colorCount);
     png_write_info(png, info);
     for (int y = 0; y < frame.height; ++y) {
-        const std::uint8_t *pixels = frame.pixels.data() + std::size_t(y) * std::size_t(frame.width);
+        const std::uint8_t *pixels = frame.row(y);
         int x = 0;
         for (; x + 1 < frame.width; x += 2)
             row[x / 2] = png_byte(pixels[x] << 4 | pixels[x + 1]);
@@ -93,6 +121,10 @@ bool writePng(int fd, const Framebuffer &frame, png_bytep row, WriteError &error
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    if (!writeGathered(output)) {
+        output.cause = errno;
+        return false;
+    }
     return true;
 }
 
@@ -121,9 +153,9 @@ std::string pathOf(const std::string &name)
 // Writes the picture to fd; 0, or the errno value of the failure.
 int writePictureTo(int fd, const Framebuffer &frame, png_bytep row)
 {
-    WriteError error{0};
+    PngOutput output(fd);
     errno = 0;
-    return writePng(fd, frame, row, error) ? 0 : error.cause;
+    return writePng(frame, row, output) ? 0 : output.cause;
 }
 
 // Creates a file that did not exist, trying name(1), name(2), ... while the
@@ -190,11 +222,14 @@ auto withoutSizeSignal(Write write)
     return result;
 }
 
-// A copy of the window's picture, so that drawing goes on while it is written.
-Framebuffer pictureOf(Surface &surface)
+// Runs write on the window's picture under its lock: the picture is written
+// as it is at that moment, with no copy of it made; drawing waits meanwhile.
+template <class Write>
+auto withPicture(Surface &surface, Write write)
 {
     std::lock_guard<std::mutex> guard(surface.lock);
-    return surface.frame;
+    const Framebuffer &picture = surface.frame;
+    return write(picture);
 }
 
 }  // namespace
@@ -207,9 +242,12 @@ void keepPicture(Surface &surface, const std::string &offScreenReason)
     const char *joint = offScreenReason.empty() ? "" : "; ";
     const char *where = offScreenReason.empty() ? "" : " was drawn off screen and";
     try {
-        Framebuffer picture = pictureOf(surface);
         std::string path, reason;
-        bool saved = withoutSizeSignal([&] { return saveNewPicture(picture, surface.title, path, reason); });
+        bool saved = withoutSizeSignal([&] {
+            return withPicture(surface, [&](const Framebuffer &picture) {
+                return saveNewPicture(picture, surface.title, path, reason);
+            });
+        });
         std::string shownPath = escaped(path.c_str());
         if (saved)
             notice("%s%swindow \"%s\"%s saved as %s", why, joint, title, where, shownPath.c_str());
@@ -226,9 +264,10 @@ void keepPicture(Surface &surface, const std::string &offScreenReason)
 int writePicture(Surface &surface, int fd)
 {
     try {
-        Framebuffer picture = pictureOf(surface);
-        std::vector<png_byte> row(std::size_t(picture.width + 1) / 2);
-        return withoutSizeSignal([&] { return writePictureTo(fd, picture, row.data()); });
+        std::vector<png_byte> row(std::size_t(surface.frame.width + 1) / 2);
+        return withoutSizeSignal([&] {
+            return withPicture(surface, [&](const Framebuffer &picture) { return writePictureTo(fd, picture, row.data()); });
+        });
     } catch (const std::bad_alloc &) {
         return ENOMEM;
     }
