@@ -99,8 +99,13 @@ bool writePng(const Framebuffer &frame, png_bytep row, PngOutput &output)
     }
     png_set_write_fn(png, &output, gatherOutput, flushGathered);
     // A chart is mostly long runs of one colour: the fastest deflate level
-    // costs a fraction of the default one for a file hardly any larger.
+    // costs a fraction of the default one for a file hardly any larger. A
+    // 4 KiB window (a dozen rows of 320 bytes) and a small hash table find
+    // the same runs, and spare a run the quarter megabyte of fresh memory
+    // that the defaults take, for a file about a tenth larger.
     png_set_compression_level(png, 1);
+    png_set_compression_window_bits(png, 12);
+    png_set_compression_mem_level(png, 4);
     png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[colorCount];
