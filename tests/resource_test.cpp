@@ -82,13 +82,15 @@ TEST(Resources, ShortOfAddressSpaceARunNeverDiesAndKeepsItsModeLines)
             if (result.status == 127 && !started)
                 continue;  // the libraries could not be mapped: nothing ran
             started = true;
-            // Some releases of the X library (Debian 13's) assert that an
-            // allocation of their own never fails, and end the process from
-            // inside a request: a limit of that library, which no code of
-            // ours runs in; the table is out by then.
+            // The X library asserts that an allocation of its own never
+            // fails, and ends the process from inside a request: a limit of
+            // that library, which no code of ours runs in; the table is out
+            // by then. Short of memory, the C library cannot word the
+            // assertion and says "Unexpected error." instead.
             bool xlibAssertion = result.status == 128 + SIGABRT &&
-                                 result.err.find("xcb_io.c") != std::string::npos &&
-                                 result.err.find("Assertion") != std::string::npos;
+                                 ((result.err.find("xcb_io.c") != std::string::npos &&
+                                   result.err.find("Assertion") != std::string::npos) ||
+                                  result.err == "Unexpected error.\n");
             if (xlibAssertion) {
                 EXPECT_NE(result.out.find("   9         4         ****\n"), std::string::npos) << result.out;
                 continue;

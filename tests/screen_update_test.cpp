@@ -97,15 +97,15 @@ TEST(ScreenUpdate, SendsOnlyWhatDiffersAndTheDisplayEndsUpShowingTheLatestPictur
         Framebuffer latest(width, height);
         c.draw(latest);
         ScreenUpdate update(width, height);
-        update.drawn(latest, Rect{0, 0, width, height});
+        update.drawn(Rect{0, 0, width, height});
         Framebuffer screen(width, height);
-        std::vector<ScreenPiece> pieces = update.pieces();
+        std::vector<ScreenPiece> pieces = update.pieces(latest);
         if (!c.exposed.empty()) {
             showOn(pieces, screen);
             paintBox(screen, Rect{c.exposed.left, c.exposed.top, std::min(c.exposed.right, width),
                                   std::min(c.exposed.bottom, height)}, BLACK);
             update.exposed(c.exposed);
-            pieces = update.pieces();
+            pieces = update.pieces(latest);
         }
         std::vector<std::string> summaries;
         for (const ScreenPiece &piece : pieces)
@@ -123,9 +123,9 @@ TEST(ScreenUpdate, AnAreaIsTakenFromTheDrawingSideOnlyWhereItWasDrawn)
     Framebuffer frame(width, height);
     paintBox(frame, {0, 0, width, height}, WHITE);
     ScreenUpdate update(width, height);
-    update.drawn(frame, Rect{8, 8, 16, 16});
+    update.drawn(Rect{8, 8, 16, 16});
     Framebuffer screen(width, height);
-    showOn(update.pieces(), screen);
+    showOn(update.pieces(frame), screen);
     Framebuffer expected(width, height);
     paintBox(expected, {8, 8, 16, 16}, WHITE);
     EXPECT_EQ(screen.pixels, expected.pixels);

@@ -7,14 +7,12 @@
 #include <cstdlib>
 #include <new>
 #include <utility>
-#include <sys/mman.h>
 #include <vector>
 
-// Memory handed out already zeroed, and elements made without a value
-// left as they are: a new picture is black without a pass over its pixels.
-// A large block is mapped with its pages all made at once, as every pixel
-// is drawn, shown or saved in the end: one call instead of a page fault
-// for each page, which is the dearest part of making a picture.
+// Memory handed out already zeroed (by calloc, which takes a large block as
+// fresh pages from the system without writing them), and elements made
+// without a value left as they are: a new picture is black without a pass
+// over its pixels.
 template <class T>
 struct ZeroedAllocator {
     using value_type = T;
@@ -27,25 +25,11 @@ struct ZeroedAllocator {
 
     T *allocate(std::size_t count)
     {
-        if (count > largeBlock / sizeof(T)) {
-            void *memory = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-            if (memory == MAP_FAILED)
-                throw std::bad_alloc();
-            return static_cast<T *>(memory);
-        }
         if (void *memory = std::calloc(count, sizeof(T)))
             return static_cast<T *>(memory);
         throw std::bad_alloc();
     }
-
-    void deallocate(T *memory, std::size_t count)
-    {
-        if (count > largeBlock / sizeof(T))
-            munmap(memory, count * sizeof(T));
-        else
-            std::free(memory);
-    }
+    void deallocate(T *memory, std::size_t) { std::free(memory); }
 
     template <class U>
     void construct(U *)
@@ -58,7 +42,6 @@ struct ZeroedAllocator {
     }
 
     friend bool operator==(const ZeroedAllocator &, const ZeroedAllocator &) { return true; }
-    static const std::size_t largeBlock = 65536;
     friend bool operator!=(const ZeroedAllocator &, const ZeroedAllocator &) { return false; }
 };
 

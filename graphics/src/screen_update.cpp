@@ -4,6 +4,7 @@
 #include "palette.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -58,6 +59,40 @@ std::vector<std::uint8_t> bitmapOf(const Framebuffer &frame, const Rect &piece, 
     return bits;
 }
 
+// A run goes compactly: one colour as a filled rectangle; the two commonest
+// as one bitmap; each other colour as rectangles of its spans.
+void addPiecesOf(const Framebuffer &latest, const Rect &run, std::vector<ScreenPiece> &out)
+{
+    int counts[colorCount] = {};
+    for (int y = run.top; y < run.bottom; ++y)
+        for (int x = run.left; x < run.right; ++x)
+            ++counts[latest.at(x, y)];
+    int order[colorCount];
+    for (int color = 0; color < colorCount; ++color)
+        order[color] = color;
+    std::stable_sort(order, order + colorCount, [&](int a, int b) { return counts[a] > counts[b]; });
+
+    ScreenPiece piece;
+    if (counts[order[1]] == 0) {
+        piece.color = order[0];
+        piece.boxes = {run};
+        out.push_back(std::move(piece));
+        return;
+    }
+    piece.kind = ScreenPiece::bitmap;
+    piece.background = order[0];
+    piece.color = order[1];
+    piece.area = run;
+    piece.bits = bitmapOf(latest, run, order[1]);
+    out.push_back(std::move(piece));
+    for (int rank = 2; rank < colorCount && counts[order[rank]] > 0; ++rank) {
+        ScreenPiece spans;
+        spans.color = order[rank];
+        spans.boxes = spansOf(latest, run, order[rank]);
+        out.push_back(std::move(spans));
+    }
+}
+
 }  // namespace
 
 void DownwardJoin::add(const Rect &box)
@@ -88,7 +123,7 @@ const std::vector<Rect> &DownwardJoin::finish()
     return done;
 }
 
-ScreenUpdate::ScreenUpdate(int width, int height) : latest(width, height), onScreen(width, height) {}
+ScreenUpdate::ScreenUpdate(int width, int height) : onScreen(width, height) {}
 
 Rect ScreenUpdate::clipped(Rect area) const
 {
@@ -99,13 +134,9 @@ Rect ScreenUpdate::clipped(Rect area) const
     return area;
 }
 
-void ScreenUpdate::drawn(const Framebuffer &frame, const Rect &area)
+void ScreenUpdate::drawn(const Rect &area)
 {
-    Rect inside = clipped(area);
-    if (inside.empty())
-        return;
-    copy(frame, latest, inside);
-    pendingArea.add(inside);
+    pendingArea.add(clipped(area));
 }
 
 void ScreenUpdate::exposed(const Rect &area)
@@ -117,9 +148,22 @@ void ScreenUpdate::exposed(const Rect &area)
     pendingArea.add(inside);
 }
 
-bool ScreenUpdate::tileDiffers(int left, int top) const
+bool ScreenUpdate::tileDiffers(const Framebuffer &latest, int left, int top) const
 {
     int right = std::min(left + tileSize, latest.width), bottom = std::min(top + tileSize, latest.height);
+    if (right - left == tileSize) {
+        // A whole tile's row is one machine word: compared as such, the
+        // first picture's thousands of tiles cost a few microseconds.
+        static_assert(tileSize == sizeof(std::uint64_t), "a tile's row is one word");
+        std::uint64_t differing = 0;
+        for (int y = top; y < bottom; ++y) {
+            std::uint64_t drawn, shown;
+            std::memcpy(&drawn, latest.row(y) + left, sizeof drawn);
+            std::memcpy(&shown, onScreen.row(y) + left, sizeof shown);
+            differing |= drawn ^ shown;
+        }
+        return differing != 0;
+    }
     for (int y = top; y < bottom; ++y)
         if (std::memcmp(latest.row(y) + left, onScreen.row(y) + left, std::size_t(right - left)) != 0)
             return true;
@@ -128,7 +172,7 @@ bool ScreenUpdate::tileDiffers(int left, int top) const
 
 // Runs of differing tiles along each row of tiles, joined with runs of the
 // same width just below them, so that a tall bar goes as one piece.
-std::vector<ScreenPiece> ScreenUpdate::pieces()
+std::vector<ScreenPiece> ScreenUpdate::pieces(const Framebuffer &latest)
 {
     const Rect area = pendingArea;
     pendingArea = Rect{};
@@ -136,12 +180,12 @@ std::vector<ScreenPiece> ScreenUpdate::pieces()
     for (int top = area.top / tileSize * tileSize; top < area.bottom; top += tileSize) {
         int bottom = std::min(top + tileSize, latest.height);
         for (int left = area.left / tileSize * tileSize; left < area.right;) {
-            if (!tileDiffers(left, top)) {
+            if (!tileDiffers(latest, left, top)) {
                 left += tileSize;
                 continue;
             }
             int right = left;
-            while (right < area.right && tileDiffers(right, top))
+            while (right < area.right && tileDiffers(latest, right, top))
                 right += tileSize;
             runs.add(Rect{left, top, std::min(right, latest.width), bottom});
             left = right;
@@ -150,42 +194,8 @@ std::vector<ScreenPiece> ScreenUpdate::pieces()
     }
     std::vector<ScreenPiece> out;
     for (const Rect &run : runs.finish()) {
-        addPiecesOf(run, out);
+        addPiecesOf(latest, run, out);
         copy(latest, onScreen, run);
     }
     return out;
-}
-
-// A run goes compactly: one colour as a filled rectangle; the two commonest
-// as one bitmap; each other colour as rectangles of its spans.
-void ScreenUpdate::addPiecesOf(const Rect &run, std::vector<ScreenPiece> &out) const
-{
-    int counts[colorCount] = {};
-    for (int y = run.top; y < run.bottom; ++y)
-        for (int x = run.left; x < run.right; ++x)
-            ++counts[latest.at(x, y)];
-    int order[colorCount];
-    for (int color = 0; color < colorCount; ++color)
-        order[color] = color;
-    std::stable_sort(order, order + colorCount, [&](int a, int b) { return counts[a] > counts[b]; });
-
-    ScreenPiece piece;
-    if (counts[order[1]] == 0) {
-        piece.color = order[0];
-        piece.boxes = {run};
-        out.push_back(std::move(piece));
-        return;
-    }
-    piece.kind = ScreenPiece::bitmap;
-    piece.background = order[0];
-    piece.color = order[1];
-    piece.area = run;
-    piece.bits = bitmapOf(latest, run, order[1]);
-    out.push_back(std::move(piece));
-    for (int rank = 2; rank < colorCount && counts[order[rank]] > 0; ++rank) {
-        ScreenPiece spans;
-        spans.color = order[rank];
-        spans.boxes = spansOf(latest, run, order[rank]);
-        out.push_back(std::move(spans));
-    }
 }

@@ -1,7 +1,7 @@
 // What a display must be sent so that it shows the latest picture. It keeps
-// the picture as last taken from the drawing side, the picture the display
-// shows, and the area where the two may differ, and turns the difference
-// into pieces that each go as one request. Nothing here speaks to a display.
+// the picture the display shows and the area where the drawing side's
+// picture may differ from it, and turns the difference into pieces that
+// each go as one request. Nothing here speaks to a display.
 #ifndef GRAPHICS_SCREEN_UPDATE_H
 #define GRAPHICS_SCREEN_UPDATE_H
 
@@ -31,8 +31,8 @@ public:
 
     ScreenUpdate(int width, int height);
 
-    // Takes what was drawn in an area of the drawing side's picture.
-    void drawn(const Framebuffer &frame, const Rect &area);
+    // Something was drawn in an area of the drawing side's picture.
+    void drawn(const Rect &area);
 
     // The display has painted an area with the window's background, black.
     void exposed(const Rect &area);
@@ -41,19 +41,18 @@ public:
     bool pending() const { return !pendingArea.empty(); }
 
     // The pieces, in the order they are to be sent, that make the display
-    // show the latest picture; from then on it is taken to show it.
-    std::vector<ScreenPiece> pieces();
+    // show the drawing side's picture, latest; from then on it is taken to
+    // show it. Only the areas drawn or exposed since the last call are read.
+    std::vector<ScreenPiece> pieces(const Framebuffer &latest);
 
     const Framebuffer &shown() const { return onScreen; }
 
 private:
-    Framebuffer latest;    // the drawing side's picture as last taken
     Framebuffer onScreen;  // what the display shows, as far as is known
-    Rect pendingArea;      // where latest may differ from onScreen
+    Rect pendingArea;      // where the drawing side's picture may differ from it
 
     Rect clipped(Rect area) const;
-    bool tileDiffers(int left, int top) const;
-    void addPiecesOf(const Rect &piece, std::vector<ScreenPiece> &out) const;
+    bool tileDiffers(const Framebuffer &latest, int left, int top) const;
 };
 
 // Joins rectangles row by row: one with the same columns as a rectangle

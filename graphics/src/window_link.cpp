@@ -5,6 +5,30 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
+
+namespace {
+
+// Waits up to handOverSpin for done() to hold, without sleeping: only where
+// another processor can run the other side meanwhile.
+template <class Done>
+bool doneWithinSpin(Done done)
+{
+    static const bool otherProcessors = std::thread::hardware_concurrency() > 1;
+    if (!otherProcessors)
+        return done();
+    const auto until = std::chrono::steady_clock::now() + handOverSpin;
+    do {
+        if (done())
+            return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    } while (std::chrono::steady_clock::now() < until);
+    return done();
+}
+
+}  // namespace
 
 WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeEndsProcess, WindowActions actions)
     : surface(std::move(surface)), wakeFd(wakeFd), closeEndsProcess(closeEndsProcess), actions(actions)
@@ -43,6 +67,8 @@ void WindowLink::handOver()
         wanted = ++requested;
     }
     wake();
+    if (doneWithinSpin([this, wanted] { return writtenUpTo >= wanted; }))
+        return;
     std::unique_lock<std::mutex> guard(lock);
     // Only a window on screen is waited for, and not again once it has
     // failed to keep up within the bound.
@@ -106,10 +132,15 @@ void WindowLink::written(unsigned long long change)
 {
     {
         std::lock_guard<std::mutex> guard(lock);
-        writtenUpTo = std::max(writtenUpTo, change);
+        writtenUpTo = std::max(writtenUpTo.load(), change);
         stalled = false;
     }
     stateChanged.notify_all();
+}
+
+bool WindowLink::changeComesSoon(unsigned long long taken)
+{
+    return doneWithinSpin([this, taken] { return requested > taken; });
 }
 
 void WindowLink::abandon(const char *reason)

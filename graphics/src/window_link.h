@@ -6,6 +6,7 @@
 
 #include "surface.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -15,6 +16,11 @@
 // How long anyone waits for a display: connecting, the first map, a drawing
 // call's way to the connection, closing.
 const auto displayBound = std::chrono::seconds(2);
+
+// How long a side of a hand-over looks for the other's answer before it
+// sleeps: a drawing call is on the connection within a few microseconds
+// when both threads run, far sooner than a sleeping thread is woken.
+const auto handOverSpin = std::chrono::microseconds(50);
 
 // What the window does with what a person does in it.
 struct WindowActions {
@@ -53,6 +59,9 @@ public:
     // The last change handed over, and that it and all before it are on the connection.
     unsigned long long handedOver();
     void written(unsigned long long change);
+    // Looks for a change after the given one for a moment, before the
+    // thread sleeps until it is woken: whether one came.
+    bool changeComesSoon(unsigned long long taken);
     // The thread will never end (it sleeps for good), for the reason given.
     void abandon(const char *reason);
     // The thread has ended.
@@ -74,8 +83,11 @@ private:
     bool settled = false;                  // the window is on screen, or known not to be
     char whyNot[256] = {};                 // why it is not (or no longer) on screen; kept
                                            // without allocating, as it may say memory ran out
-    unsigned long long requested = 0;      // changes handed to the window's thread
-    unsigned long long writtenUpTo = 0;    // ... of which all up to this one are on the connection
+    // Changes handed to the window's thread, and of them all up to this one
+    // on the connection: written under the lock, and looked at without it
+    // while a side waits for a moment.
+    std::atomic<unsigned long long> requested{0};
+    std::atomic<unsigned long long> writtenUpTo{0};
     bool stalled = false;                  // the last hand-over was not taken within the bound
     bool finished = false;                 // the window's thread has ended
     bool abandoned = false;                // the window's thread will never end

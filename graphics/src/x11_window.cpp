@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -113,7 +114,9 @@ public:
 private:
     WindowLink &link;
     Surface &surface;
-    ScreenUpdate update;  // what the server shows and what it must be sent
+    // What the server shows and what it must be sent; made while the server
+    // maps the window, as its picture's memory takes a while to set up.
+    std::unique_ptr<ScreenUpdate> update;
     bool opening = false;
     ConnectionTalkTaken *connectionTalk = nullptr;  // while opening
     bool exposed = false;
@@ -136,7 +139,7 @@ private:
     void handle(const XEvent &event);
     void windowDestroyed();
     void keyPressed(XKeyEvent key);
-    void present();
+    unsigned long long present();  // the last change taken
     void send(const ScreenPiece &piece);
     GC gcFor(int color);
     void destroy();
@@ -156,7 +159,7 @@ unsigned long scaled(unsigned value, unsigned long mask)
 }
 
 X11Window::X11Window(WindowLink &link)
-    : link(link), surface(*link.surface), update(surface.frame.width, surface.frame.height)
+    : link(link), surface(*link.surface)
 {
 }
 
@@ -228,6 +231,7 @@ bool X11Window::create(int left, int top, std::string &whyNot)
     xlib().XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
     xlib().XMapWindow(display, window);
     xlib().XFlush(display);
+    update = std::make_unique<ScreenUpdate>(width, height);
     return true;
 }
 
@@ -290,11 +294,17 @@ void X11Window::serve()
         }
         if (gone)
             break;
-        present();
+        unsigned long long taken = present();
         // Sending can pull events into Xlib's queue: they are handled
         // before sleeping, since the socket no longer shows them.
         if (gone || xlib().XEventsQueued(display, QueuedAlready) > 0)
             continue;
+        // A drawing call mostly follows another at once: it is taken
+        // without the round of a wake-up through poll.
+        if (link.changeComesSoon(taken)) {
+            link.takeWakeUps();
+            continue;
+        }
         if (poll(waits, 2, -1) > 0 && (waits[1].revents & POLLIN))
             link.takeWakeUps();
     }
@@ -305,7 +315,7 @@ void X11Window::handle(const XEvent &event)
     if (event.type == Expose) {
         // The server has painted the area with the window's background.
         const XExposeEvent &area = event.xexpose;
-        update.exposed(Rect{area.x, area.y, area.x + area.width, area.y + area.height});
+        update->exposed(Rect{area.x, area.y, area.x + area.width, area.y + area.height});
         if (!exposed && area.count == 0) {
             exposed = true;
             link.settle();
@@ -361,21 +371,28 @@ void X11Window::keyPressed(XKeyEvent key)
 }
 
 // Takes what was drawn since the last call, sends what differs from the
-// screen and tells the drawing side that it is on the connection.
-void X11Window::present()
+// screen and tells the drawing side that it is on the connection; returns
+// the last change it took. What differs is read from the picture itself,
+// under its lock: the drawing side waits for this anyway, and no copy of
+// the picture is kept.
+unsigned long long X11Window::present()
 {
     unsigned long long handedOver = link.handedOver();
+    std::vector<ScreenPiece> pieces;
     {
         std::lock_guard<std::mutex> guard(surface.lock);
-        update.drawn(surface.frame, surface.changed);
+        update->drawn(surface.changed);
         surface.changed = Rect{};
+        if (exposed && update->pending())
+            pieces = update->pieces(surface.frame);
     }
-    if (exposed && update.pending()) {
-        for (const ScreenPiece &piece : update.pieces())
+    if (!pieces.empty()) {
+        for (const ScreenPiece &piece : pieces)
             send(piece);
         xlib().XFlush(display);
     }
     link.written(handedOver);
+    return handedOver;
 }
 
 void X11Window::send(const ScreenPiece &piece)
