@@ -177,7 +177,7 @@ def main():
         ("floor: read and count, worked example", [read_count], "example.txt\nk", no_display, None),
         ("histogram, worked example, no display", [program], "example.txt\nk", no_display, remove_pictures),
         ("histogram, 150 values, no display", [program], "full.txt\nk", no_display, remove_pictures),
-        ("cost: load the same shared libraries only", [libraries_only], "", no_display, None),
+        ("cost: load the libraries every run loads", [libraries_only], "", no_display, None),
         ("cost: fontconfig finds sans-serif only", [fontconfig_only], "", no_display, None),
     ], rounds, work)
     print_table("Without a display (the picture is saved as a PNG file at the end)", rows)

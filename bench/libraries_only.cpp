@@ -1,12 +1,11 @@
-// A floor for the cost of loading the shared libraries the program uses:
-// it links them all and does nothing.
-#include <X11/Xlib.h>
-#include <fontconfig/fontconfig.h>
+// A floor for the cost of loading the shared libraries every run of the
+// program loads: it links them as the program does (FreeType and libpng,
+// the C++ runtime linked in) and does nothing. Xlib, the line editor and
+// fontconfig are loaded only by the runs that use them.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
 
-#include <cstdlib>
 #include <string>
 
 int main(int argc, char **)
@@ -15,8 +14,6 @@ int main(int argc, char **)
     if (argc > 1000) {
         FT_Library library;
         FT_Init_FreeType(&library);
-        FcInit();
-        XOpenDisplay(nullptr);
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         return int(std::string("x").size());
     }

@@ -76,6 +76,33 @@ TEST(FontFallback, NoFaceAnywhereGivesOneNoticeAndNoText)
         ::testing::ExitedWithCode(0), "^[a-z_]+: no font found for \"sans-serif\"; its text is not drawn\n$");
 }
 
+TEST(FontFallback, FontconfigThatCannotBeLoadedIsSaidInTheOneNotice)
+{
+    // fontconfig, loaded only for the fallback, stands in a folder searched
+    // first as a file that is no library; the child is started anew, so
+    // that its loader takes the folder.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchFolder folder;
+    std::ofstream(folder / "libfontconfig.so.1") << std::string(4096, '#');
+    const char *searched = std::getenv("LD_LIBRARY_PATH");
+    std::string before = searched ? searched : "";
+    setenv("LD_LIBRARY_PATH", folder.path().c_str(), 1);
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            drawTitle();
+            outtextxy(10, 100, "again");
+            std::_Exit(countOf(WHITE, 0, 0, 639, 479) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "^[a-z_]+: the font for \"sans-serif\" cannot be loaded \\(fontconfig cannot be loaded: [^\n]*"
+        "libfontconfig\\.so\\.1: [^\n]+\\); its text is not drawn\n$");
+    if (searched)
+        setenv("LD_LIBRARY_PATH", before.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
+}
+
 }  // namespace
 
 namespace {
