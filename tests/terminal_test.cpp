@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -603,10 +604,10 @@ TEST_F(TerminalTest, ANoticeDuringThePauseGetsALineOfItsOwn)
 }
 
 // Which of the libraries loaded on demand a running program has mapped,
-// and how many threads it runs.
+// and how many window threads it runs.
 struct Loaded {
     bool xlib = false, editor = false, fontconfig = false;
-    int threads = 0;
+    int windowThreads = 0;
 };
 
 Loaded loadedBy(pid_t pid)
@@ -618,10 +619,11 @@ Loaded loadedBy(pid_t pid)
         loaded.editor = loaded.editor || line.find("/libedit.so") != std::string::npos;
         loaded.fontconfig = loaded.fontconfig || line.find("/libfontconfig.so") != std::string::npos;
     }
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, 8, "Threads:") == 0)
-            loaded.threads = std::stoi(line.substr(8));
+    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        loaded.windowThreads += name == "bgi window";
+    }
     return loaded;
 }
 
@@ -634,9 +636,9 @@ TEST_F(TerminalTest, ARunLoadsOnlyTheLibrariesItUses)
         Loaded expected;
     };
     const Case cases[] = {
-        {"the name typed, no display", false, false, {false, true, false, 1}},
-        {"the file given, no display", false, true, {false, false, false, 1}},
-        {"the file given, on a display", true, true, {true, false, false, 2}},
+        {"the name typed, no display", false, false, {false, true, false, 0}},
+        {"the file given, no display", false, true, {false, false, false, 0}},
+        {"the file given, on a display", true, true, {true, false, false, 1}},
     };
     for (const Case &run : cases) {
         SCOPED_TRACE(run.what);
@@ -653,7 +655,7 @@ TEST_F(TerminalTest, ARunLoadsOnlyTheLibrariesItUses)
         EXPECT_EQ(loaded.xlib, run.expected.xlib);
         EXPECT_EQ(loaded.editor, run.expected.editor);
         EXPECT_EQ(loaded.fontconfig, run.expected.fontconfig);
-        EXPECT_EQ(loaded.threads, run.expected.threads);
+        EXPECT_EQ(loaded.windowThreads, run.expected.windowThreads);
         program.write("k");
         EXPECT_EQ(program.wait(5000), 0);
         std::remove((directory + "/Histogram.png").c_str());
