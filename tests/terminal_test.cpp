@@ -632,22 +632,31 @@ TEST_F(TerminalTest, ARunLoadsOnlyTheLibrariesItUses)
     struct Case {
         const char *what;
         bool onDisplay;
-        bool givenFile;  // otherwise the name is typed with the editor
+        bool givenFile;      // otherwise the name is typed
+        const char *locale;  // for LC_ALL; none set when null
         Loaded expected;
     };
     const Case cases[] = {
-        {"the name typed, no display", false, false, {false, true, false, 0}},
-        {"the file given, no display", false, true, {false, false, false, 0}},
-        {"the file given, on a display", true, true, {true, false, false, 1}},
+        {"the name typed, no display", false, false, nullptr, {false, true, false, 0}},
+        {"the name typed where the editor does not serve", false, false, "LC_ALL=no_SUCH.locale",
+         {false, false, false, 0}},
+        {"the file given, no display", false, true, nullptr, {false, false, false, 0}},
+        {"the file given, on a display", true, true, nullptr, {true, false, false, 1}},
     };
     for (const Case &run : cases) {
         SCOPED_TRACE(run.what);
         std::vector<std::string> arguments;
         if (run.givenFile)
             arguments.push_back("example.txt");
-        TerminalProgram program(directory, run.onDisplay ? displayName() : "", 0, arguments);
+        std::vector<std::string> set;
+        if (run.locale)
+            set.push_back(run.locale);
+        TerminalProgram program(directory, run.onDisplay ? displayName() : "", 0, arguments, set);
         if (!run.givenFile) {
-            ASSERT_TRUE(promptReady(program)) << program.out();
+            ASSERT_TRUE(program.waitForOutput(namePrompt, 10000)) << program.out();
+            if (run.expected.editor) {
+                ASSERT_TRUE(promptReady(program)) << program.out();
+            }
             program.write("example.txt\n");
         }
         ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
