@@ -1,5 +1,6 @@
 #include "line_editor.h"
 
+#include "escape.h"
 #include "notice.h"
 #include "shared_library.h"
 #include "terminal.h"
@@ -58,7 +59,7 @@ const EditorCalls *editor()
     static std::once_flag told;
     if (!calls)
         std::call_once(told, [&failure] {
-            notice("the line editor cannot be loaded (%s); the name is typed without it", failure.c_str());
+            notice("the line editor cannot be loaded (%s); the name is typed without it", escaped(failure.c_str()).c_str());
         });
     return calls;
 }

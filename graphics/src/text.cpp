@@ -293,7 +293,7 @@ private:
             std::string why;
             fontconfig = loadedOnce<FontconfigCalls>("libfontconfig.so.1", why);
             if (!fontconfig) {
-                failure = "fontconfig cannot be loaded: " + why;
+                failure = "fontconfig cannot be loaded: " + escaped(why.c_str());
                 return nullptr;
             }
         }

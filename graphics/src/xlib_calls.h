@@ -3,6 +3,7 @@
 #ifndef GRAPHICS_XLIB_CALLS_H
 #define GRAPHICS_XLIB_CALLS_H
 
+#include "escape.h"
 #include "shared_library.h"
 
 #include <X11/Xlib.h>
@@ -42,7 +43,7 @@ inline const XlibCalls *loadXlib(std::string &whyNot)
     std::string failure;
     const XlibCalls *calls = loadedOnce<XlibCalls>("libX11.so.6", failure);
     if (!calls)
-        whyNot = "the X library cannot be loaded (" + failure + ")";
+        whyNot = "the X library cannot be loaded (" + escaped(failure.c_str()) + ")";
     return calls;
 }
 
