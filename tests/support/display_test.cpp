@@ -1,5 +1,22 @@
 #include "display_test.h"
 
+namespace {
+
+XErrorHandler defaultErrorHandler = nullptr;
+
+// A window of the program's can be destroyed while a test looks at the
+// server's windows (a run just ended): asking after it then fails with
+// BadWindow, which is no failure of the test's. Any other error ends the
+// test as Xlib's own handler does.
+int ignoreVanishedWindows(Display *display, XErrorEvent *error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return defaultErrorHandler ? defaultErrorHandler(display, error) : 0;
+}
+
+}  // namespace
+
 XvfbServer *DisplayTest::shared = nullptr;
 
 void DisplayTest::SetUpTestSuite()
@@ -18,6 +35,9 @@ void DisplayTest::SetUp()
     ASSERT_FALSE(displayName().empty()) << "Xvfb could not be started";
     display = XOpenDisplay(displayName().c_str());
     ASSERT_NE(display, nullptr);
+    XErrorHandler previous = XSetErrorHandler(ignoreVanishedWindows);
+    if (previous != ignoreVanishedWindows)
+        defaultErrorHandler = previous;
 }
 
 void DisplayTest::TearDown()
