@@ -60,14 +60,16 @@ void WindowLink::waitUntilSettled()
 void WindowLink::handOver()
 {
     unsigned long long wanted;
+    bool keepingUp;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (finished)
             return;  // no thread to show it (say, no display): no wake-up to send
         wanted = ++requested;
+        keepingUp = settled && whyNot[0] == '\0' && !stalled;
     }
     wake();
-    if (doneWithinSpin([this, wanted] { return writtenUpTo >= wanted; }))
+    if (keepingUp && doneWithinSpin([this, wanted] { return writtenUpTo >= wanted; }))
         return;
     std::unique_lock<std::mutex> guard(lock);
     // Only a window on screen is waited for, and not again once it has
