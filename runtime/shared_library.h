@@ -34,6 +34,15 @@ private:
     std::string why;
 };
 
+// A table of a library's symbols is a struct whose list macro, given one
+// of these, declares a pointer for each symbol and finds them all:
+//   struct Calls {
+//       LIST(RUNTIME_SYMBOL_POINTER)
+//       bool findAll(SharedLibrary &library) { return true LIST(RUNTIME_SYMBOL_FOUND); }
+//   };
+#define RUNTIME_SYMBOL_POINTER(name) decltype(&::name) name = nullptr;
+#define RUNTIME_SYMBOL_FOUND(name) &&library.find(#name, name)
+
 // A table of a library's functions (Calls, whose findAll(SharedLibrary &)
 // finds each of them), loaded once for the process; null, with the
 // loader's words in failure, when the library or a function is not there.

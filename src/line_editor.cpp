@@ -37,17 +37,8 @@ namespace {
     SYMBOL(rl_insert_text) SYMBOL(rl_line_buffer) SYMBOL(rl_outstream) SYMBOL(rl_point) SYMBOL(tgetent)
 
 struct EditorCalls {
-#define LINE_EDITOR_POINTER(name) decltype(&::name) name = nullptr;
-    LINE_EDITOR_SYMBOLS(LINE_EDITOR_POINTER)
-#undef LINE_EDITOR_POINTER
-
-    bool findAll(SharedLibrary &library)
-    {
-        return true
-#define LINE_EDITOR_FIND(name) &&library.find(#name, name)
-            LINE_EDITOR_SYMBOLS(LINE_EDITOR_FIND);
-#undef LINE_EDITOR_FIND
-    }
+    LINE_EDITOR_SYMBOLS(RUNTIME_SYMBOL_POINTER)
+    bool findAll(SharedLibrary &library) { return true LINE_EDITOR_SYMBOLS(RUNTIME_SYMBOL_FOUND); }
 };
 
 // The editor's symbols, loaded once; null, after one notice, when the
@@ -59,7 +50,8 @@ const EditorCalls *editor()
     static std::once_flag told;
     if (!calls)
         std::call_once(told, [&failure] {
-            notice("the line editor cannot be loaded (%s); the name is typed without it", escaped(failure.c_str()).c_str());
+            notice("the line editor cannot be loaded (%s); the name is typed without it",
+                   escaped(failure.c_str()).c_str());
         });
     return calls;
 }

@@ -271,7 +271,8 @@ int writePicture(Surface &surface, int fd)
     try {
         std::vector<png_byte> row(std::size_t(surface.frame.width + 1) / 2);
         return withoutSizeSignal([&] {
-            return withPicture(surface, [&](const Framebuffer &picture) { return writePictureTo(fd, picture, row.data()); });
+            return withPicture(surface,
+                               [&](const Framebuffer &picture) { return writePictureTo(fd, picture, row.data()); });
         });
     } catch (const std::bad_alloc &) {
         return ENOMEM;

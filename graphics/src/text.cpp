@@ -34,17 +34,8 @@ namespace {
     FUNCTION(FcPatternDestroy) FUNCTION(FcPatternGetInteger) FUNCTION(FcPatternGetString)
 
 struct FontconfigCalls {
-#define GRAPHICS_FONTCONFIG_POINTER(name) decltype(&::name) name = nullptr;
-    GRAPHICS_FONTCONFIG_FUNCTIONS(GRAPHICS_FONTCONFIG_POINTER)
-#undef GRAPHICS_FONTCONFIG_POINTER
-
-    bool findAll(SharedLibrary &library)
-    {
-        return true
-#define GRAPHICS_FONTCONFIG_FIND(name) &&library.find(#name, name)
-            GRAPHICS_FONTCONFIG_FUNCTIONS(GRAPHICS_FONTCONFIG_FIND);
-#undef GRAPHICS_FONTCONFIG_FIND
-    }
+    GRAPHICS_FONTCONFIG_FUNCTIONS(RUNTIME_SYMBOL_POINTER)
+    bool findAll(SharedLibrary &library) { return true GRAPHICS_FONTCONFIG_FUNCTIONS(RUNTIME_SYMBOL_FOUND); }
 };
 
 // The face of a BGI font: a file found when the library was built, so that

@@ -20,18 +20,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Xlib's functions, once initialiseX11 has loaded them.
+// Xlib's functions, set once by initialiseX11 before any window's thread
+// starts.
+const XlibCalls *loadedXlib = nullptr;
+
 const XlibCalls &xlib()
 {
-    std::string loaded;
-    return *loadXlib(loaded);
+    return *loadedXlib;
 }
 
 // What Xlib writes straight to standard error while it connects (a server
@@ -114,9 +115,7 @@ public:
 private:
     WindowLink &link;
     Surface &surface;
-    // What the server shows and what it must be sent; made while the server
-    // maps the window, as its picture's memory takes a while to set up.
-    std::unique_ptr<ScreenUpdate> update;
+    ScreenUpdate update;  // what the server shows and what it must be sent
     bool opening = false;
     ConnectionTalkTaken *connectionTalk = nullptr;  // while opening
     bool exposed = false;
@@ -159,7 +158,7 @@ unsigned long scaled(unsigned value, unsigned long mask)
 }
 
 X11Window::X11Window(WindowLink &link)
-    : link(link), surface(*link.surface)
+    : link(link), surface(*link.surface), update(surface.frame.width, surface.frame.height)
 {
 }
 
@@ -223,15 +222,14 @@ bool X11Window::create(int left, int top, std::string &whyNot)
     int screen = DefaultScreen(display);
     choosePixels(DefaultVisual(display, screen), DefaultColormap(display, screen));
 
-    window = xlib().XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width), unsigned(height),
-                                 0, pixels[BLACK], pixels[BLACK]);
+    window = xlib().XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width),
+                                        unsigned(height), 0, pixels[BLACK], pixels[BLACK]);
     windowExists = true;
     bitmapGc = xlib().XCreateGC(display, window, 0, nullptr);
     setProperties(left, top, width, height);
     xlib().XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
     xlib().XMapWindow(display, window);
     xlib().XFlush(display);
-    update = std::make_unique<ScreenUpdate>(width, height);
     return true;
 }
 
@@ -255,10 +253,10 @@ void X11Window::setProperties(int left, int top, int width, int height)
     Atom atoms[4] = {};
     xlib().XInternAtoms(display, names, 4, False, atoms);
     xlib().XChangeProperty(display, window, atoms[1], atoms[0], 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(title.data()), int(title.size()));
+                           reinterpret_cast<const unsigned char *>(title.data()), int(title.size()));
     deleteWindow = atoms[3];
     xlib().XChangeProperty(display, window, atoms[2], XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(&deleteWindow), 1);
+                           reinterpret_cast<const unsigned char *>(&deleteWindow), 1);
 }
 
 // The server's pixel value for each BGI colour.
@@ -315,7 +313,7 @@ void X11Window::handle(const XEvent &event)
     if (event.type == Expose) {
         // The server has painted the area with the window's background.
         const XExposeEvent &area = event.xexpose;
-        update->exposed(Rect{area.x, area.y, area.x + area.width, area.y + area.height});
+        update.exposed(Rect{area.x, area.y, area.x + area.width, area.y + area.height});
         if (!exposed && area.count == 0) {
             exposed = true;
             link.settle();
@@ -381,10 +379,10 @@ unsigned long long X11Window::present()
     std::vector<ScreenPiece> pieces;
     {
         std::lock_guard<std::mutex> guard(surface.lock);
-        update->drawn(surface.changed);
+        update.drawn(surface.changed);
         surface.changed = Rect{};
-        if (exposed && update->pending())
-            pieces = update->pieces(surface.frame);
+        if (exposed && update.pending())
+            pieces = update.pieces(surface.frame);
     }
     if (!pieces.empty()) {
         for (const ScreenPiece &piece : pieces)
@@ -400,8 +398,8 @@ void X11Window::send(const ScreenPiece &piece)
     if (piece.kind == ScreenPiece::rectangles) {
         if (piece.boxes.size() == 1) {
             const Rect &box = piece.boxes[0];
-            xlib().XFillRectangle(display, window, gcFor(piece.color), box.left, box.top, unsigned(box.right - box.left),
-                           unsigned(box.bottom - box.top));
+            xlib().XFillRectangle(display, window, gcFor(piece.color), box.left, box.top,
+                                  unsigned(box.right - box.left), unsigned(box.bottom - box.top));
             return;
         }
         std::vector<XRectangle> rectangles;
@@ -491,10 +489,12 @@ bool initialiseX11(std::string &whyNot)
         whyNot = "no display is set";
         return false;
     }
-    if (!loadXlib(whyNot))
+    const XlibCalls *calls = loadXlib(whyNot);
+    if (!calls)
         return false;
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [calls] {
+        loadedXlib = calls;
         xlib().XInitThreads();
         xlib().XSetIOErrorHandler(onConnectionError);
         xlib().XSetErrorHandler(reportRequestError);

@@ -23,17 +23,8 @@
     FUNCTION(XStoreName) FUNCTION(XkbIgnoreExtension)
 
 struct XlibCalls {
-#define GRAPHICS_XLIB_POINTER(name) decltype(&::name) name = nullptr;
-    GRAPHICS_XLIB_FUNCTIONS(GRAPHICS_XLIB_POINTER)
-#undef GRAPHICS_XLIB_POINTER
-
-    bool findAll(SharedLibrary &library)
-    {
-        return true
-#define GRAPHICS_XLIB_FIND(name) &&library.find(#name, name)
-            GRAPHICS_XLIB_FUNCTIONS(GRAPHICS_XLIB_FIND);
-#undef GRAPHICS_XLIB_FIND
-    }
+    GRAPHICS_XLIB_FUNCTIONS(RUNTIME_SYMBOL_POINTER)
+    bool findAll(SharedLibrary &library) { return true GRAPHICS_XLIB_FUNCTIONS(RUNTIME_SYMBOL_FOUND); }
 };
 
 // Loads Xlib, once for the process; null, with why in whyNot, when it or
