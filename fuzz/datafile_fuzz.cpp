@@ -1,36 +1,40 @@
-// Arbitrary bytes as a data file: the reader must never write past the
-// value store, and must either accept values from 0 to 9 or say why not.
+// Arbitrary bytes as a data file, read in the usual values, in a range of
+// its own and in the data's own range: the reader must either count values
+// the range takes, as many as it says, or say why not.
 #include "datafile.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <algorithm>
+#include <numeric>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     std::FILE *file = size ? fmemopen(const_cast<std::uint8_t *>(data), size, "r") : std::fopen("/dev/null", "r");
     if (!file)
         return 0;
-    int values[valueCapacity];  // exactly the program's store: a write past it is caught
-    for (int &value : values)
-        value = -1;
-    // Odd sizes are read as files without a count line.
-    CountLine countLine = size % 2 ? CountLine::none : CountLine::first;
-    DataRead read = readData(file, "File \"fuzz.txt\"", countLine, values);
-    bool good = read.refusal.empty();
-    int count = read.count;
+    // Odd sizes are read as files without a count line; the size picks the range.
+    ValueRange range;
+    ReadRules rules;
+    rules.countLine = size % 2 ? CountLine::none : CountLine::first;
+    if (size % 3 == 1 && (parseRange("-7:30", range) != "" || fitBins(range) != ""))
+        std::abort();
+    if (size % 3 == 2 && parseRange("auto", range) != "")
+        std::abort();
+    if (size % 3 != 0)
+        rules.mostValues = INT_MAX;
+    Tally tally(range);
+    DataRead read = readData(file, "File \"fuzz.txt\"", rules, tally);
     std::fclose(file);
 
-    if (good) {
-        if (count > valueCapacity)
+    if (read.refusal.empty()) {
+        if (read.count > rules.mostValues || !tally.settle().empty())
             std::abort();
-        for (int i = 0; i < count; ++i)
-            if (values[i] < 0 || values[i] > largestValue)
-                std::abort();
-        for (int i = count < 0 ? 0 : count; i < valueCapacity; ++i)
-            if (values[i] != -1)
-                std::abort();  // a slot past the count was written
+        long long counted = std::accumulate(tally.counts().begin(), tally.counts().end(), 0LL) + tally.zeros();
+        if (int(tally.counts().size()) != tally.range().bins() || counted != std::max(read.count, 0))
+            std::abort();
         if (read.leftover.kind == Leftover::moreValues && read.leftover.values <= 0)
             std::abort();
     } else if (read.refusal.compare(0, 15, "File \"fuzz.txt\"") != 0) {

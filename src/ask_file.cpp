@@ -128,14 +128,14 @@ void tellWhatIsIgnored(const std::string &about, const DataRead &read)
     const char *data = about.c_str();
     bool one = leftover.values == 1 && !leftover.atLeast;
     if (leftover.kind == Leftover::moreValues)
-        notice("%s: its count (line %d) is %s, but %s%d more %s; %s ignored. "
+        notice("%s: its count (line %lld) is %s, but %s%d more %s; %s ignored. "
                "If the file has no count line, use --no-count.",
                data, read.countLine, read.countText.c_str(), leftover.atLeast ? "at least " : "", leftover.values,
                one ? "value follows" : "values follow", one ? "it is" : "they are");
     else if (leftover.kind == Leftover::otherText && read.count > 0)
-        notice("%s: what follows value %d of %d on line %d is ignored", data, read.count, read.count, leftover.line);
+        notice("%s: what follows value %d of %d on line %lld is ignored", data, read.count, read.count, leftover.line);
     else if (leftover.kind == Leftover::otherText)
-        notice("%s: what follows the count of values on line %d is ignored", data, leftover.line);
+        notice("%s: what follows the count of values on line %lld is ignored", data, leftover.line);
 }
 
 // Opens the named file for its data; null, after a notice that gives the
@@ -154,10 +154,11 @@ std::FILE *openDataFile(const char *name, const std::string &shownName, struct s
     return file;
 }
 
-// Reads the values from an open file into the result.
-FileRead &readValues(std::FILE *file, const char *subject, bool noCountLine, int *values, FileRead &result)
+// Counts the values of an open file into frequency.
+FileRead &readValues(std::FILE *file, const char *subject, const ReadRules &rules, Tally &frequency,
+                     FileRead &result)
 {
-    DataRead read = readData(file, subject, noCountLine ? CountLine::none : CountLine::first, values);
+    DataRead read = readData(file, subject, rules, frequency);
     result.refusal = read.refusal;
     result.count = read.count;
     if (result.refusal.empty())
@@ -167,7 +168,7 @@ FileRead &readValues(std::FILE *file, const char *subject, bool noCountLine, int
 
 }  // namespace
 
-FileRead readFile(int *values, const char *givenName, bool noCountLine)
+FileRead readFile(Tally &frequency, const char *givenName, const ReadRules &rules)
 {
     FileRead result;
     char typed[nameCapacity];
@@ -193,7 +194,7 @@ FileRead readFile(int *values, const char *givenName, bool noCountLine)
         result.about = "standard input";
         result.opened = fstat(STDIN_FILENO, &result.file) == 0;
         std::clearerr(stdin);  // an end met before is not this input's end
-        return readValues(stdin, "Standard input", noCountLine, values, result);
+        return readValues(stdin, "Standard input", rules, frequency, result);
     }
     const std::string shownName = escaped(name);
     result.about = "file \"" + shownName + "\"";
@@ -203,7 +204,7 @@ FileRead readFile(int *values, const char *givenName, bool noCountLine)
         return result;
     }
     result.opened = true;
-    readValues(file, ("File \"" + shownName + "\"").c_str(), noCountLine, values, result);
+    readValues(file, ("File \"" + shownName + "\"").c_str(), rules, frequency, result);
     std::fclose(file);
     return result;
 }

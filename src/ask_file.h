@@ -3,6 +3,8 @@
 #ifndef ASK_FILE_H
 #define ASK_FILE_H
 
+#include "datafile.h"
+
 #include <string>
 #include <sys/stat.h>
 
@@ -13,14 +15,13 @@ struct FileRead {
                           // file "marks.txt", standard input
     struct stat file {};  // the data's file, when it could be opened
     bool opened = false;
-    int count = 0;        // values read into the store
+    int count = 0;        // values counted
 };
 
-// Reads the data file's values into values (room for valueCapacity): the
-// file named givenName ("-" for standard input), or, when that is null, the
-// one whose name is asked for; unless noCountLine is set, the file starts
-// with the count. What of the file is left out, and why a file cannot be
-// opened, is said in a notice.
-FileRead readFile(int *values, const char *givenName, bool noCountLine);
+// Counts the data file's values into frequency: the file named givenName
+// ("-" for standard input), or, when that is null, the one whose name is
+// asked for, read by rules. What of the file is left out, and why a file
+// cannot be opened, is said in a notice.
+FileRead readFile(Tally &frequency, const char *givenName, const ReadRules &rules);
 
 #endif

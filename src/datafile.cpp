@@ -11,7 +11,8 @@ namespace {
 
 struct DataFile {
     std::FILE *file;
-    int line = 1;           // the line being read
+    Tally &tally;           // what a value may be, and where it is counted
+    long long line = 1;     // the line being read
     bool lineHasText = false;  // the current line holds more than its start
     int putBack[3] = {};    // bytes of a byte-order mark read ahead, given back first
     int putBackCount = 0;
@@ -22,7 +23,8 @@ struct DataFile {
     {
         if (atReadLimit())
             return EOF;
-        int c = putBackCount ? putBack[--putBackCount] : std::getc(file);
+        // One thread reads the file: no lock is needed for each byte.
+        int c = putBackCount ? putBack[--putBackCount] : getc_unlocked(file);
         if (c != EOF)
             ++bytesRead;
         if (c == '\n') {
@@ -35,9 +37,15 @@ struct DataFile {
     }
 
     // Lines in the file so far: a last line without its line end counts too.
-    int linesRead() const { return lineHasText ? line : line - 1; }
+    long long linesRead() const { return lineHasText ? line : line - 1; }
 
     bool atReadLimit() const { return readLimit >= 0 && bytesRead >= readLimit; }
+
+    // How far a value's magnitude is worth knowing: past it, no value is read.
+    long long valueLimit() const
+    {
+        return std::max(-tally.range().readableLowest(), tally.range().readableHighest());
+    }
 };
 
 // One piece of the file: the bytes from one stretch of white space to the
@@ -45,11 +53,11 @@ struct DataFile {
 struct Piece {
     static const int shownBytes = (pieceCharacters + 1) * 4;  // enough to show it cut after whole characters
 
-    int line = 0;             // where it starts
+    long long line = 0;       // where it starts
     bool whole = false;       // it starts with a whole number: an optional sign, then digits
     bool textAfter = false;   // more than that number
     bool commasOnly = true;   // nothing but numbers and commas
-    int commas = 0;
+    long long commas = 0;
     bool endsWithComma = false;
     long long value = 0;      // the number, as far as it is known: past the limit, limit + 1 with its sign
     char text[shownBytes + 1] = {};
@@ -57,7 +65,6 @@ struct Piece {
 
     bool isNumber() const { return whole && !textAfter; }
     bool looksCommaSeparated() const { return commasOnly && commas > 0; }
-    bool isValue() const { return isNumber() && value >= 0 && value <= largestValue; }
     std::string shown() const { return escaped(text, std::size_t(length), pieceCharacters); }
 };
 
@@ -163,7 +170,7 @@ bool lookAhead(DataFile &data, Take take)
 {
     data.readLimit = data.bytesRead + lookAheadBytes;
     Piece piece;
-    for (int pieces = 0; readPiece(data, largestValue, piece) == PieceRead::found; ++pieces) {
+    for (int pieces = 0; readPiece(data, data.valueLimit(), piece) == PieceRead::found; ++pieces) {
         if (data.atReadLimit() || pieces == lookAheadPieces)
             return true;  // the bound cut this piece, or it is one too many
         if (!take(piece))
@@ -182,7 +189,7 @@ const char *commaAdvice(DataFile &data, const Piece &culprit)
     if (!culprit.looksCommaSeparated())
         return "";
     bool list = true;
-    int commas = culprit.commas;
+    long long commas = culprit.commas;
     Piece before = culprit;
     auto fitsAList = [&](const Piece &piece) {
         list = piece.commasOnly && (piece.line != before.line || before.endsWithComma);
@@ -196,20 +203,20 @@ const char *commaAdvice(DataFile &data, const Piece &culprit)
 
 DataRead notWholeCount(DataFile &data, const char *subject, const Piece &count)
 {
-    return refused(formatted("%s: the count of values on line %d, \"%s\", is not a whole number!%s",
+    return refused(formatted("%s: the count of values on line %lld, \"%s\", is not a whole number!%s",
                 subject, count.line, count.shown().c_str(), commaAdvice(data, count)));
 }
 
 // What follows the last number needed, when more than white space does:
-// how many values (from 0 to 9), when it is nothing else, or else where it
-// starts.
+// how many values that could be counted, when it is nothing else, or else
+// where it starts.
 Leftover whatIsIgnored(DataFile &data, const Piece &last)
 {
     Leftover leftover;
     bool otherText = last.textAfter;
     if (!otherText) {
         leftover.atLeast = lookAhead(data, [&](const Piece &piece) {
-            otherText = !piece.isValue();
+            otherText = !(piece.isNumber() && data.tally.reads(piece.value));
             leftover.values += !otherText;
             return !otherText;
         });
@@ -225,20 +232,30 @@ Leftover whatIsIgnored(DataFile &data, const Piece &last)
     return leftover;
 }
 
+// Why a value cannot be counted: what the range reads, and what takes more.
+std::string outsideRange(const Tally &tally, bool noCountLine)
+{
+    const ValueRange &range = tally.range();
+    // A file of values alone is where other values are most often met.
+    const char *hint = range.zeroLeftOut && noCountLine ? " For other values, use --range." : "";
+    return formatted("is not between %lld and %lld!%s", range.readableLowest(), range.readableHighest(), hint);
+}
+
 // A count and then that many values; what follows them is ignored.
-DataRead readCountedValues(DataFile &data, const char *subject, int *values)
+DataRead readCountedValues(DataFile &data, const char *subject, int mostValues)
 {
     Piece countPiece;
-    switch (readPiece(data, valueCapacity, countPiece)) {
+    switch (readPiece(data, mostValues, countPiece)) {
     case PieceRead::found: break;
     case PieceRead::end: return refused(formatted("%s holds no count of values!", subject));
     case PieceRead::unreadable: return refused(formatted("%s cannot be read!", subject));
     }
     if (!countPiece.whole)
         return notWholeCount(data, subject, countPiece);
-    if (countPiece.value > valueCapacity)
-        return refused(formatted("%s: the count of values on line %d, \"%s\", is more than %d!", subject,
-                    countPiece.line, countPiece.shown().c_str(), valueCapacity));
+    if (countPiece.value > mostValues)
+        return refused(formatted("%s: the count of values on line %lld, \"%s\", is more than %d!%s", subject,
+                    countPiece.line, countPiece.shown().c_str(), mostValues,
+                    mostValues == describedValueLimit ? " To read more values, use --range." : ""));
     // Text stuck to a count of values to be read makes it no count; stuck
     // to a count that reads none, it is what follows the last number needed.
     if (countPiece.value > 0 && countPiece.textAfter)
@@ -249,60 +266,63 @@ DataRead readCountedValues(DataFile &data, const char *subject, int *values)
     read.countText = countPiece.shown();
 
     Piece piece = countPiece;
+    const long long valueLimit = data.valueLimit();
     for (int i = 0; i < read.count; ++i) {
-        switch (readPiece(data, largestValue, piece)) {
+        switch (readPiece(data, valueLimit, piece)) {
         case PieceRead::found: break;
         case PieceRead::end:
-            return refused(formatted("%s ends after line %d, before value %d of %d!", subject,
+            return refused(formatted("%s ends after line %lld, before value %d of %d!", subject,
                         data.linesRead(), i + 1, read.count));
         case PieceRead::unreadable: return refused(formatted("%s cannot be read!", subject));
         }
         // Text stuck to the last value is ignored with all that follows it.
         if (!piece.whole || (piece.textAfter && i < read.count - 1))
-            return refused(formatted("%s: value %d of %d on line %d, \"%s\", is not a whole number!%s",
+            return refused(formatted("%s: value %d of %d on line %lld, \"%s\", is not a whole number!%s",
                         subject, i + 1, read.count, piece.line, piece.shown().c_str(), commaAdvice(data, piece)));
-        if (piece.value < 0 || piece.value > largestValue)
-            return refused(formatted("%s: value %d of %d on line %d, \"%s\", is not between 0 and %d!",
-                        subject, i + 1, read.count, piece.line, piece.shown().c_str(), largestValue));
-        values[i] = int(piece.value);
+        if (!data.tally.reads(piece.value))
+            return refused(formatted("%s: value %d of %d on line %lld, \"%s\", %s", subject, i + 1, read.count,
+                        piece.line, piece.shown().c_str(), outsideRange(data.tally, false).c_str()));
+        data.tally.add(piece.value);
     }
     read.leftover = whatIsIgnored(data, piece);
     return read;
 }
 
-// Every value in the file, up to valueCapacity of them.
-DataRead readAllValues(DataFile &data, const char *subject, int *values)
+// Every value in the file, up to mostValues of them.
+DataRead readAllValues(DataFile &data, const char *subject, int mostValues)
 {
     Piece piece;
-    for (int read = 0;; ++read) {
-        switch (readPiece(data, largestValue, piece)) {
+    const long long valueLimit = data.valueLimit();
+    for (long long read = 0;; ++read) {
+        switch (readPiece(data, valueLimit, piece)) {
         case PieceRead::found: break;
         case PieceRead::end: {
             DataRead all;
-            all.count = read;
+            all.count = int(read);
             return all;
         }
         case PieceRead::unreadable: return refused(formatted("%s cannot be read!", subject));
         }
         if (!piece.isNumber())
-            return refused(formatted("%s: value %d on line %d, \"%s\", is not a whole number!%s", subject,
+            return refused(formatted("%s: value %lld on line %lld, \"%s\", is not a whole number!%s", subject,
                         read + 1, piece.line, piece.shown().c_str(), commaAdvice(data, piece)));
-        if (piece.value < 0 || piece.value > largestValue)
-            return refused(formatted("%s: value %d on line %d, \"%s\", is not between 0 and %d!", subject,
-                        read + 1, piece.line, piece.shown().c_str(), largestValue));
-        if (read == valueCapacity)
-            return refused(formatted("%s holds more than %d values: value %d is on line %d!", subject,
-                        valueCapacity, read + 1, piece.line));
-        values[read] = int(piece.value);
+        if (!data.tally.reads(piece.value))
+            return refused(formatted("%s: value %lld on line %lld, \"%s\", %s", subject, read + 1, piece.line,
+                        piece.shown().c_str(), outsideRange(data.tally, true).c_str()));
+        if (read == mostValues)
+            return refused(formatted("%s holds more than %d values: value %lld is on line %lld!", subject,
+                        mostValues, read + 1, piece.line));
+        data.tally.add(piece.value);
     }
 }
 
 }  // namespace
 
-DataRead readData(std::FILE *file, const char *subject, CountLine countLine, int *values)
+DataRead readData(std::FILE *file, const char *subject, const ReadRules &rules, Tally &tally)
 {
-    DataFile data{file};
+    DataFile data{file, tally};
     if (skipByteOrderMark(data) == Encoding::utf16)
         return refused(formatted("%s is UTF-16 text; save it as plain text!", subject));
-    return countLine == CountLine::first ? readCountedValues(data, subject, values) : readAllValues(data, subject, values);
+    return rules.countLine == CountLine::first ? readCountedValues(data, subject, rules.mostValues)
+                                               : readAllValues(data, subject, rules.mostValues);
 }

@@ -2,18 +2,24 @@
 #ifndef HISTOGRAM_H
 #define HISTOGRAM_H
 
-const int binCount = 9;  // the values 1 to 9 are reported
+#include "tally.h"
 
 const char chartTitle[] = "Histogram";  // the chart window's title and heading unless another is given
 
-// Tallies the values into frequency[0..9], which the caller has set to 0,
-// prints the table, draws the chart (titled title) and prints the mode.
-// Zeros, which are counted but shown nowhere, and a mode tied with other
-// values get a notice that names the data as about does (file "x.txt").
-void mode(int *frequency, const int *values, int count, const char *about, const char *title = chartTitle);
+const int maxBars = 25;  // the most bars the chart shows side by side
+
+// Whether the chart can show that many bars with every bar's label, of up
+// to labelCharacters characters, readable and clear of the others.
+bool barsFit(int bars, int labelCharacters);
+
+// Prints the table of the values counted in frequency (count of them in
+// all), draws the chart (titled title) and prints the mode. Zeros left out
+// and a mode tied with other bins get a notice that names the data as
+// about does (file "x.txt").
+void mode(const Tally &frequency, int count, const char *about, const char *title = chartTitle);
 
 // Draws counts[0..n-1] as a bar chart in a new window titled title, bar i
-// labelled i+1.
-void histogram(int n, const int *counts, const char *title = chartTitle);
+// labelled as range labels its bin i: i+1 for the usual values 1 to 9.
+void histogram(int n, const int *counts, const char *title = chartTitle, const ValueRange &range = ValueRange());
 
 #endif

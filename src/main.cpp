@@ -4,6 +4,8 @@
 #include "ask_file.h"
 #include "datafile.h"
 #include "picture_file.h"
+#include "tally.h"
+#include "value_range.h"
 
 #include "escape.h"
 #include "graphics.h"
@@ -11,6 +13,7 @@
 #include "pause.h"
 #include "streams.h"
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +27,8 @@ namespace {
 // The line that ends every refusal of the command line.
 std::string usageLine()
 {
-    return formatted("usage: %s [--help] [--version] [-n] [-o PICTURE] [-t TITLE] [--no-wait] [FILE]",
+    return formatted("usage: %s [--help] [--version] [-n] [-r LO:HI|auto] [-b WIDTH] [-o PICTURE] [-t TITLE] "
+                     "[--no-wait] [FILE]",
                      programName());
 }
 
@@ -32,6 +36,8 @@ std::string usageLine()
 struct Arguments {
     const char *fileName = nullptr;     // the data file ("-": standard input); null: ask for its name
     bool noCountLine = false;           // the file holds values only
+    ValueRange range;                   // the values reported, and their bins
+    bool rangeGiven = false;            // any number of values may then be read
     const char *pictureFile = nullptr;  // where the chart's picture goes when its window closes
     const char *title = chartTitle;     // the chart window's title and heading
     bool noWait = false;                // no pause: the chart closes once it is drawn
@@ -88,8 +94,13 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
                         "started at, and in the chart window; with neither, as in a script run by\n"
                         "cron, the program does not wait.\n"
                         "\n"
-                        "  -n, --no-count        the file has no count line: count every value in it\n"
-                        "                        (at most 150)\n"
+                        "  -n, --no-count        the file has no count line: count every value in it,\n"
+                        "                        any number of them\n"
+                        "  -r, --range LO:HI     report the values LO to HI (whole numbers, LO <= HI),\n"
+                        "                        any number of them; auto: from the smallest value in\n"
+                        "                        the data to the largest\n"
+                        "  -b, --bin WIDTH       group WIDTH values into each row and bar (a wide range\n"
+                        "                        is grouped into as few as fit the chart by itself)\n"
                         "  -o, --output PICTURE  write the chart as a PNG file to PICTURE when its\n"
                         "                        window closes, replacing a file of that name whole;\n"
                         "                        a device or a named pipe is written into\n"
@@ -106,6 +117,19 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
             arguments.noCountLine = true;
         } else if (option && std::strcmp(argument, "--no-wait") == 0) {
             arguments.noWait = true;
+        } else if (option && optionValue(argc, argv, i, "-r", "--range", value)) {
+            std::string why = value ? parseRange(value, arguments.range) : "it needs LO:HI or auto";
+            if (!why.empty()) {
+                notice("option \"%s\": %s; %s", escaped(argument).c_str(), why.c_str(), usageLine().c_str());
+                return Command::misused;
+            }
+            arguments.rangeGiven = true;
+        } else if (option && optionValue(argc, argv, i, "-b", "--bin", value)) {
+            std::string why = value ? parseBinWidth(value, arguments.range) : "it needs a width";
+            if (!why.empty()) {
+                notice("option \"%s\": %s; %s", escaped(argument).c_str(), why.c_str(), usageLine().c_str());
+                return Command::misused;
+            }
         } else if (option && optionValue(argc, argv, i, "-o", "--output", value)) {
             if (!value) {
                 notice("option \"%s\" needs the name of a file; %s", argument, usageLine().c_str());
@@ -134,6 +158,13 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
     }
     if (arguments.pictureFile && !pictureNameFits(arguments.pictureFile))
         return Command::misused;
+    // A range whose bounds are known gets its bins now; an automatic one
+    // once the data is read.
+    std::string unfit = arguments.range.automatic ? "" : fitBins(arguments.range);
+    if (!unfit.empty()) {
+        notice("%s; %s", unfit.c_str(), usageLine().c_str());
+        return Command::misused;
+    }
     return Command::run;
 }
 
@@ -159,8 +190,6 @@ void endForFailedRun()
 
 int main(int argc, char **argv)
 {
-    int frequency[10];
-    int values[valueCapacity];
     int count = 0;
     Arguments arguments;
 
@@ -192,9 +221,12 @@ int main(int argc, char **argv)
     // The graphics library's notices keep clear of the pause's prompt.
     setnoticehooks(noticeBegins, noticeEnded);
 
-    for (int value = 0; value < 10; ++value)
-        frequency[value] = 0;
-    FileRead read = readFile(values, arguments.fileName, arguments.noCountLine);
+    Tally frequency(arguments.range);
+    ReadRules rules;
+    rules.countLine = arguments.noCountLine ? CountLine::none : CountLine::first;
+    if (arguments.rangeGiven || arguments.noCountLine)
+        rules.mostValues = INT_MAX;
+    FileRead read = readFile(frequency, arguments.fileName, rules);
     if (!read.refusal.empty()) {
         std::printf("%s\n", read.refusal.c_str());
         if (!arguments.noWait)
@@ -203,9 +235,14 @@ int main(int argc, char **argv)
     }
     if (arguments.pictureFile && read.opened && pictureWouldReplace(arguments.pictureFile, read.file, "the data file"))
         return 2;
+    std::string unfit = frequency.settle();
+    if (!unfit.empty()) {
+        notice("%s: %s", read.about.c_str(), unfit.c_str());
+        return 2;
+    }
     count = read.count;
     setPictureFile(arguments.pictureFile, arguments.title);
-    mode(frequency, values, count, read.about.c_str(), arguments.title);
+    mode(frequency, count, read.about.c_str(), arguments.title);
     // A key in the chart window ends the pause as a console key does; at
     // the terminal a window off screen takes no key.
     if (!arguments.noWait) {

@@ -1,80 +1,104 @@
 // The frequency table with its star bars, the chart, and the mode.
 #include "histogram.h"
 
-#include "datafile.h"
-
 #include "notice.h"
 #include "streams.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Says which values share the largest count, when more than one does: the
-// mode reported is the smallest of them.
-void tellTies(const int *frequency, int modeValue, int modeCount, const char *about)
+// Counts up to this many get one star each; a larger one would not fit a
+// row as the table was made for, so then a star stands for several.
+const int unscaledStars = 150;
+const int lineColumns = 80;
+
+// Says which bins share the largest count, when more than one does: the
+// mode reported is the first of them.
+void tellTies(const Tally &frequency, int modeCount, const char *about)
 {
     if (modeCount <= 0)
         return;
+    const ValueRange &range = frequency.range();
     std::string tied;
     int ties = 0;
-    for (int value = modeValue; value <= binCount; ++value) {
-        if (frequency[value] != modeCount)
+    for (int bin = 0; bin < range.bins(); ++bin) {
+        if (frequency.counts()[std::size_t(bin)] != modeCount)
             continue;
         ++ties;
-        tied += (tied.empty() ? "" : ", ") + std::to_string(value);
+        tied += (tied.empty() ? "" : ", ") + range.binLabel(bin);
     }
     if (ties < 2)
         return;
     std::string::size_type last = tied.rfind(", ");
     tied.replace(last, 2, " and ");
-    notice("%s: the values %s each occur %d time%s; the smallest is reported as the mode", about, tied.c_str(),
-           modeCount, modeCount == 1 ? "" : "s");
+    if (range.binWidth == 1)
+        notice("%s: the values %s each occur %d time%s; the smallest is reported as the mode", about, tied.c_str(),
+               modeCount, modeCount == 1 ? "" : "s");
+    else
+        notice("%s: the bins %s each hold %d value%s; the lowest is reported as the mode", about, tied.c_str(),
+               modeCount, modeCount == 1 ? "" : "s");
 }
 
 }  // namespace
 
-void mode(int *frequency, const int *values, int count, const char *about, const char *title)
+void mode(const Tally &frequency, int count, const char *about, const char *title)
 {
-    // The counters were set to 0 by the caller; values outside the
-    // counters' range are never counted.
-    for (int i = 0; i < count; ++i)
-        if (values[i] >= 0 && values[i] <= largestValue)
-            ++frequency[values[i]];
+    const ValueRange &range = frequency.range();
+    const std::vector<int> &counts = frequency.counts();
+    const int bins = int(counts.size());
     // A file full of zeros would otherwise look nearly empty without a word.
-    int zeros = 0;
-    for (int i = 0; i < count; ++i)
-        zeros += values[i] == 0;
-    if (zeros > 0)
-        notice("%s: %d of its %d value%s %s 0, which the table and the chart leave out", about, zeros,
-               count, count == 1 ? "" : "s", zeros == 1 ? "is" : "are");
+    if (frequency.zeros() > 0)
+        notice("%s: %d of its %d value%s %s 0, which the table and the chart leave out", about, frequency.zeros(),
+               count, count == 1 ? "" : "s", frequency.zeros() == 1 ? "is" : "are");
 
-    std::printf("Data  Frequency       Histogram\n"
-                "                                1    1    2    2\n"
-                "                           5    0    5    0    5\n"
-                "\n");
+    // The labels stand right-aligned in a column at least as wide as "Data".
+    int labelWidth = 4;
+    for (int bin = 0; bin < bins; ++bin)
+        labelWidth = std::max(labelWidth, int(range.binLabel(bin).size()));
+    const std::string indent(std::size_t(labelWidth - 4), ' ');
+    const int largest = bins ? *std::max_element(counts.begin(), counts.end()) : 0;
+    const int starRoom = lineColumns - (labelWidth + 19);
+    const int perStar = largest <= unscaledStars ? 1 : int((largest + starRoom - 1LL) / starRoom);
 
-    int modeValue = 0;
+    std::printf("Data%s  Frequency       Histogram", indent.c_str());
+    if (perStar > 1)
+        std::printf(" (each * stands for %d values)", perStar);
+    std::printf("\n"
+                "%s                                1    1    2    2\n"
+                "%s                           5    0    5    0    5\n"
+                "\n",
+                indent.c_str(), indent.c_str());
+
+    int modeBin = -1;
     int modeCount = 0;
-    for (int value = 1; value <= binCount; ++value) {
-        std::printf("%4d%10d         ", value, frequency[value]);
-        if (frequency[value] > modeCount) {
-            modeValue = value;
-            modeCount = frequency[value];
+    for (int bin = 0; bin < bins; ++bin) {
+        const int frequencyOfBin = counts[std::size_t(bin)];
+        std::printf("%*s%10d         ", labelWidth, range.binLabel(bin).c_str(), frequencyOfBin);
+        if (frequencyOfBin > modeCount) {
+            modeBin = bin;
+            modeCount = frequencyOfBin;
         }
-        for (int star = 0; star < frequency[value]; ++star)
+        // A count above 0 keeps at least one star when they are scaled.
+        int stars = frequencyOfBin <= 0 ? 0
+                    : perStar == 1      ? frequencyOfBin
+                                        : std::max(1, int((frequencyOfBin + perStar / 2LL) / perStar));
+        for (int star = 0; star < stars; ++star)
             std::putchar('*');
         std::putchar('\n');
     }
     // The whole table is on the console before the window opens.
     flushStandardOutput();
 
-    histogram(binCount, &frequency[1], title);
+    histogram(bins, counts.data(), title, range);
 
+    // Nothing counted: the mode is 0, occurring 0 times.
     std::printf("The mode is the most frequent value.\n"
-                "For this run the mode is %d which occurred %d times.\n",
-                modeValue, modeCount);
+                "For this run the mode is %s which occurred %d times.\n",
+                modeBin < 0 ? "0" : range.binLabel(modeBin).c_str(), modeCount);
     flushStandardOutput();
-    tellTies(frequency, modeValue, modeCount, about);
+    tellTies(frequency, modeCount, about);
 }

@@ -101,10 +101,10 @@ TEST(AskFile, TheDialogueReadsTheNamedFileOrSaysWhyNot)
         SCOPED_TRACE(c.what);
         std::ofstream("data.txt", std::ios::binary | std::ios::trunc) << c.content;
         TypedInput input(c.typed);
-        int values[valueCapacity] = {};
+        Tally frequency{ValueRange()};
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        FileRead read = readFile(values, c.givenName, c.noCountLine);
+        FileRead read = readFile(frequency, c.givenName, ReadRules{c.noCountLine ? CountLine::none : CountLine::first});
         std::fflush(stdout);
         std::string printed = testing::internal::GetCapturedStdout();
         std::string noticed = testing::internal::GetCapturedStderr();
@@ -112,7 +112,12 @@ TEST(AskFile, TheDialogueReadsTheNamedFileOrSaysWhyNot)
         EXPECT_EQ(printed, c.printed);
         EXPECT_EQ(read.refusal, c.refusal);
         if (read.refusal.empty()) {
-            EXPECT_EQ(std::vector<int>(values, values + read.count), c.values);
+            std::vector<int> counts(9, 0);
+            for (int value : c.values)
+                if (value != 0)
+                    ++counts[std::size_t(value - 1)];
+            EXPECT_EQ(frequency.counts(), counts);
+            EXPECT_EQ(read.count, int(c.values.size()));
         }
         EXPECT_TRUE(noticed.size() >= c.noticeEnd.size() &&
                     noticed.compare(noticed.size() - c.noticeEnd.size(), c.noticeEnd.size(), c.noticeEnd) == 0)
@@ -127,9 +132,9 @@ TEST(AskFile, WhatFollowsTheNameIsLeftOnStandardInput)
 {
     std::ofstream("data.txt", std::ios::binary | std::ios::trunc) << "1 3";
     TypedInput input("data.txt\nkey");
-    int values[valueCapacity];
+    Tally frequency{ValueRange()};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(readFile(values, nullptr, false).refusal, "");
+    EXPECT_EQ(readFile(frequency, nullptr, ReadRules()).refusal, "");
     testing::internal::GetCapturedStdout();
     char rest[8] = {};
     EXPECT_EQ(read(STDIN_FILENO, rest, sizeof rest), 3);

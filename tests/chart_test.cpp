@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -246,6 +248,88 @@ TEST(ChartGolden, ChartsEqualTheirCommittedPicturesPixelForPixel)
             continue;
         }
         EXPECT_TRUE(matchesGolden(currentWindowPicture(640, 480), golden.name));
+        closegraph(ALL_WINDOWS);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Charts of other ranges: more bars sharing the room between the axes,
+// bins, negative labels, counts too wide for the usual places. Remade as
+// the ones above.
+struct GoldenRangeChart {
+    const char *name, *range, *width;
+    std::vector<int> counts;
+};
+
+const GoldenRangeChart goldenRangeCharts[] = {
+    {"marks-0-10", "0:10", nullptr, {3, 0, 1, 2, 5, 8, 6, 4, 2, 1, 2}},
+    {"one-bar-per-value", "1:25", nullptr, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
+                                            2, 1}},
+    {"binned", "0:100", nullptr, {153, 141, 147, 156, 147, 157, 152, 141, 153, 129, 126, 149, 159, 127, 164, 159, 130,
+                                  161, 156, 159, 34}},
+    {"negative-labels", "-4:4", nullptr, {2, 0, 5, 7, 9, 7, 5, 0, 1}},
+    {"wide-counts", nullptr, nullptr, {968, 1007, 1021, 1036, 991, 977, 0, 0, 0}},
+    {"widest-bins", "-2147483648:2147483647", nullptr, {2147483647, 0, 1000000, 7, 2147483647}},
+};
+
+ValueRange fittedRange(const char *text, const char *width)
+{
+    ValueRange range;
+    EXPECT_EQ(text ? parseRange(text, range) : "", "");
+    EXPECT_EQ(width ? parseBinWidth(width, range) : "", "");
+    EXPECT_EQ(fitBins(range), "");
+    return range;
+}
+
+TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
+{
+    unsetenv("DISPLAY");
+    for (const GoldenRangeChart &golden : goldenRangeCharts) {
+        SCOPED_TRACE(golden.name);
+        ValueRange range = fittedRange(golden.range, golden.width);
+        ASSERT_EQ(std::size_t(range.bins()), golden.counts.size());
+        histogram(range.bins(), golden.counts.data(), "Histogram", range);
+        if (std::getenv("HISTOGRAM_REMAKE_GOLDEN")) {
+            remakeGolden(golden.name, "Histogram");
+            continue;
+        }
+        EXPECT_TRUE(matchesGolden(currentWindowPicture(640, 480), golden.name));
+        closegraph(ALL_WINDOWS);
+    }
+}
+
+TEST(ChartLabels, EveryLabelStaysInsideTheFrameWhateverTheCounts)
+{
+    unsetenv("DISPLAY");
+    // What the title's band and the strip below the frame hold without bars.
+    histogram(0, nullptr);
+    const PalettePicture empty = currentWindowPicture(640, 480);
+    closegraph(ALL_WINDOWS);
+    const struct {
+        const char *range;
+        std::vector<int> counts;
+    } charts[] = {
+        {"1:25", std::vector<int>(25, 2147483647)},
+        {"1:25", {2147483647, 1, 1000000000, 0, 2147483647, 5, 123456789, 0, 2147483647, 1, 2147483647, 0, 7,
+                  2147483647, 0, 1, 2147483647, 99999, 0, 2147483647, 3, 2147483647, 0, 1, 2147483647}},
+        {"-2147483648:2147483647", std::vector<int>(5, 2147483647)},
+        {"1:3", {2147483647, 0, 2147483646}},
+    };
+    for (const auto &chart : charts) {
+        SCOPED_TRACE(chart.range + std::string(" ") + std::to_string(chart.counts[1]));
+        ValueRange range = fittedRange(chart.range, nullptr);
+        histogram(range.bins(), chart.counts.data(), "Histogram", range);
+        const PalettePicture picture = currentWindowPicture(640, 480);
+        for (int y : {0, 10, 20, 29, 451, 460, 479})
+            for (int x = 0; x < 640; ++x)
+                ASSERT_EQ(picture.indices[std::size_t(y * 640 + x)], empty.indices[std::size_t(y * 640 + x)])
+                    << x << ", " << y;
+        // The frame's top edge is whole: no label crosses it.
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(getpixel(x, 30), YELLOW) << x;
         closegraph(ALL_WINDOWS);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,12 +16,36 @@ enum class Outcome { good, ignored, refused };
 struct Case {
     const char *what;
     std::string bytes;
-    std::vector<int> values;  // when the file is good
+    std::vector<int> values;  // when the file is good: those counted
     int count;
     std::string message;      // why it is refused, or what of it is ignored
     Outcome outcome = Outcome::good;
     CountLine countLine = CountLine::first;
+    int mostValues = describedValueLimit;
 };
+
+// How often each of the usual values 1 to 9 occurs among values.
+std::vector<int> usualCounts(const std::vector<int> &values)
+{
+    std::vector<int> counts(9, 0);
+    for (int value : values)
+        if (value >= 1 && value <= 9)
+            ++counts[std::size_t(value - 1)];
+    return counts;
+}
+
+// Reads bytes as a data file into tally.
+DataRead readBytes(std::string bytes, const ReadRules &rules, Tally &tally)
+{
+    // fmemopen takes no empty buffer; /dev/null is an empty file.
+    std::FILE *file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(&bytes[0], bytes.size(), "r");
+    EXPECT_NE(file, nullptr);
+    if (!file)
+        return DataRead();
+    DataRead read = readData(file, "File \"d.txt\"", rules, tally);
+    std::fclose(file);
+    return read;
+}
 
 std::string repeated(const std::string &text, int times)
 {
@@ -58,10 +83,10 @@ const std::string commaAdvice = " In this file values are separated by commas; u
 TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
 {
     std::vector<int> fullStore, tooMany;
-    std::string fullFile = "150 " + valueList(valueCapacity, fullStore);
-    std::string fullList = valueList(valueCapacity, fullStore);
-    fullStore.resize(valueCapacity);
-    std::string tooLongList = valueList(valueCapacity, tooMany) + "\n\n7";
+    std::string fullFile = "150 " + valueList(describedValueLimit, fullStore);
+    std::string fullList = valueList(describedValueLimit, fullStore);
+    fullStore.resize(describedValueLimit);
+    std::string tooLongList = valueList(describedValueLimit, tooMany) + "\n\n7";
     const Case cases[] = {
         {"the worked example", "10\n1 2 2 3 3 3 9 9 9 9\n", {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, 10, ""},
         {"any white space, CRLF and no last line end", "3\r\n\t+1\n\n007 -0", {1, 7, 0}, 3, ""},
@@ -107,9 +132,11 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
          "File \"d.txt\": the count of values on line 2, \"3x\", is not a whole number!"},
         {"a header line", "score\n7\n8\n", {}, 0,
          "File \"d.txt\": the count of values on line 1, \"score\", is not a whole number!"},
-        {"a count over 150", "151", {}, 0, "File \"d.txt\": the count of values on line 1, \"151\", is more than 150!"},
+        {"a count over 150", "151", {}, 0,
+         "File \"d.txt\": the count of values on line 1, \"151\", is more than 150! To read more values, use --range."},
         {"a count far over 150, shown whole", "\n 00099999999999", {}, 0,
-         "File \"d.txt\": the count of values on line 2, \"00099999999999\", is more than 150!"},
+         "File \"d.txt\": the count of values on line 2, \"00099999999999\", is more than 150! To read more values, "
+         "use --range."},
         {"an early end", "3\n1\n2", {}, 0, "File \"d.txt\" ends after line 3, before value 3 of 3!"},
         {"an early end after a line end", "3\n1 2\n", {}, 0, "File \"d.txt\" ends after line 2, before value 3 of 3!"},
         {"a fraction before the last value", "3\n1\n\n2.5 4", {}, 0,
@@ -143,7 +170,8 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
          "File \"d.txt\": the count of values on line 1, \"\xEF\xBB" "2\", is not a whole number!", Outcome::refused},
         {"a lone sign", "2 1 -", {}, 0, "File \"d.txt\": value 2 of 2 on line 1, \"-\", is not a whole number!"},
         {"a count beyond 64 bits, shortened", "99999999999999999999999 1", {}, 0,
-         "File \"d.txt\": the count of values on line 1, \"99999999999999999999...\", is more than 150!"},
+         "File \"d.txt\": the count of values on line 1, \"99999999999999999999...\", is more than 150! To read more "
+         "values, use --range."},
         {"a value beyond 32 bits", "1 4294967297", {}, 0,
          "File \"d.txt\": value 1 of 1 on line 1, \"4294967297\", is not between 0 and 9!"},
         {"a value of 10", "12\n1 2\n10 4", {}, 0, "File \"d.txt\": value 3 of 12 on line 3, \"10\", is not between 0 and 9!"},
@@ -156,12 +184,13 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         {"no count line: no value at all", " \n", {}, 0, "", Outcome::good, CountLine::none},
         {"no count line: 150 values", fullList, fullStore, 150, "", Outcome::good, CountLine::none},
         {"no count line: 151 values", tooLongList, {}, 0,
-         "File \"d.txt\" holds more than 150 values: value 151 is on line 3!", Outcome::refused, CountLine::none},
+         "File \"d.txt\" holds more than 150 values: value 151 is on line 3!", Outcome::refused, CountLine::none, 150},
         {"no count line: text after the last value", "4 5\n6 end", {}, 0,
          "File \"d.txt\": value 4 on line 2, \"end\", is not a whole number!", Outcome::refused, CountLine::none},
         {"no count line: text stuck to the last value", "4 5\n6.", {}, 0,
          "File \"d.txt\": value 3 on line 2, \"6.\", is not a whole number!", Outcome::refused, CountLine::none},
-        {"no count line: a 10", "4 10", {}, 0, "File \"d.txt\": value 2 on line 1, \"10\", is not between 0 and 9!",
+        {"no count line: a 10, and the way to read it", "4 10", {}, 0,
+         "File \"d.txt\": value 2 on line 1, \"10\", is not between 0 and 9! For other values, use --range.",
          Outcome::refused, CountLine::none},
         {"no count line: commas", "4,5\r\n6,7\r\n", {}, 0,
          "File \"d.txt\": value 1 on line 1, \"4,5\", is not a whole number!" + commaAdvice, Outcome::refused,
@@ -170,16 +199,8 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes = c.bytes;
-        // The store has one guard slot past its end that must stay untouched.
-        int values[valueCapacity + 1];
-        for (int &value : values)
-            value = -1;
-        // fmemopen takes no empty buffer; /dev/null is an empty file.
-        std::FILE *file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(&bytes[0], bytes.size(), "r");
-        ASSERT_NE(file, nullptr);
-        DataRead read = readData(file, "File \"d.txt\"", c.countLine, values);
-        std::fclose(file);
+        Tally tally{ValueRange()};
+        DataRead read = readBytes(c.bytes, ReadRules{c.countLine, c.mostValues}, tally);
 
         // A case that does not name its outcome is good without a message,
         // refused with one.
@@ -189,13 +210,81 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         if (expected != Outcome::refused) {
             EXPECT_EQ(read.refusal, "");
             EXPECT_EQ(read.count, c.count);
-            EXPECT_EQ(std::vector<int>(values, values + c.values.size()), c.values);
-            EXPECT_EQ(values[c.values.size()], -1) << "a slot past the count was written";
+            EXPECT_EQ(tally.counts(), usualCounts(c.values));
+            int zeros = 0;
+            for (int value : c.values)
+                zeros += value == 0;
+            EXPECT_EQ(tally.zeros(), zeros);
             EXPECT_EQ(leftOut(read), expected == Outcome::ignored ? c.message : "");
         } else {
             EXPECT_EQ(read.refusal, c.message);
         }
-        EXPECT_EQ(values[valueCapacity], -1);
+    }
+}
+
+// Runs of another range: its values, any number of them, counted in its bins.
+TEST(DataFile, ReadsAnyRangeAndAnyNumberOfValues)
+{
+    std::string manyDice = "6000\n";
+    for (int i = 0; i < 6000; ++i)
+        manyDice += std::to_string(i % 6 + 1) + "\n";
+    struct RangeCase {
+        const char *what, *range, *width;
+        CountLine countLine;
+        std::string bytes;
+        std::vector<int> counts;  // of each bin, when the file is good
+        std::string labels;       // of the bins, joined by blanks
+        std::string refusal;
+    } cases[] = {
+        {"marks out of 10: zeros and tens are values", "0:10", nullptr, CountLine::none, "0 10 10 5 0 0", {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2},
+         "0 1 2 3 4 5 6 7 8 9 10", ""},
+        {"negative values", "-5:5", nullptr, CountLine::first, "4 -5 -5 +5 -0", {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+         "-5 -4 -3 -2 -1 0 1 2 3 4 5", ""},
+        {"a value outside the range", "0:10", nullptr, CountLine::first, "3\n0\n11 1", {}, "",
+         "File \"d.txt\": value 2 of 3 on line 3, \"11\", is not between 0 and 10!"},
+        {"below it", "1:5", nullptr, CountLine::none, "1 0", {}, "",
+         "File \"d.txt\": value 2 on line 1, \"0\", is not between 1 and 5!"},
+        {"a count of 6000", "1:6", nullptr, CountLine::first, manyDice, {1000, 1000, 1000, 1000, 1000, 1000},
+         "1 2 3 4 5 6", ""},
+        {"the range of the data", "auto", nullptr, CountLine::none, "7 -3 7\n4", {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2},
+         "-3 -2 -1 0 1 2 3 4 5 6 7", ""},
+        {"the range of the data, wide: bins whose labels fit", "auto", nullptr, CountLine::none, "1 100 50 51",
+         {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+         "1-5 6-10 11-15 16-20 21-25 26-30 31-35 36-40 41-45 46-50 51-55 56-60 61-65 66-70 71-75 76-80 81-85 86-90 "
+         "91-95 96-100", ""},
+        {"the widest range", "auto", nullptr, CountLine::none, "-2147483648 2147483647 0", {1, 0, 1, 0, 1},
+         "-2147483648--1288490189 -1288490188--429496729 -429496728-429496731 429496732-1288490191 "
+         "1288490192-2147483647", ""},
+        {"past 32 bits", "auto", nullptr, CountLine::none, "2147483648", {}, "",
+         "File \"d.txt\": value 1 on line 1, \"2147483648\", is not between -2147483648 and 2147483647!"},
+        {"0 to 100: bins of 5, the last of one value", "0:100", nullptr, CountLine::none, "0 4 5 99 100",
+         {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
+         "0-4 5-9 10-14 15-19 20-24 25-29 30-34 35-39 40-44 45-49 50-54 55-59 60-64 65-69 70-74 75-79 80-84 85-89 "
+         "90-94 95-99 100", ""},
+        {"a width asked for", "0:100", "25", CountLine::none, "0 24 25 100", {2, 1, 0, 0, 1}, "0-24 25-49 50-74 75-99 100",
+         ""},
+        {"a width with the usual values", nullptr, "3", CountLine::none, "1 3 4 9 0", {2, 1, 1}, "1-3 4-6 7-9", ""},
+        {"a width with the data's range", "auto", "10", CountLine::none, "5 14 15", {2, 1}, "5-14 15", ""},
+    };
+    for (const RangeCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ValueRange range;
+        ASSERT_EQ(c.range ? parseRange(c.range, range) : "", "");
+        ASSERT_EQ(c.width ? parseBinWidth(c.width, range) : "", "");
+        if (!range.automatic) {
+            ASSERT_EQ(fitBins(range), "");
+        }
+        Tally tally(range);
+        DataRead read = readBytes(c.bytes, ReadRules{c.countLine, INT_MAX}, tally);
+        EXPECT_EQ(read.refusal, c.refusal);
+        if (!c.refusal.empty())
+            continue;
+        ASSERT_EQ(tally.settle(), "");
+        EXPECT_EQ(tally.counts(), c.counts);
+        std::string labels;
+        for (int bin = 0; bin < tally.range().bins(); ++bin)
+            labels += (bin ? " " : "") + tally.range().binLabel(bin);
+        EXPECT_EQ(labels, c.labels);
     }
 }
 
@@ -206,8 +295,8 @@ TEST(DataFile, WhatFollowsTheValuesIsLookedAtOnlyAFewKilobytesAhead)
         std::string bytes = (tail[1] == ',' ? "2 1,2\n" : "1 5 ") + tail;
         std::FILE *file = fmemopen(&bytes[0], bytes.size(), "r");
         ASSERT_NE(file, nullptr);
-        int values[valueCapacity];
-        readData(file, "File \"d.txt\"", CountLine::first, values);
+        Tally tally{ValueRange()};
+        readData(file, "File \"d.txt\"", ReadRules(), tally);
         EXPECT_LT(std::ftell(file), 20000) << "the reader went on through what follows";
         std::fclose(file);
     }
@@ -220,8 +309,8 @@ TEST(DataFile, AValueKnownToBeOutOfRangeIsRefusedWithoutReadingOn)
     std::string bytes = "1 " + std::string(1000000, '7');
     std::FILE *file = fmemopen(&bytes[0], bytes.size(), "r");
     ASSERT_NE(file, nullptr);
-    int values[valueCapacity];
-    EXPECT_EQ(readData(file, "File \"d.txt\"", CountLine::first, values).refusal, "File \"d.txt\": value 1 of 1 on line 1, \"77777777777777777777...\", is not between 0 and 9!");
+    Tally tally{ValueRange()};
+    EXPECT_EQ(readData(file, "File \"d.txt\"", ReadRules(), tally).refusal, "File \"d.txt\": value 1 of 1 on line 1, \"77777777777777777777...\", is not between 0 and 9!");
     EXPECT_LT(std::ftell(file), 200) << "the reader went on through the digits";
     std::fclose(file);
 }

@@ -105,8 +105,10 @@ TEST_F(ProgramFilesTest, FilesAsPeopleKeepThemGetTheirAnswerAndTheirNotice)
          "histogram: file \"data.txt\": the values 1, 2, 3, 4, 5 and 6 each occur 17 times; the smallest is reported "
          "as the mode\n",
          0},
-        {"--no-count with 151 values", {"-n"}, tooMany,
-         "File \"data.txt\" holds more than 150 values: value 151 is on line 16!\n", "", 1},
+        {"--no-count with 151 values: any number is read", {"-n"}, tooMany, report(tooManyCounts, 1, 17),
+         "histogram: file \"data.txt\": the values 1, 2, 3, 4, 5, 6 and 7 each occur 17 times; the smallest is "
+         "reported as the mode\n",
+         0},
     };
     for (const PeoplesFile &c : cases) {
         SCOPED_TRACE(c.what);

@@ -198,7 +198,9 @@ TEST_F(ProgramTest, AFileNamedOnTheCommandLineIsReadWithoutAPrompt)
 
 TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
 {
-    const std::string usage = "usage: histogram [--help] [--version] [-n] [-o PICTURE] [-t TITLE] [--no-wait] [FILE]\n";
+    const std::string usage =
+        "usage: histogram [--help] [--version] [-n] [-r LO:HI|auto] [-b WIDTH] [-o PICTURE] [-t TITLE] [--no-wait] "
+        "[FILE]\n";
     const std::string notPng = "histogram: the picture is written as PNG, so ";
     struct Case {
         std::vector<std::string> arguments;

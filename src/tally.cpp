@@ -1,0 +1,37 @@
+#include "tally.h"
+
+Tally::Tally(const ValueRange &range) : range_(range)
+{
+    if (!range_.automatic)
+        counts_.assign(std::size_t(range_.bins()), 0);
+}
+
+void Tally::add(long long value)
+{
+    if (range_.automatic)
+        ++distinct_[value];
+    else if (range_.shows(value))
+        ++counts_[std::size_t(range_.binOf(value))];
+    else
+        ++zeros_;
+}
+
+std::string Tally::settle()
+{
+    if (!range_.automatic)
+        return "";
+    // No value at all: the usual values, each counted 0 times.
+    if (!distinct_.empty()) {
+        range_.lowest = distinct_.begin()->first;
+        range_.highest = distinct_.rbegin()->first;
+    }
+    range_.automatic = false;
+    std::string refusal = fitBins(range_);
+    if (!refusal.empty())
+        return refusal;
+    counts_.assign(std::size_t(range_.bins()), 0);
+    for (const auto &[value, count] : distinct_)
+        counts_[std::size_t(range_.binOf(value))] += count;
+    distinct_.clear();
+    return "";
+}

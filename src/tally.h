@@ -1,0 +1,42 @@
+// How often the values of a range occur, counted as they are read, so that
+// memory does not grow with their number.
+#ifndef TALLY_H
+#define TALLY_H
+
+#include "value_range.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class Tally {
+public:
+    // A range with known bounds must have its bins fitted already.
+    explicit Tally(const ValueRange &range);
+
+    const ValueRange &range() const { return range_; }
+    // Whether a value may be counted at all: one shown, or a 0 left out.
+    bool reads(long long value) const
+    {
+        return value >= range_.readableLowest() && value <= range_.readableHighest();
+    }
+    // Counts a value that reads() takes.
+    void add(long long value);
+
+    // Once every value is counted: an automatic range takes the data's own
+    // bounds and its bins are fitted to them. Returns why the bin width asked
+    // for does not fit, or "".
+    std::string settle();
+
+    // Values counted in each bin, from the lowest; and the zeros left out.
+    const std::vector<int> &counts() const { return counts_; }
+    int zeros() const { return zeros_; }
+
+private:
+    ValueRange range_;
+    std::vector<int> counts_;
+    int zeros_ = 0;
+    std::map<long long, int> distinct_;  // an automatic range's values, until its bounds are known
+};
+
+#endif

@@ -1,0 +1,208 @@
+// Values in any range and any number of them: the program run as a process,
+// without a display, its table, mode lines, notices and status compared
+// byte for byte.
+#include "child_process.h"
+#include "png_read.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string header = "Data  Frequency       Histogram\n"
+                           "                                1    1    2    2\n"
+                           "                           5    0    5    0    5\n"
+                           "\n";
+const std::string modeIntro = "The mode is the most frequent value.\n";
+const std::string usage =
+    "; usage: histogram [--help] [--version] [-n] [-r LO:HI|auto] [-b WIDTH] [-o PICTURE] [-t TITLE] [--no-wait] "
+    "[FILE]\n";
+
+std::string stars(int n)
+{
+    return std::string(std::size_t(n), '*');
+}
+
+std::string repeated(const std::string &text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+struct RangeRun {
+    const char *what;
+    std::vector<std::string> arguments;  // the data file is data.txt
+    std::string data;                    // its bytes, or standard input's
+    std::string out, err;
+    int status;
+};
+
+RunResult runProgram(const ScratchFolder &folder, const std::vector<std::string> &arguments, const std::string &input)
+{
+    std::vector<std::string> argv = {HISTOGRAM_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return runToEnd(argv, folder.path(), input, Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+}
+
+TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
+{
+    // 6,000 dice: the stars scaled so that the longest row fits 80 columns.
+    std::string dice;
+    for (int i = 0; i < 6000; ++i)
+        dice += std::to_string(i % 6 + 1) + (i % 20 == 19 ? "\n" : " ");
+    const std::string diceRow = "      1000         " + stars(56) + "\n";
+    const std::string marks = "   1         0         \n   2         0         \n   3         0         \n"
+                              "   4         0         \n   5         1         *\n   6         0         \n"
+                              "   7         1         *\n   8         0         \n   9         0         \n";
+    const RangeRun runs[] = {
+        {"marks out of 10: zeros and tens counted", {"-n", "-r", "0:10", "data.txt"}, "0 10 10 5 0\n0 7",
+         header + "   0         3         ***\n" + marks + "  10         2         **\n" + modeIntro +
+             "For this run the mode is 0 which occurred 3 times.\n",
+         "", 0},
+        {"the range's forms", {"-n", "--range=0:10", "data.txt"}, "0 10 10 5 0\n0 7",
+         header + "   0         3         ***\n" + marks + "  10         2         **\n" + modeIntro +
+             "For this run the mode is 0 which occurred 3 times.\n",
+         "", 0},
+        {"negative values, with a count line", {"-r-2:2", "data.txt"}, "3 -2 2 -2 -9",
+         header + "  -2         2         **\n  -1         0         \n   0         0         \n"
+                  "   1         0         \n   2         1         *\n" +
+             modeIntro + "For this run the mode is -2 which occurred 2 times.\n",
+         "histogram: file \"data.txt\": what follows value 3 of 3 on line 1 is ignored\n", 0},
+        {"the data's own range", {"-n", "-r", "auto", "data.txt"}, "12 9 12 10",
+         header + "   9         1         *\n  10         1         *\n  11         0         \n"
+                  "  12         2         **\n" +
+             modeIntro + "For this run the mode is 12 which occurred 2 times.\n",
+         "", 0},
+        {"the data's own range from a pipe", {"-n", "--range", "auto", "-"}, "12 9 12 10",
+         header + "   9         1         *\n  10         1         *\n  11         0         \n"
+                  "  12         2         **\n" +
+             modeIntro + "For this run the mode is 12 which occurred 2 times.\n",
+         "", 0},
+        {"6,000 dice rolls", {"-n", "data.txt"}, dice,
+         "Data  Frequency       Histogram (each * stands for 18 values)\n" + header.substr(32) + "   1" + diceRow +
+             "   2" + diceRow + "   3" + diceRow + "   4" + diceRow + "   5" + diceRow + "   6" + diceRow +
+             "   7         0         \n   8         0         \n   9         0         \n" + modeIntro +
+             "For this run the mode is 1 which occurred 1000 times.\n",
+         "histogram: file \"data.txt\": the values 1, 2, 3, 4, 5 and 6 each occur 1000 times; the smallest is "
+         "reported as the mode\n",
+         0},
+        {"6,000 values after their count", {"-r", "1:6", "data.txt"}, "6000\n" + dice,
+         "Data  Frequency       Histogram (each * stands for 18 values)\n" + header.substr(32) + "   1" + diceRow +
+             "   2" + diceRow + "   3" + diceRow + "   4" + diceRow + "   5" + diceRow + "   6" + diceRow + modeIntro +
+             "For this run the mode is 1 which occurred 1000 times.\n",
+         "histogram: file \"data.txt\": the values 1, 2, 3, 4, 5 and 6 each occur 1000 times; the smallest is "
+         "reported as the mode\n",
+         0},
+        {"bins of a width asked for: the label column widens", {"-n", "-r", "0:100", "-b", "25", "data.txt"},
+         "0 4 99 100 100 60",
+         "Data   Frequency       Histogram\n"
+         "                                 1    1    2    2\n"
+         "                            5    0    5    0    5\n"
+         "\n"
+         " 0-24         2         **\n"
+         "25-49         0         \n"
+         "50-74         1         *\n"
+         "75-99         1         *\n"
+         "  100         2         **\n" +
+             modeIntro + "For this run the mode is 0-24 which occurred 2 times.\n",
+         "histogram: file \"data.txt\": the bins 0-24 and 100 each hold 2 values; the lowest is reported as the "
+         "mode\n",
+         0},
+        {"bins of the usual values", {"-n", "--bin=3", "data.txt"}, "1 3 4 9 0",
+         header + " 1-3         2         **\n 4-6         1         *\n 7-9         1         *\n" + modeIntro +
+             "For this run the mode is 1-3 which occurred 2 times.\n",
+         "histogram: file \"data.txt\": 1 of its 5 values is 0, which the table and the chart leave out\n", 0},
+        {"no value at all in the data's range", {"-n", "-r", "auto", "data.txt"}, " \n",
+         header + "   1         0         \n   2         0         \n   3         0         \n"
+             "   4         0         \n   5         0         \n   6         0         \n"
+             "   7         0         \n   8         0         \n   9         0         \n" +
+             modeIntro + "For this run the mode is 0 which occurred 0 times.\n",
+         "", 0},
+        {"a value outside the range", {"-r", "0:10", "data.txt"}, "2\n3 11", "File \"data.txt\": value 2 of 2 on line 2, \"11\", is not between 0 and 10!\n", "", 1},
+        {"a 10 with --no-count alone: the way to read it", {"-n", "data.txt"}, "3 10",
+         "File \"data.txt\": value 2 on line 1, \"10\", is not between 0 and 9! For other values, use --range.\n", "",
+         1},
+        {"151 values after their count, without a range", {"data.txt"}, "151\n" + repeated("1 ", 151),
+         "File \"data.txt\": the count of values on line 1, \"151\", is more than 150! To read more values, use "
+         "--range.\n",
+         "", 1},
+        {"a width that needs more bars than fit, with the data's range", {"-n", "-r", "auto", "-b", "1", "data.txt"},
+         "0 100", "",
+         "histogram: file \"data.txt\": a bin width of 1 gives 101 bars for the values 0 to 100, more than the chart "
+         "can show; use --bin 5 or more\n",
+         2},
+    };
+    ScratchFolder folder;
+    for (const RangeRun &run : runs) {
+        SCOPED_TRACE(run.what);
+        folder.write("data.txt", run.data);
+        std::vector<std::string> arguments = run.arguments;
+        arguments.insert(arguments.begin(), {"-o", "chart.png"});
+        RunResult result = runProgram(folder, arguments, run.data);
+        EXPECT_EQ(result.out, run.out);
+        EXPECT_EQ(result.err, run.err);
+        EXPECT_EQ(result.status, run.status);
+        PalettePicture picture;
+        EXPECT_EQ(readPalettePng(folder / "chart.png", picture), run.status == 0) << "the chart is kept when drawn";
+        std::remove((folder / "chart.png").c_str());
+    }
+}
+
+TEST(Ranges, AWideRangeIsGroupedIntoBinsThatFit)
+{
+    ScratchFolder folder;
+    folder.write("data.txt", "0 4 5 99 100 100 -0");
+    RunResult result = runProgram(folder, {"-n", "-r", "0:100", "-o", "chart.png", "data.txt"}, "");
+    EXPECT_EQ(result.status, 0);
+    // Bins of 5, the smallest width whose bars fit, the last holding 100 alone.
+    const std::string rows[] = {"\n  0-4         3         ***\n", "\n  5-9         1         *\n",
+                                "\n95-99         1         *\n", "\n  100         2         **\n"};
+    for (const std::string &row : rows)
+        EXPECT_NE(result.out.find(row), std::string::npos) << row << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4 + 21 + 2);
+    EXPECT_NE(result.out.find("For this run the mode is 0-4 which occurred 3 times.\n"), std::string::npos);
+}
+
+TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"-r", "5:1"}, "option \"-r\": the range \"5:1\" starts above its end; the smaller value comes first: 1:5"},
+        {{"-r", "x"}, "option \"-r\": the range \"x\" is neither LO:HI, two whole numbers such as 0:10, nor auto"},
+        {{"--range=1:"}, "option \"--range=1:\": the range \"1:\" is neither LO:HI, two whole numbers such as 0:10, "
+                         "nor auto"},
+        {{"-r", "0:4294967296"}, "option \"-r\": the range \"0:4294967296\" goes past the values a file may hold, "
+                                 "-2147483648 to 2147483647"},
+        {{"-r", "-2147483649:0"}, "option \"-r\": the range \"-2147483649:0\" goes past the values a file may hold, "
+                                  "-2147483648 to 2147483647"},
+        {{"-b", "0"}, "option \"-b\": the bin width \"0\" is not a whole number from 1 to 4294967296"},
+        {{"--bin", "-2"}, "option \"--bin\": the bin width \"-2\" is not a whole number from 1 to 4294967296"},
+        {{"--bin", "2.5"}, "option \"--bin\": the bin width \"2.5\" is not a whole number from 1 to 4294967296"},
+        {{"-r", "1:100", "-b", "2"}, "a bin width of 2 gives 50 bars for the values 1 to 100, more than the chart "
+                                     "can show; use --bin 5 or more"},
+        {{"-r"}, "option \"-r\": it needs LO:HI or auto"},
+        {{"-b"}, "option \"-b\": it needs a width"},
+    };
+    ScratchFolder folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.err);
+        std::vector<std::string> arguments = c.arguments;
+        if (arguments.size() > 1 || arguments[0].find('=') != std::string::npos)
+            arguments.push_back("data.txt");
+        RunResult result = runProgram(folder, arguments, "");
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "histogram: " + c.err + usage);
+    }
+}
+
+}  // namespace
