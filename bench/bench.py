@@ -11,6 +11,7 @@ one that measures a drawing call's way to the screen.
 usage: bench.py BUILD_DIR [ROUNDS]
 """
 import os
+import random
 import select
 import shutil
 import statistics
@@ -157,6 +158,7 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
     program = os.path.join(build, "histogram")
     read_count = os.path.join(build, "bench", "read_count")
+    read_count_values = os.path.join(build, "bench", "read_count_values")
     bare_window = os.path.join(build, "bench", "bare_window")
     libraries_only = os.path.join(build, "bench", "libraries_only")
     fontconfig_only = os.path.join(build, "bench", "fontconfig_only")
@@ -181,6 +183,21 @@ def main():
         ("cost: fontconfig finds sans-serif only", [fontconfig_only], "", no_display, None),
     ], rounds, work)
     print_table("Without a display (the picture is saved as a PNG file at the end)", rows)
+
+    # Ten million values from 0 to 100, without a count line: time and
+    # memory against a C program that reads and counts the same file.
+    many = os.path.join(work, "many.txt")
+    generator = random.Random(1)
+    with open(many, "w") as file:
+        for _ in range(100):
+            file.write("".join(f"{generator.randint(0, 100)}\n" for _ in range(100_000)))
+    rows = measure([
+        ("floor: read and count 10 million values", [read_count_values, "many.txt"], "", no_display, None),
+        ("histogram -n -r 0:100, 10 million values", [program, "-n", "-r", "0:100", "--no-wait", "-o", "/dev/null",
+                                                      "many.txt"], "", no_display, None),
+    ], max(3, rounds // 6), work)
+    print_table("A large file, no display", rows)
+    os.remove(many)
 
     server, display = start_xvfb()
     if server:

@@ -107,8 +107,13 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
                         "  -t, --title TEXT      title the window and the chart TEXT, not Histogram\n"
                         "      --no-wait         do not wait for a key: close the chart once drawn\n"
                         "  -h, --help            show this help and end\n"
-                        "      --version         show the version and end\n",
-                        programName());
+                        "      --version         show the version and end\n"
+                        "\n"
+                        "Without -r and -b the values 1 to 9 of at most 150 are reported, zeros left\n"
+                        "out. Marks out of 10, and 6,000 dice rolls kept without a count line:\n"
+                        "  %s -n -r 0:10 -o marks.png marks.txt\n"
+                        "  shuf -r -i 1-6 -n 6000 | %s -n -o dice.png -\n",
+                        programName(), programName(), programName());
             return Command::done;
         } else if (option && std::strcmp(argument, "--version") == 0) {
             std::printf("%s %s\n", programName(), HISTOGRAM_VERSION);
