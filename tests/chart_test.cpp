@@ -273,6 +273,10 @@ const GoldenRangeChart goldenRangeCharts[] = {
     {"negative-labels", "-4:4", nullptr, {2, 0, 5, 7, 9, 7, 5, 0, 1}},
     {"wide-counts", nullptr, nullptr, {968, 1007, 1021, 1036, 991, 977, 0, 0, 0}},
     {"widest-bins", "-2147483648:2147483647", nullptr, {2147483647, 0, 1000000, 7, 2147483647}},
+    // Counts as wide as three bars: their labels stand above one another.
+    {"stacked-labels", "1:25", nullptr, {1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567,
+                                         1234567, 1234567, 7654321, 7654321, 7654321, 7654321, 7654321, 1, 1, 1, 1, 1,
+                                         1, 1, 1, 1, 1}},
 };
 
 ValueRange fittedRange(const char *text, const char *width)
