@@ -103,7 +103,8 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
                         "                        is grouped into as few as fit the chart by itself)\n"
                         "  -o, --output PICTURE  write the chart as a PNG file to PICTURE when its\n"
                         "                        window closes, replacing a file of that name whole;\n"
-                        "                        a device or a named pipe is written into\n"
+                        "                        a device or a named pipe is written into; - is\n"
+                        "                        standard output (the text then goes to standard error)\n"
                         "  -t, --title TEXT      title the window and the chart TEXT, not Histogram\n"
                         "      --no-wait         do not wait for a key: close the chart once drawn\n"
                         "  -h, --help            show this help and end\n"
@@ -207,8 +208,13 @@ int main(int argc, char **argv)
     Command command = readArguments(argc, argv, arguments);
     if (command != Command::run)
         return command == Command::misused ? 2 : standardOutputFailed() ? 2 : 0;
+    // "-o -": the picture takes standard output's place, the text goes to
+    // standard error.
+    const bool pictureToOutput = arguments.pictureFile && std::strcmp(arguments.pictureFile, "-") == 0;
+    if (pictureToOutput && !sendPictureToStandardOutput())
+        return 2;
     struct stat output;
-    if (arguments.pictureFile && fstat(STDOUT_FILENO, &output) == 0 &&
+    if (arguments.pictureFile && !pictureToOutput && fstat(STDOUT_FILENO, &output) == 0 &&
         pictureWouldReplace(arguments.pictureFile, output, "where standard output goes"))
         return 2;
     // With its file on the command line, a run does not read standard input
@@ -238,7 +244,8 @@ int main(int argc, char **argv)
             pauseForKey(-1, keys);
         return standardOutputFailed(read.refusal.c_str()) ? 2 : 1;
     }
-    if (arguments.pictureFile && read.opened && pictureWouldReplace(arguments.pictureFile, read.file, "the data file"))
+    if (arguments.pictureFile && !pictureToOutput && read.opened &&
+        pictureWouldReplace(arguments.pictureFile, read.file, "the data file"))
         return 2;
     std::string unfit = frequency.settle();
     if (!unfit.empty()) {
@@ -246,6 +253,9 @@ int main(int argc, char **argv)
         return 2;
     }
     count = read.count;
+    // An empty column from cut, say: the empty chart would say nothing.
+    if (arguments.noCountLine && count == 0)
+        notice("%s holds no values", read.about.c_str());
     setPictureFile(arguments.pictureFile, arguments.title);
     mode(frequency, count, read.about.c_str(), arguments.title);
     // A key in the chart window ends the pause as a console key does; at

@@ -12,8 +12,13 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <climits>
+#include <cstdio>
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -21,7 +26,8 @@ namespace {
 // button writes it from an at_quick_exit handler on the window's thread.
 struct PictureFile {
     std::mutex lock;  // held while the file is written
-    std::string path;
+    std::string path;   // "-": the descriptor below, which standard output had
+    int stream = -1;
     std::string title;
     bool done = false;
     bool written = false;
@@ -33,125 +39,270 @@ PictureFile &pictureFile()
     return file;
 }
 
-// The file a path names once symbolic links are followed, as ">" and cp
-// write it: the path itself when it is no link, the link's target (which
-// need not exist yet) when it is.
-std::string targetOf(const std::string &path)
-{
-    std::string target = path;
-    for (int links = 0; links < 40; ++links) {
-        struct stat status;
-        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return target;
-        char next[4096];
-        ssize_t length = readlink(target.c_str(), next, sizeof next - 1);
-        if (length < 0)
-            return target;
-        next[length] = '\0';
-        // A relative target lies in the link's own folder.
-        std::string::size_type slash = target.rfind('/');
-        target = next[0] == '/' || slash == std::string::npos ? std::string(next) : target.substr(0, slash + 1) + next;
-    }
-    return target;
-}
-
-// Creates a temporary file beside path that no one else has, for the
-// picture to be renamed over it; -1 with errno when none can be made.
-int createTemporary(const std::string &path, std::string &temporary)
-{
-    const std::string folder = path.substr(0, path.rfind('/') + 1);  // "" when path names no folder
-    const std::string stem = folder + ".histogram-" + std::to_string(getpid()) + "-";
-    for (int number = 1; number <= 100000; ++number) {
-        temporary = stem + std::to_string(number) + ".png";
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// The signals that end a run while the temporary file exists are held
-// back on this thread until it is renamed or removed, so that none is left.
+// The signals that end a run are held back on this thread while the
+// picture is written, so that none leaves a temporary or half-written file
+// behind; a broken pipe then fails the write with EPIPE, which is reported,
+// and the SIGPIPE it raised is taken here rather than ending the run.
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld()
     {
-        sigset_t ending;
         sigemptyset(&ending);
         for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
             sigaddset(&ending, signal);
         pthread_sigmask(SIG_BLOCK, &ending, &previous);
     }
-    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    ~EndingSignalsHeld()
+    {
+        sigset_t pending, brokenPipe;
+        sigpending(&pending);
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        if (sigismember(&pending, SIGPIPE) && !sigismember(&previous, SIGPIPE)) {
+            timespec now = {0, 0};
+            sigtimedwait(&brokenPipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
     EndingSignalsHeld(const EndingSignalsHeld &) = delete;
     EndingSignalsHeld &operator=(const EndingSignalsHeld &) = delete;
 
 private:
-    sigset_t previous;
+    sigset_t ending, previous;
 };
 
-// Writes the picture to a regular file at path, replacing one there whole:
-// it is written beside it under a name of its own, put on the disk, and
-// renamed over it, so that a write that fails leaves the old file as it
-// was and no partial one. Returns 0, or the errno value of the failure.
-int replaceWithPicture(const std::string &path, const struct stat *old)
-{
-    EndingSignalsHeld held;
-    std::string temporary;
-    int fd = createTemporary(path, temporary);
-    if (fd < 0)
-        return errno;
-    // The new file may be read by whoever could read the old one, and no one else.
-    if (old) {
-        if (fchown(fd, uid_t(-1), old->st_gid) != 0) {
-            // Not a member of the old file's group: the group keeps no access it did not have.
-        }
-        fchmod(fd, old->st_mode & 07777);
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int opened) : fd(opened) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            close(fd);
     }
-    int failure = writepicture(fd);
-    if (failure == 0 && fsync(fd) != 0)
-        failure = errno;
-    if (close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure == 0 && rename(temporary.c_str(), path.c_str()) != 0)
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+};
+
+// Closes fd, giving the first failure of the write and the close.
+int closeAfter(int failure, Descriptor &file)
+{
+    int closed = close(file.fd);
+    file.fd = -1;
+    return failure == 0 && closed != 0 ? errno : failure;
+}
+
+// Writes all of size bytes at the start of fd.
+int writeAllAt(int fd, const char *bytes, std::size_t size)
+{
+    for (std::size_t done = 0; done < size;) {
+        ssize_t written = pwrite(fd, bytes + done, size - done, off_t(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        done += std::size_t(written);
+    }
+    return 0;
+}
+
+// Writes the picture into an existing file itself, as ">" does: the whole
+// picture is made in memory first and written in one call, then the file
+// cut to its length, so that it keeps its owner, group, mode, links and
+// attributes. Returns 0, or the errno value of the failure.
+int writeInPlace(int fd)
+{
+    Descriptor memory(memfd_create("picture", MFD_CLOEXEC));
+    if (memory.fd < 0)
+        return errno;
+    int failure = writepicture(memory.fd);
+    struct stat made;
+    if (failure == 0 && fstat(memory.fd, &made) != 0)
         failure = errno;
     if (failure != 0)
-        unlink(temporary.c_str());
-    return failure;
-}
-
-// Writes the picture straight into a device or a named pipe.
-int writeIntoStream(const std::string &path)
-{
-    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+        return failure;
+    std::size_t size = std::size_t(made.st_size);
+    void *bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, memory.fd, 0);
+    if (bytes == MAP_FAILED)
         return errno;
-    int failure = writepicture(fd);
-    if (close(fd) != 0 && failure == 0)
+    failure = writeAllAt(fd, static_cast<const char *>(bytes), size);
+    munmap(bytes, size);
+    if (failure == 0 && ftruncate(fd, off_t(size)) != 0)
+        failure = errno;
+    if (failure == 0 && fsync(fd) != 0 && errno != EINVAL)
         failure = errno;
     return failure;
 }
 
-// Writes the picture where path leads; the reason when it cannot.
-bool writePictureTo(const std::string &path, std::string &reason)
+// Gives a new file the extended attributes of another, ACLs among them,
+// and no others; false when one cannot be read or set.
+bool copyAttributes(int from, int to)
 {
-    // stat follows every link, /proc's and /dev/fd's to a pipe too.
-    struct stat old;
-    bool exists = stat(path.c_str(), &old) == 0;
-    int failure;
-    if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
-        failure = writeIntoStream(path);
-    } else if (exists && !S_ISREG(old.st_mode)) {
-        // A folder, a socket or a block device is not for a picture to replace.
-        reason = S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    auto names = [](int fd, std::vector<char> &list) {
+        ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;  // none can exist here
+        list.resize(std::size_t(size));
+        size = flistxattr(fd, list.data(), list.size());
+        list.resize(size < 0 ? 0 : std::size_t(size));
+        return size >= 0;
+    };
+    std::vector<char> oldNames, newNames;
+    if (!names(from, oldNames) || !names(to, newNames))
         return false;
-    } else {
-        failure = replaceWithPicture(targetOf(path), exists ? &old : nullptr);
+    auto holds = [](const std::vector<char> &list, const char *name) {
+        for (std::size_t at = 0; at < list.size(); at += std::strlen(list.data() + at) + 1)
+            if (std::strcmp(list.data() + at, name) == 0)
+                return true;
+        return false;
+    };
+    // What the folder's default ACL gave the new file, the old one lacked.
+    for (std::size_t at = 0; at < newNames.size(); at += std::strlen(newNames.data() + at) + 1)
+        if (!holds(oldNames, newNames.data() + at) && fremovexattr(to, newNames.data() + at) != 0)
+            return false;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < oldNames.size(); at += std::strlen(oldNames.data() + at) + 1) {
+        const char *name = oldNames.data() + at;
+        ssize_t size = fgetxattr(from, name, nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(std::size_t(size));
+        size = fgetxattr(from, name, value.data(), value.size());
+        if (size < 0 || fsetxattr(to, name, value.data(), std::size_t(size), 0) != 0)
+            return false;
     }
-    if (failure == 0)
-        return true;
-    reason = failure == ENOMEM ? "out of memory" : std::strerror(failure);
-    return false;
+    return true;
+}
+
+enum class Replaced { done, failed, notHere };
+
+// Replaces the regular file open at fd whole: the picture is written beside
+// it under a name of its own, given the old file's owner, group, mode and
+// extended attributes, put on the disk and renamed over it, so that a write
+// that fails leaves the old file as it was. The file's place is the one the
+// kernel opened, never a name resolved here. notHere when the new file
+// could not be made just like the old one (another owner, an attribute, a
+// folder not ours to write in, more than one link, a file mounted on its
+// own): the caller then writes into the file itself.
+Replaced replaceBeside(int fd, const struct stat &old, int &failure)
+{
+    if (old.st_nlink != 1)
+        return Replaced::notHere;
+    char where[64], path[PATH_MAX + 1];
+    std::snprintf(where, sizeof where, "/proc/self/fd/%d", fd);
+    ssize_t length = readlink(where, path, sizeof path - 1);
+    if (length <= 0 || path[0] != '/')
+        return Replaced::notHere;
+    path[length] = '\0';
+    char *slash = std::strrchr(path, '/');
+    const std::string name = slash + 1;
+    const std::string folderPath = slash == path ? "/" : std::string(path, slash);
+    Descriptor folder(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // The name must still lead to the file opened, in that folder.
+    auto stillThere = [&] {
+        struct stat named;
+        return folder.fd >= 0 && fstatat(folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               named.st_dev == old.st_dev && named.st_ino == old.st_ino;
+    };
+    if (!stillThere())
+        return Replaced::notHere;
+
+    std::string temporary;
+    Descriptor made(-1);
+    for (int number = 1; number <= 100000 && made.fd < 0; ++number) {
+        temporary = ".histogram-" + std::to_string(getpid()) + "-" + std::to_string(number) + ".png";
+        made.fd = openat(folder.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (made.fd < 0 && errno != EEXIST)
+            return Replaced::notHere;
+    }
+    if (made.fd < 0)
+        return Replaced::notHere;
+    auto removeTemporary = [&] { unlinkat(folder.fd, temporary.c_str(), 0); };
+    struct stat fresh;
+    bool sameOwners = fstat(made.fd, &fresh) == 0 && fresh.st_uid == old.st_uid && fresh.st_gid == old.st_gid;
+    // The owner first: changing it clears set-ID bits, which the old mode
+    // then gives back only to a file of the same owner.
+    if ((!sameOwners && fchown(made.fd, old.st_uid, old.st_gid) != 0) || fchmod(made.fd, old.st_mode & 07777) != 0 ||
+        !copyAttributes(fd, made.fd)) {
+        removeTemporary();
+        return Replaced::notHere;
+    }
+    failure = writepicture(made.fd);
+    if (failure == 0 && fsync(made.fd) != 0)
+        failure = errno;
+    failure = closeAfter(failure, made);
+    if (failure != 0) {
+        removeTemporary();
+        return Replaced::failed;
+    }
+    if (!stillThere() || renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str()) != 0) {
+        removeTemporary();
+        return Replaced::notHere;
+    }
+    return Replaced::done;
+}
+
+// Creates the picture's file where a name that led to nothing leads now, as
+// ">" would (through a link too, when the kernel follows it), and writes the
+// picture into it; a write that fails leaves no file.
+int writeNewFile(const std::string &path)
+{
+    Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
+    // A dangling link: the kernel creates its target, if it lets the link be followed.
+    if (file.fd < 0 && errno == EEXIST)
+        file.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (file.fd < 0)
+        return errno;
+    struct stat created;
+    if (fstat(file.fd, &created) != 0)
+        return errno;
+    if (!S_ISREG(created.st_mode) || created.st_size != 0)
+        return EEXIST;  // something else came there meanwhile: not ours to write
+    int failure = writepicture(file.fd);
+    if (failure == 0 && fsync(file.fd) != 0)
+        failure = errno;
+    failure = closeAfter(failure, file);
+    if (failure != 0) {
+        // Removed through the name the kernel opened, only if it still is that file.
+        struct stat named;
+        if (stat(path.c_str(), &named) == 0 && named.st_dev == created.st_dev && named.st_ino == created.st_ino)
+            unlink(path.c_str());
+    }
+    return failure;
+}
+
+// Writes the picture where path leads, as the kernel resolves it: into a
+// device or a named pipe; over a regular file, replacing it whole or, when
+// that cannot keep what it is, writing into it; a new file where nothing
+// is. Returns 0, or the errno value of the failure (EISDIR, ENODEV for what
+// is no file of a picture's kind).
+int writePictureTo(const std::string &path)
+{
+    EndingSignalsHeld held;
+    Descriptor file(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0)
+        return errno == ENOENT ? writeNewFile(path) : errno;
+    struct stat status;
+    if (fstat(file.fd, &status) != 0)
+        return errno;
+    if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))
+        return closeAfter(writepicture(file.fd), file);
+    if (!S_ISREG(status.st_mode))
+        return ENODEV;
+    int failure = 0;
+    switch (replaceBeside(file.fd, status, failure)) {
+    case Replaced::done: return closeAfter(0, file);
+    case Replaced::failed: return failure;
+    case Replaced::notHere: break;
+    }
+    return closeAfter(writeInPlace(file.fd), file);
+}
+
+// Writes the picture into the descriptor that standard output had.
+int writePictureInto(int stream)
+{
+    EndingSignalsHeld held;
+    return writepicture(stream);
 }
 
 }  // namespace
@@ -174,12 +325,32 @@ bool pictureNameFits(const char *path)
 
 bool pictureWouldReplace(const char *path, const struct stat &file, const char *what)
 {
+    // The file the kernel opens by that name, links followed as it allows.
+    Descriptor named(open(path, O_PATH | O_CLOEXEC));
     struct stat picture;
-    if (stat(path, &picture) != 0 || !S_ISREG(picture.st_mode) || picture.st_dev != file.st_dev ||
-        picture.st_ino != file.st_ino)
+    if (named.fd < 0 || fstat(named.fd, &picture) != 0 || !S_ISREG(picture.st_mode) ||
+        picture.st_dev != file.st_dev || picture.st_ino != file.st_ino)
         return false;
     notice("\"%s\" is %s: the chart's picture would replace it; name another file for the picture",
            escaped(path).c_str(), what);
+    return true;
+}
+
+bool sendPictureToStandardOutput()
+{
+    if (isatty(STDOUT_FILENO)) {
+        notice("the picture would be written to standard output, which is a terminal; name a file, or send "
+               "standard output to one or to a pipe");
+        return false;
+    }
+    int stream = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (stream < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        notice("standard output cannot be kept for the picture: %s", std::strerror(errno));
+        return false;
+    }
+    PictureFile &file = pictureFile();
+    std::lock_guard<std::mutex> guard(file.lock);
+    file.stream = stream;
     return true;
 }
 
@@ -201,12 +372,14 @@ bool keepPictureFile()
     picturekept();
     std::string reason;
     try {
-        file.written = writePictureTo(file.path, reason);
+        int failure = file.path == "-" ? writePictureInto(file.stream) : writePictureTo(file.path);
+        file.written = failure == 0;
+        reason = failure == ENOMEM ? "out of memory" : failure == ENODEV ? "not a regular file" : std::strerror(failure);
     } catch (const std::bad_alloc &) {
         reason = "out of memory";
     }
     if (!file.written)
         notice("window \"%s\" could not be saved as %s: %s", escaped(file.title.c_str()).c_str(),
-               escaped(file.path.c_str()).c_str(), reason.c_str());
+               file.path == "-" ? "standard output" : escaped(file.path.c_str()).c_str(), reason.c_str());
     return file.written;
 }

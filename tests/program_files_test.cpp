@@ -170,11 +170,12 @@ TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithS
 {
     folder->addExample();
     const std::string programCopy = folder->addProgramForAnyone();
-    // A folder that an ordinary user cannot write, holding an old picture.
+    // A folder that an ordinary user cannot write, holding an old picture
+    // that he may not write either.
     const std::string locked = *folder / "locked";
     mkdir(locked.c_str(), 0755);
     folder->write("locked/chart.png", "the old picture");
-    chmod((locked + "/chart.png").c_str(), 0666);
+    chmod((locked + "/chart.png").c_str(), 0644);
     chmod(locked.c_str(), 0555);
     mkdir((*folder / "folder.png").c_str(), 0755);
     const std::string socketPath = *folder / "socket.png";
@@ -183,6 +184,7 @@ TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithS
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
     ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    chmod(socketPath.c_str(), 0777);
 
     struct Case {
         const char *what;
@@ -191,7 +193,7 @@ TEST_F(ProgramFilesTest, APictureThatCannotBeWrittenLeavesTheOldFileAndEndsWithS
         {"a folder that cannot be written", "locked/chart.png", "Permission denied"},
         {"a folder in the way", "folder.png", "Is a directory"},
         {"no such folder", "nowhere/chart.png", "No such file or directory"},
-        {"a socket is not replaced", "socket.png", "not a regular file"},
+        {"a socket is not replaced", "socket.png", "No such device or address"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

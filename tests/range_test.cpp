@@ -124,7 +124,7 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
              "   4         0         \n   5         0         \n   6         0         \n"
              "   7         0         \n   8         0         \n   9         0         \n" +
              modeIntro + "For this run the mode is 0 which occurred 0 times.\n",
-         "", 0},
+         "histogram: file \"data.txt\" holds no values\n", 0},
         {"a value outside the range", {"-r", "0:10", "data.txt"}, "2\n3 11", "File \"data.txt\": value 2 of 2 on line 2, \"11\", is not between 0 and 10!\n", "", 1},
         {"a 10 with --no-count alone: the way to read it", {"-n", "data.txt"}, "3 10",
          "File \"data.txt\": value 2 on line 1, \"10\", is not between 0 and 9! For other values, use --range.\n", "",

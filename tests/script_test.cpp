@@ -234,7 +234,8 @@ TEST_F(ScriptTest, ASignalWhileThePictureIsWrittenLeavesNoTemporaryFile)
     if (access("/usr/bin/strace", X_OK) != 0)
         GTEST_SKIP() << "strace is not installed";
     // strace holds the picture's fsync for a while, so that the signal comes
-    // while the temporary file exists.
+    // while the temporary file beside the old picture exists.
+    folder->write("chart.png", "the old picture");
     ChildProcess traced({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
                          "inject=fsync:delay_enter=1000000", HISTOGRAM_PROGRAM, "-o", "chart.png", "example.txt"},
                         folder->path(), Environment{{}, {"DISPLAY"}});
@@ -250,6 +251,8 @@ TEST_F(ScriptTest, ASignalWhileThePictureIsWrittenLeavesNoTemporaryFile)
     ASSERT_EQ(kill(program, SIGTERM), 0);
     traced.wait(10000);
     EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "chart.png"})) << "a temporary file was left";
+    const std::string picture = folder->read("chart.png");
+    EXPECT_TRUE(picture == "the old picture" || picture.compare(0, 4, "\x89PNG") == 0) << "a partial picture";
 }
 
 }  // namespace

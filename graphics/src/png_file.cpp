@@ -3,6 +3,7 @@
 #include "escape.h"
 #include "notice.h"
 #include "palette.h"
+#include "utf8.h"
 
 #include <png.h>
 
@@ -133,7 +134,9 @@ bool writePng(const Framebuffer &frame, png_bytep row, PngOutput &output)
     return true;
 }
 
-// Turns a title into a file name that stays in the current directory.
+// Turns a title into a file name that stays in the current directory,
+// shortened by whole characters so that it and its number and extension
+// ("-100000.png") fit the file system's limit on a name.
 std::string fileStem(const std::string &title)
 {
     std::string stem;
@@ -141,6 +144,10 @@ std::string fileStem(const std::string &title)
         stem += (c == '/' || c == '\0') ? '_' : c;
     if (stem.empty() || stem == "." || stem == "..")
         stem = "picture" + stem;
+    long nameMax = pathconf(".", _PC_NAME_MAX);
+    const int room = int(nameMax > 0 && nameMax < 4096 ? nameMax : 255) - int(sizeof "-100000.png" - 1);
+    if (int(stem.size()) > room)
+        stem.resize(std::size_t(wholeCharacters(stem.c_str(), room)));
     return stem;
 }
 

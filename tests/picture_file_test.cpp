@@ -1,0 +1,280 @@
+// Where -o puts the picture, judged as the shell's ">" judges a name: what
+// it would refuse is refused, and a file that is replaced keeps who owns it
+// and who may read it. The program run as root and as an ordinary user.
+#include "child_process.h"
+#include "program_text.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const uid_t nobody = 65534;
+const gid_t nogroup = 65534;
+const std::string pngStart = "\x89PNG\r\n\x1a\n";
+const std::string notSaved = "histogram: window \"Histogram\" could not be saved as ";
+
+// A POSIX access ACL as the kernel keeps it: the owner rw-, user nobody rw-,
+// the group and others nothing, the mask rw-.
+std::string aclForNobody()
+{
+    auto entry = [](unsigned tag, unsigned perm, unsigned id) {
+        unsigned char bytes[8] = {static_cast<unsigned char>(tag), static_cast<unsigned char>(tag >> 8),
+                                  static_cast<unsigned char>(perm), 0,
+                                  static_cast<unsigned char>(id), static_cast<unsigned char>(id >> 8),
+                                  static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 24)};
+        return std::string(reinterpret_cast<char *>(bytes), 8);
+    };
+    const unsigned undefined = 0xffffffffu;
+    return std::string("\x02\0\0\0", 4) + entry(0x01, 6, undefined) + entry(0x02, 6, nobody) +
+           entry(0x04, 0, undefined) + entry(0x10, 6, undefined) + entry(0x20, 0, undefined);
+}
+
+std::string attribute(const std::string &path, const char *name)
+{
+    char value[256];
+    ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "" : std::string(value, std::size_t(size));
+}
+
+struct stat statusOf(const std::string &path)
+{
+    struct stat status {};
+    lstat(path.c_str(), &status);
+    return status;
+}
+
+class PictureFileTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+    std::string program = folder.addProgramForAnyone();
+
+    void SetUp() override
+    {
+        if (getuid() != 0)
+            GTEST_SKIP() << "these cases need root, to make files of other users";
+        folder.addExample();
+        chmod((folder / "example.txt").c_str(), 0644);
+    }
+
+    // Runs the program without a display as root or as nobody, writing its
+    // picture to picture.
+    RunResult run(const std::string &picture, uid_t user = 0)
+    {
+        ChildProcess process({program, "-o", picture, "example.txt"}, folder.path(), Environment{{"LC_ALL=C"}, {"DISPLAY"}},
+                             Launch{false, 0, user});
+        process.closeInput();
+        int status = process.wait(20000);
+        return RunResult{process.out(), process.err(), status};
+    }
+
+    // The names in a folder of the scratch folder.
+    std::set<std::string> files(const std::string &where)
+    {
+        std::set<std::string> names;
+        if (DIR *directory = opendir((folder / where).c_str())) {
+            while (dirent *entry = readdir(directory))
+                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                    names.insert(entry->d_name);
+            closedir(directory);
+        }
+        return names;
+    }
+};
+
+TEST_F(PictureFileTest, ANameIsResolvedByTheKernelAloneAndWhatItRefusesIsRefused)
+{
+    // Another user plants a link to a file of root's in a sticky folder that
+    // anyone may write: with protected links, the kernel does not follow it
+    // for root, and neither does the program.
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    std::string protectedLinks;
+    setting >> protectedLinks;
+    if (protectedLinks != "1") {
+        std::ofstream("/proc/sys/fs/protected_symlinks") << "1";
+        std::ifstream again("/proc/sys/fs/protected_symlinks");
+        std::string now;
+        again >> now;
+        if (now != "1")
+            GTEST_SKIP() << "links cannot be protected here";
+    }
+    mkdir((folder / "shared").c_str(), 01777);
+    chmod((folder / "shared").c_str(), 01777);
+    folder.write("secret", "root's own");
+    chmod((folder / "secret").c_str(), 0600);
+    ASSERT_EQ(symlink((folder / "secret").c_str(), (folder / "shared/chart.png").c_str()), 0);
+    ASSERT_EQ(lchown((folder / "shared/chart.png").c_str(), nobody, nogroup), 0);
+    symlink("loop-b.png", (folder / "loop-a.png").c_str());
+    symlink("loop-a.png", (folder / "loop-b.png").c_str());
+
+    struct Case {
+        const char *what, *picture, *reason;
+    } cases[] = {
+        {"a planted link in a sticky folder", "shared/chart.png", "Permission denied"},
+        {"a loop of links", "loop-a.png", "Too many levels of symbolic links"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult result = run(c.picture);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, exampleReport);
+        EXPECT_EQ(result.err, notSaved + c.picture + ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(folder.read("secret"), "root's own");
+    EXPECT_EQ(statusOf(folder / "secret").st_mode & 07777, 0600u);
+    EXPECT_EQ(files("shared"), std::set<std::string>{"chart.png"});
+    if (protectedLinks != "1")
+        std::ofstream("/proc/sys/fs/protected_symlinks") << protectedLinks;
+}
+
+TEST_F(PictureFileTest, AReplacedFileKeepsItsOwnerModeAndAttributes)
+{
+    mkdir((folder / "charts").c_str(), 0755);
+    struct Case {
+        const char *what, *name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool acl;
+    } cases[] = {
+        {"another user's picture", "theirs.png", nobody, nogroup, 0644, false},
+        {"set-ID bits on a file whose owner stays", "set-id.png", nobody, nogroup, 06755, false},
+        {"an ACL and an attribute of the user's", "shared.png", 0, 0, 0600, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / (std::string("charts/") + c.name);
+        folder.write(std::string("charts/") + c.name, "the old picture");
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        if (c.acl) {
+            const std::string acl = aclForNobody();
+            if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+                setxattr(path.c_str(), "user.course", "7B", 2, 0) != 0)
+                GTEST_SKIP() << "this file system keeps no ACLs or attributes";
+        }
+        const std::string aclBefore = attribute(path, "system.posix_acl_access");
+        const mode_t modeBefore = statusOf(path).st_mode & 07777;
+
+        RunResult result = run("charts/" + std::string(c.name));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(folder.read(std::string("charts/") + c.name).compare(0, 8, pngStart), 0);
+        struct stat after = statusOf(path);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_mode & 07777, modeBefore);
+        EXPECT_EQ(attribute(path, "system.posix_acl_access"), aclBefore);
+        if (c.acl) {
+            EXPECT_EQ(attribute(path, "user.course"), "7B");
+        }
+    }
+    EXPECT_EQ(files("charts"), (std::set<std::string>{"theirs.png", "set-id.png", "shared.png"}))
+        << "a temporary file was left";
+}
+
+TEST_F(PictureFileTest, AnOrdinaryUserWritesWhereTheShellWould)
+{
+    // A folder of root's that nobody may write, with a file he may write,
+    // with root's set-ID bits; and a folder of his own with a read-only file.
+    mkdir((folder / "locked").c_str(), 0755);
+    folder.write("locked/chart.png", "the old picture");
+    chmod((folder / "locked/chart.png").c_str(), 06777);
+    chmod((folder / "locked").c_str(), 0555);
+    mkdir((folder / "own").c_str(), 0755);
+    chown((folder / "own").c_str(), nobody, nogroup);
+    folder.write("own/read-only.png", "the old picture");
+    chown((folder / "own/read-only.png").c_str(), nobody, nogroup);
+    chmod((folder / "own/read-only.png").c_str(), 0444);
+
+    // Written into, as ">" would: the file stays root's, with no set-ID bit.
+    RunResult result = run("locked/chart.png", nobody);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(folder.read("locked/chart.png").compare(0, 8, pngStart), 0);
+    struct stat after = statusOf(folder / "locked/chart.png");
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_mode & 06000, 0u) << "set-ID bits survived a write by another user";
+    EXPECT_EQ(files("locked"), std::set<std::string>{"chart.png"});
+
+    // A read-only picture is refused, as ">" refuses it.
+    result = run("own/read-only.png", nobody);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, notSaved + "own/read-only.png: Permission denied\n");
+    EXPECT_EQ(folder.read("own/read-only.png"), "the old picture");
+    EXPECT_EQ(files("own"), std::set<std::string>{"read-only.png"});
+    chmod((folder / "locked").c_str(), 0755);
+}
+
+}  // namespace
+
+namespace {
+
+// Without root: a pipe whose reader leaves, standard output as the picture,
+// a name made from a long title.
+class PictureStreamTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+    void SetUp() override { folder.addExample(); }
+};
+
+TEST_F(PictureStreamTest, APipeWhoseReaderLeftIsOneNoticeAndStatusTwo)
+{
+    // The reader of fd 3's pipe has ended before the picture is written.
+    RunResult direct = runToEnd({"/bin/sh", "-c",
+                                 "( sleep 0.3; \"$0\" --no-wait -o /dev/fd/3 example.txt 3>&1 >out.txt 2>err.txt;"
+                                 " echo $? >status.txt ) | true; cat status.txt",
+                                 HISTOGRAM_PROGRAM},
+                                folder.path(), "", Environment{{}, {"DISPLAY"}});
+    EXPECT_EQ(direct.out, "2\n") << "the run died of SIGPIPE, or did not fail";
+    EXPECT_EQ(folder.read("err.txt"), notSaved + "/dev/fd/3: Broken pipe\n");
+    EXPECT_EQ(folder.read("out.txt"), exampleReport);
+}
+
+TEST_F(PictureStreamTest, DashSendsThePictureToStandardOutputAndTheTextToStandardError)
+{
+    RunResult result =
+        runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-o", "-", "example.txt"}, folder.path(), "", Environment{{}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.compare(0, 8, pngStart), 0);
+    EXPECT_EQ(result.out.compare(result.out.size() - 8, 8, std::string("IEND\xae\x42\x60\x82", 8)), 0);
+    EXPECT_EQ(result.err, exampleReport);
+
+    // A terminal would show the picture's bytes: refused.
+    ChildProcess atTerminal({HISTOGRAM_PROGRAM, "--no-wait", "-o", "-", "example.txt"}, folder.path(),
+                            Environment{{}, {"DISPLAY"}}, Launch{true});
+    EXPECT_EQ(atTerminal.wait(10000), 2);
+    EXPECT_NE(atTerminal.out().find("histogram: the picture would be written to standard output, which is a terminal"),
+              std::string::npos)
+        << atTerminal.out();
+}
+
+TEST_F(PictureStreamTest, APictureNamedAfterALongTitleIsShortenedToFit)
+{
+    std::string title;
+    for (int i = 0; i < 270; ++i)
+        title += "\xc3\xa9";  // 540 bytes
+    RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-t", title, "example.txt"}, folder.path(), "",
+                                Environment{{}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 0);
+    // 244 bytes of whole characters: 122 of them, then ".png".
+    std::string kept;
+    for (int i = 0; i < 122; ++i)
+        kept += "\xc3\xa9";
+    EXPECT_NE(result.err.find("saved as " + folder.path() + "/" + kept + ".png\n"), std::string::npos) << result.err;
+    EXPECT_EQ(folder.read(kept + ".png").compare(0, 8, pngStart), 0);
+}
+
+}  // namespace
