@@ -52,3 +52,18 @@ std::string escaped(const char *text, std::size_t length, int maxCharacters)
     }
     return shown;
 }
+
+std::string validUtf8(const char *text)
+{
+    std::string valid;
+    while (*text) {
+        int size = utf8CharacterLength(text);
+        if (size == 0) {
+            appendEscapedByte(valid, static_cast<unsigned char>(*text++));
+            continue;
+        }
+        valid.append(text, std::size_t(size));
+        text += size;
+    }
+    return valid;
+}

@@ -21,4 +21,9 @@ std::string escaped(const char *text, int maxCharacters = shownCharacters);
 // (shown as \000) and is followed by a NUL byte.
 std::string escaped(const char *text, std::size_t length, int maxCharacters);
 
+// The text as valid UTF-8, for what must be UTF-8 (a window's name for
+// the window manager): each byte that is not part of a valid UTF-8
+// character written out as \ooo; all else as it is.
+std::string validUtf8(const char *text);
+
 #endif

@@ -69,3 +69,14 @@ unsigned long utf8Decode(const char *&text)
         code = (code << 6) | (static_cast<unsigned char>(*text++) & 0x3F);
     return code;
 }
+
+std::string latin1Of(const char *text)
+{
+    std::string latin1;
+    while (*text) {
+        bool malformed = utf8CharacterLength(text) == 0;
+        unsigned long code = utf8Decode(text);
+        latin1 += !malformed && code <= 0xFF ? char(code) : '?';
+    }
+    return latin1;
+}

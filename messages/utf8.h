@@ -2,6 +2,8 @@
 #ifndef MESSAGES_UTF8_H
 #define MESSAGES_UTF8_H
 
+#include <string>
+
 // The bytes of the character that a lead byte starts: 1 for ASCII, 2 to 4
 // for a UTF-8 lead byte, 0 for a byte that starts no character (a
 // continuation byte, C0, C1, F5 to FF).
@@ -23,5 +25,10 @@ int wholeCharacters(const char *text, int limit);
 // Decodes the character at text and moves text past it; a malformed byte
 // gives U+FFFD and is passed on its own.
 unsigned long utf8Decode(const char *&text);
+
+// The text in Latin-1, for what is Latin-1 by its type (a window's
+// WM_NAME): each character up to U+00FF as its byte, any other, or a
+// malformed byte, as "?".
+std::string latin1Of(const char *text);
 
 #endif

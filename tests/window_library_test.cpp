@@ -75,6 +75,24 @@ TEST_F(WindowLibraryTest, ClosegraphRemovesTheWindowWhileTheProcessGoesOn)
     EXPECT_EQ(findWindow(display, "closing", 0), 0u);
 }
 
+TEST_F(WindowLibraryTest, TheWindowsNameIsLatin1ForWmNameAndUtf8ForTheWindowManager)
+{
+    struct Case {
+        const char *title, *latin1, *utf8;
+    } cases[] = {
+        {"\xc3\x9c" "bersicht caf\xc3\xa9", "\xdc" "bersicht caf\xe9", "\xc3\x9c" "bersicht caf\xc3\xa9"},
+        {"r\xe9sum\xe9 \xe2\x82\xac", "r?sum? ?", "r\\351sum\\351 \xe2\x82\xac"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.utf8);
+        initwindow(100, 80, c.title, 10, 10, false, false);
+        Window window = findWindow(display, c.latin1, 5000);
+        ASSERT_NE(window, 0u) << "no window whose WM_NAME is the title in Latin-1";
+        EXPECT_EQ(utf8Title(display, window), c.utf8);
+        closegraph(ALL_WINDOWS);
+    }
+}
+
 TEST_F(WindowLibraryTest, EachDrawingCallIsOnTheConnectionWhenItReturns)
 {
     XRelay relay(displayName());

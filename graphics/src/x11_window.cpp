@@ -2,6 +2,7 @@
 
 #include "graphics.h"
 #include "escape.h"
+#include "utf8.h"
 #include "notice.h"
 #include "palette.h"
 #include "screen_update.h"
@@ -245,8 +246,10 @@ void X11Window::setProperties(int left, int top, int width, int height)
         xlib().XSetWMNormalHints(display, window, hints);
         xlib().XFree(hints);
     }
-    const std::string &title = surface.title;
-    xlib().XStoreName(display, window, title.c_str());
+    // WM_NAME is Latin-1 by its type, _NET_WM_NAME UTF-8.
+    const std::string latin1Title = latin1Of(surface.title.c_str());
+    const std::string title = validUtf8(surface.title.c_str());
+    xlib().XStoreName(display, window, latin1Title.c_str());
     // All atoms in one round trip.
     char *names[] = {const_cast<char *>("UTF8_STRING"), const_cast<char *>("_NET_WM_NAME"),
                      const_cast<char *>("WM_PROTOCOLS"), const_cast<char *>("WM_DELETE_WINDOW")};
