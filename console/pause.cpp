@@ -87,9 +87,19 @@ void endPromptLine()
     line.fd = STDOUT_FILENO;
 }
 
+// Reads a byte of fd or waits for a key on otherKeys; a readable otherKeys
+// with no key there leaves fd alone to wait for (-1: nothing to wait for).
+InputRead readKey(unsigned char &key, int otherKeys, int fd, bool (*otherKeyWaits)())
+{
+    InputRead read = readInputByte(key, otherKeys, -1, fd);
+    if (read != InputRead::otherReady || !otherKeyWaits || otherKeyWaits())
+        return read;
+    return fd >= 0 ? readInputByte(key, -1, -1, fd) : InputRead::end;
+}
+
 // Waits for a key on fd, a terminal whose modes are taken for single keys
 // and put back afterwards, or for otherKeys.
-PauseEnd waitForKeyAt(int fd, int otherKeys, int promptFd)
+PauseEnd waitForKeyAt(int fd, int otherKeys, int promptFd, bool (*otherKeyWaits)())
 {
     unsigned char key = 0;
     TerminalKept kept(showPromptAgain);
@@ -98,7 +108,7 @@ PauseEnd waitForKeyAt(int fd, int otherKeys, int promptFd)
     // as it shows is neither echoed nor lost.
     takeSingleKeys();
     openPromptLine(promptFd);
-    InputRead read = readInputByte(key, otherKeys, -1, fd);
+    InputRead read = readKey(key, otherKeys, fd, otherKeyWaits);
     if (read == InputRead::byte)
         takeRestOfKey(key, fd);
     restoreTerminal();
@@ -141,17 +151,17 @@ void endPauseForExit()
     restoreTerminal();
 }
 
-PauseEnd pauseForKey(int otherKeys, KeysFrom from)
+PauseEnd pauseForKey(int otherKeys, KeysFrom from, bool (*otherKeyWaits)())
 {
     std::fflush(stdout);
     PauseEnd end = PauseEnd::console;
     if (from == KeysFrom::standardInput) {
         if (saveTerminalModes(STDIN_FILENO)) {
-            end = waitForKeyAt(STDIN_FILENO, otherKeys, STDOUT_FILENO);
+            end = waitForKeyAt(STDIN_FILENO, otherKeys, STDOUT_FILENO, otherKeyWaits);
         } else {
             unsigned char key = 0;
             openPromptLine(STDOUT_FILENO);
-            if (readInputByte(key, otherKeys) == InputRead::otherReady)
+            if (readKey(key, otherKeys, STDIN_FILENO, otherKeyWaits) == InputRead::otherReady)
                 end = PauseEnd::otherKey;
         }
         endPromptLine();
@@ -167,11 +177,11 @@ PauseEnd pauseForKey(int otherKeys, KeysFrom from)
         terminalFd = -1;
     }
     if (terminalFd >= 0 && saveTerminalModes(terminalFd)) {
-        end = waitForKeyAt(terminalFd, otherKeys, terminalFd);
+        end = waitForKeyAt(terminalFd, otherKeys, terminalFd, otherKeyWaits);
         endPromptLine();
     } else if (otherKeys >= 0) {
         unsigned char key = 0;
-        end = readInputByte(key, otherKeys, -1, -1) == InputRead::otherReady ? PauseEnd::otherKey : PauseEnd::console;
+        end = readKey(key, otherKeys, -1, otherKeyWaits) == InputRead::otherReady ? PauseEnd::otherKey : PauseEnd::none;
     } else {
         end = PauseEnd::none;
     }

@@ -22,7 +22,10 @@ enum class KeysFrom { standardInput, controllingTerminal };
 // that ends the process, std::quick_exit from another thread (with
 // endPauseForExit registered); Ctrl+Z gives the shell its modes while the
 // program is stopped.
-PauseEnd pauseForKey(int otherKeys = -1, KeysFrom from = KeysFrom::standardInput);
+// When otherKeys is readable but otherKeyWaits (when given) says no key
+// waits there, nobody is left to type one: the console is waited for alone,
+// or, when there is none, the pause ends as if it had not waited (none).
+PauseEnd pauseForKey(int otherKeys = -1, KeysFrom from = KeysFrom::standardInput, bool (*otherKeyWaits)() = nullptr);
 
 // To be run before and after a notice on standard error: while the prompt
 // is showing on a terminal, its line is ended first and the prompt shown

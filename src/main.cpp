@@ -262,7 +262,9 @@ int main(int argc, char **argv)
     // the terminal a window off screen takes no key.
     if (!arguments.noWait) {
         int windowKeys = keys == KeysFrom::standardInput || isonscreen() ? keyfd() : -1;
-        if (pauseForKey(windowKeys, keys) == PauseEnd::otherKey && getch() == 0)
+        // A window lost meanwhile leaves no key to wait for there.
+        auto windowKeyWaits = [] { return kbhit() != 0; };
+        if (pauseForKey(windowKeys, keys, windowKeyWaits) == PauseEnd::otherKey && getch() == 0)
             getch();  // the second half of a key without a character
     }
     keepPictureFile();

@@ -374,6 +374,28 @@ TEST_F(WindowTest, AWindowDestroyedByAnotherClientIsKeptWithoutAnError)
     }, "the window was closed by another program");
 }
 
+TEST_F(WindowTest, AWindowLostWithNoTerminalEndsThePauseAndKeepsThePicture)
+{
+    // FILE given and no terminal: only the window could take the key. Once
+    // it is gone, nothing could, and the run ends as --no-wait would.
+    std::remove((directory + "/lost.png").c_str());
+    ChildProcess program({HISTOGRAM_PROGRAM, "-o", "lost.png", "example.txt"}, directory,
+                         Environment{{"DISPLAY=" + displayName()}, {}});
+    ASSERT_TRUE(program.waitForOutput("For this run the mode is", 10000)) << program.err();
+    Window window = findWindow(display, "Histogram", 5000);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(program.wait(300), -1) << "the run did not wait for the window's key";
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    EXPECT_EQ(program.wait(10000), 0) << program.err();
+    EXPECT_EQ(program.out(), exampleReport);
+    PalettePicture picture, example;
+    ASSERT_TRUE(readGolden("example", example));
+    EXPECT_TRUE(readPalettePng(directory + "/lost.png", picture)) << program.err();
+    EXPECT_TRUE(samePicture(picture, example, "example"));
+    std::remove((directory + "/lost.png").c_str());
+}
+
 TEST_F(WindowTest, AScreenWhoseFirstPixelIsNotBlackShowsTheRightColours)
 {
     XvfbServer odd({"-screen", "0", "1024x768x8", "-blackpixel", "1", "-whitepixel", "0"});

@@ -79,7 +79,10 @@ int getch(void);
 
 // A descriptor that is readable while a key waits for getch, so that a
 // program can wait for the windows' keys together with other input; -1,
-// after a notice, when no descriptor could be had.
+// after a notice, when no descriptor could be had. It is readable too, with
+// no key waiting (kbhit gives 0), once the last window on screen was lost
+// (its display went away, another program closed it), so that a wait for
+// its keys alone does not last for ever.
 int keyfd(void);
 
 // Functions run before and after each notice the library writes on standard

@@ -16,9 +16,11 @@ namespace {
 // Without a descriptor for it (none left), getch still works; waiting on
 // keyfd does not, and one notice says so.
 struct KeyQueue {
-    std::mutex lock;  // guards keys
+    std::mutex lock;  // guards keys, windows and nobodyLeft
     std::condition_variable arrived;
     std::deque<int> keys;
+    int windows = 0;          // windows being served
+    bool nobodyLeft = false;  // the last one was lost: one more on count, for no key
     const int count;
 
     KeyQueue() : count(eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE))
@@ -73,4 +75,29 @@ int takeKey()
 int keyDescriptor()
 {
     return queue().count;
+}
+
+void windowServed()
+{
+    KeyQueue &keys = queue();
+    std::lock_guard<std::mutex> guard(keys.lock);
+    ++keys.windows;
+    if (keys.nobodyLeft && keys.count >= 0) {
+        eventfd_t one;
+        eventfd_read(keys.count, &one);
+    }
+    keys.nobodyLeft = false;
+}
+
+void windowEnded(bool lost)
+{
+    KeyQueue &keys = queue();
+    std::lock_guard<std::mutex> guard(keys.lock);
+    --keys.windows;
+    // A wait for a window's key would wait for ever: it is woken, and finds
+    // no key waiting.
+    if (keys.windows == 0 && lost && !keys.nobodyLeft && keys.count >= 0) {
+        keys.nobodyLeft = true;
+        eventfd_write(keys.count, 1);
+    }
 }

@@ -11,7 +11,14 @@ bool keyWaiting();
 // Takes the first key, waiting for one when none waits.
 int takeKey();
 
-// A descriptor that is readable while a key waits; -1 when none could be had.
+// A descriptor that is readable while a key waits, or while no window is
+// left on screen to type one in after one was lost; -1 when none could be had.
 int keyDescriptor();
+
+// A window's thread begins to serve it, and ends: lost is true when the
+// window went away by itself (its display or another program ended it),
+// not closed by the program.
+void windowServed();
+void windowEnded(bool lost);
 
 #endif

@@ -55,6 +55,7 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
     // No exception leaves the thread (which would end the process): the
     // window is given up and kept off screen. Nothing here allocates, so
     // that a failure for want of memory cannot fail again.
+    windowServed();
     try {
         serveX11Window(*link, left, top);
     } catch (const std::bad_alloc &) {
@@ -64,6 +65,7 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
         std::snprintf(reason, sizeof reason, "the window failed: %s", error.what());
         link->settle(reason);
     }
+    windowEnded(!link->isStopping());
     link->finish();
 }
 
