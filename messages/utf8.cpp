@@ -7,10 +7,17 @@ int utf8SequenceLength(unsigned char lead)
 
 int utf8CharacterLength(const char *text)
 {
-    int length = utf8SequenceLength(static_cast<unsigned char>(text[0]));
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    int length = utf8SequenceLength(lead);
     for (int i = 1; i < length; ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
             return 0;  // also where the text ends early
+    // The second byte's range where the lead allows less: no longer form of
+    // a shorter character, no UTF-16 surrogate, nothing past U+10FFFF.
+    const unsigned char second = static_cast<unsigned char>(text[1]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
     return length;
 }
 
@@ -79,4 +86,23 @@ std::string latin1Of(const char *text)
         latin1 += !malformed && code <= 0xFF ? char(code) : '?';
     }
     return latin1;
+}
+
+void appendUtf8(std::string &text, unsigned long code)
+{
+    if (code < 0x80) {
+        text += char(code);
+    } else if (code < 0x800) {
+        text += char(0xC0 | code >> 6);
+        text += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += char(0xE0 | code >> 12);
+        text += char(0x80 | (code >> 6 & 0x3F));
+        text += char(0x80 | (code & 0x3F));
+    } else {
+        text += char(0xF0 | code >> 18);
+        text += char(0x80 | (code >> 12 & 0x3F));
+        text += char(0x80 | (code >> 6 & 0x3F));
+        text += char(0x80 | (code & 0x3F));
+    }
 }

@@ -10,7 +10,8 @@
 int utf8SequenceLength(unsigned char lead);
 
 // The bytes of the whole, valid character at the start of a NUL-terminated
-// text; 0 when the bytes there are not one.
+// text; 0 when the bytes there are not one (a longer form than the
+// character needs, a UTF-16 surrogate and a code past U+10FFFF are none).
 int utf8CharacterLength(const char *text);
 
 // The bytes of the first count characters of a NUL-terminated text (all of
@@ -25,6 +26,9 @@ int wholeCharacters(const char *text, int limit);
 // Decodes the character at text and moves text past it; a malformed byte
 // gives U+FFFD and is passed on its own.
 unsigned long utf8Decode(const char *&text);
+
+// Appends a character, U+0000 to U+10FFFF, as UTF-8.
+void appendUtf8(std::string &text, unsigned long code);
 
 // The text in Latin-1, for what is Latin-1 by its type (a window's
 // WM_NAME): each character up to U+00FF as its byte, any other, or a

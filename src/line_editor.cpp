@@ -59,25 +59,12 @@ const EditorCalls *editor()
 // A byte that is no part of a UTF-8 character cannot stand in the editor's
 // line of characters as itself: it stands there as a private-use character
 // that nobody types, this plus the byte, and is turned back on the way out.
+// Should one of those be typed all the same, its own bytes stand in for it.
 const unsigned long escapedByte = 0x10FF00;
 
-void appendUtf8(std::string &text, unsigned long code)
+bool isStandIn(unsigned long code)
 {
-    if (code < 0x80) {
-        text += char(code);
-    } else if (code < 0x800) {
-        text += char(0xC0 | code >> 6);
-        text += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += char(0xE0 | code >> 12);
-        text += char(0x80 | (code >> 6 & 0x3F));
-        text += char(0x80 | (code & 0x3F));
-    } else {
-        text += char(0xF0 | code >> 18);
-        text += char(0x80 | (code >> 12 & 0x3F));
-        text += char(0x80 | (code >> 6 & 0x3F));
-        text += char(0x80 | (code & 0x3F));
-    }
+    return code >= escapedByte + 0x80 && code <= escapedByte + 0xFF;
 }
 
 // Bytes as the editor holds them: UTF-8 characters as they are, every
@@ -87,7 +74,8 @@ std::string toEditor(const std::string &bytes)
     std::string text;
     for (const char *next = bytes.c_str(); *next;) {
         int length = utf8CharacterLength(next);
-        if (length > 0) {
+        const char *character = next;
+        if (length > 0 && !isStandIn(utf8Decode(character))) {
             text.append(next, std::size_t(length));
             next += length;
         } else {
@@ -105,7 +93,7 @@ std::string fromEditor(const char *text, std::size_t length)
     for (const char *next = text; next < end && *next;) {
         const char *start = next;
         unsigned long code = utf8Decode(next);
-        if (code >= escapedByte + 0x80 && code <= escapedByte + 0xFF)
+        if (isStandIn(code))
             bytes += char(code - escapedByte);
         else
             bytes.append(start, std::size_t(next - start));
@@ -150,11 +138,28 @@ int nextTypedByte()
     }
 }
 
+// The editor's handlers of a resize and of a continue after Ctrl+Z, which
+// it sets as it starts reading a line, made to restart what they interrupt:
+// its echo, waiting while the terminal holds its output (Ctrl+S), would
+// otherwise fail, and standard output with it.
+void restartWhatEditorHandlersInterrupt()
+{
+    for (int signal : {SIGWINCH, SIGCONT}) {
+        struct sigaction action;
+        if (sigaction(signal, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
+            action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN && !(action.sa_flags & SA_RESTART)) {
+            action.sa_flags |= SA_RESTART;
+            sigaction(signal, &action, nullptr);
+        }
+    }
+}
+
 // The editor's way to read a key: the next character typed, decoded from
 // UTF-8 here, so that a byte that starts no character, or is cut short, is
 // kept (escaped) rather than dropped.
 int typedCharacter(FILE *)
 {
+    restartWhatEditorHandlersInterrupt();
     int lead = nextTypedByte();
     if (lead == EOF)
         return EOF;
@@ -173,7 +178,9 @@ int typedCharacter(FILE *)
     }
     if (length > 1 && got == length && utf8CharacterLength(character) == length) {
         const char *start = character;
-        return int(utf8Decode(start));
+        unsigned long code = utf8Decode(start);
+        if (!isStandIn(code))
+            return int(code);
     }
     // Not a character: the lead byte stands alone, the rest is read again.
     ReadAhead &ahead = readAhead();

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -363,6 +364,26 @@ TEST_F(TerminalTest, EverySignalAtTheNamePromptPutsTheTerminalBack)
     }
 }
 
+TEST_F(TerminalTest, AResizeWhileTheTerminalHoldsItsOutputFailsNothing)
+{
+    // Ctrl+S holds the terminal's output: the echo of the next key waits
+    // in its write, which the resize's signal interrupts.
+    TerminalProgram program(directory, "");
+    ASSERT_TRUE(promptReady(program));
+    program.write("exam");
+    ASSERT_TRUE(program.waitForOutput("exam", 5000));
+    program.write("\x13");
+    program.write("p");
+    ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), {SYS_write}, 5000)) << "the echo was not held";
+    kill(program.pid(), SIGWINCH);
+    program.write("\x11");
+    program.write("le.txt\n");
+    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+    program.write("k");
+    EXPECT_EQ(program.wait(5000), 0) << program.out();
+    EXPECT_EQ(program.out().find("could not be written"), std::string::npos) << program.out();
+}
+
 TEST_F(TerminalTest, ANameIsTakenByteForByteInAnyLocale)
 {
     // A name that loses its "é" opens the other file.
@@ -483,6 +504,15 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
     std::ofstream(directory + "/caf\xe9.txt") << "2 8 8";  // Latin-1, as an older system names it
     std::ofstream(directory + "/caf.txt") << "2 1 1";      // which a dropped byte would read
     std::ofstream(directory + "/lat\xe9.txt") << "2 3 3";
+    // Byte sequences that look like characters but are none, or a character
+    // that could be mistaken for a byte's stand-in; beside each, the file
+    // that a name decoded loosely would open.
+    std::ofstream(directory + "/\xe0\x81\x81.txt") << "3 2 2 2";  // a longer form of "A"
+    std::ofstream(directory + "/A.txt") << "2 1 1";
+    std::ofstream(directory + "/\xed\xa0\x80.txt") << "4 2 2 2 2";  // a UTF-16 surrogate
+    std::ofstream(directory + "/.txt") << "2 1 1";
+    std::ofstream(directory + "/\xf4\x8f\xbf\xa9.txt") << "5 2 2 2 2 2";  // U+10FFE9
+    std::ofstream(directory + "/\xe9.txt") << "2 1 1";
     struct Typing {
         const char *what;
         std::string keys;
@@ -498,6 +528,9 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
         {"a folder inside a folder, then on into it", "nes\t\t\t\n", "the mode is 7 which occurred 2 times."},
         {"a byte that is not UTF-8, typed, is kept", "caf\xe9.txt\n", "the mode is 8 which occurred 2 times."},
         {"Tab on the one name that holds such a byte", "lat\t\n", "the mode is 3 which occurred 2 times."},
+        {"a longer form of a character is kept as typed", "\xe0\x81\x81.txt\n", "the mode is 2 which occurred 3 times."},
+        {"a surrogate is kept as typed", "\xed\xa0\x80.txt\n", "the mode is 2 which occurred 4 times."},
+        {"a private character is kept as typed", "\xf4\x8f\xbf\xa9.txt\n", "the mode is 2 which occurred 5 times."},
     };
     // Nine left arrows in place of the blanks: the cursor back after the "e".
     std::string &arrows = typings[0].keys;

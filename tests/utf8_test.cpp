@@ -24,6 +24,11 @@ TEST(Utf8, EachCharacterIsDecodedAndAMalformedByteStandsAlone)
         {"a lead byte without its continuation", "\xc3(", 0xFFFD, 1},
         {"a continuation byte alone", "\x80", 0xFFFD, 1},
         {"a character cut by the end", "\xe2\x82", 0xFFFD, 1},
+        {"a longer form of A", "\xe0\x81\x81", 0xFFFD, 1},
+        {"a longer form of U+0800's neighbour", "\xf0\x80\xa0\x80", 0xFFFD, 1},
+        {"a UTF-16 surrogate", "\xed\xa0\x80", 0xFFFD, 1},
+        {"the last code point before the surrogates", "\xed\x9f\xbf", 0xD7FF, 3},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", 0xFFFD, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
