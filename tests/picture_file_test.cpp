@@ -190,7 +190,7 @@ TEST_F(PictureFileTest, AnOrdinaryUserWritesWhereTheShellWould)
     // A folder of root's that nobody may write, with a file he may write,
     // with root's set-ID bits; and a folder of his own with a read-only file.
     mkdir((folder / "locked").c_str(), 0755);
-    folder.write("locked/chart.png", "the old picture");
+    folder.write("locked/chart.png", std::string(100000, 'x'));  // longer than the picture
     chmod((folder / "locked/chart.png").c_str(), 06777);
     chmod((folder / "locked").c_str(), 0555);
     mkdir((folder / "own").c_str(), 0755);
@@ -203,7 +203,10 @@ TEST_F(PictureFileTest, AnOrdinaryUserWritesWhereTheShellWould)
     RunResult result = run("locked/chart.png", nobody);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(folder.read("locked/chart.png").compare(0, 8, pngStart), 0);
+    const std::string written = folder.read("locked/chart.png");
+    EXPECT_EQ(written.compare(0, 8, pngStart), 0);
+    EXPECT_EQ(written.compare(written.size() - 8, 8, std::string("IEND\xae\x42\x60\x82", 8)), 0)
+        << "the old file's tail was left after the picture";
     struct stat after = statusOf(folder / "locked/chart.png");
     EXPECT_EQ(after.st_uid, 0u);
     EXPECT_EQ(after.st_mode & 06000, 0u) << "set-ID bits survived a write by another user";
