@@ -151,6 +151,8 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
          "File \"d.txt\": value 1 of 3 on line 2, \"2,5\", is not a whole number!"},
         {"one stray comma in a file of blanks is no list", "4 3, 4 5 6", {}, 0,
          "File \"d.txt\": value 1 of 4 on line 1, \"3,\", is not a whole number!"},
+        {"commas that text follows are no list", "3\n1,2,\nabc", {}, 0,
+         "File \"d.txt\": value 1 of 3 on line 2, \"1,2,\", is not a whole number!"},
         {"one stray comma at a line's end is no list", "2 3,\n4", {}, 0,
          "File \"d.txt\": value 1 of 2 on line 1, \"3,\", is not a whole number!"},
         {"a list that goes on and on", "10\n" + repeated("1,2,3\n", 5000), {}, 0,

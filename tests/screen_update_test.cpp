@@ -118,6 +118,26 @@ TEST(ScreenUpdate, SendsOnlyWhatDiffersAndTheDisplayEndsUpShowingTheLatestPictur
     }
 }
 
+TEST(ScreenUpdate, AChangeAnywhereInAnEdgeTileIsSent)
+{
+    // A window whose sides are no multiple of a tile: its last tiles are
+    // narrower and lower than the others.
+    const int oddWidth = 61, oddHeight = 45;
+    for (int y : {0, 7, 40, 43, 44})
+        for (int x = 56; x < oddWidth; ++x) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            Framebuffer latest(oddWidth, oddHeight);
+            ScreenUpdate update(oddWidth, oddHeight);
+            update.drawn(Rect{0, 0, oddWidth, oddHeight});
+            Framebuffer screen(oddWidth, oddHeight);
+            showOn(update.pieces(latest), screen);
+            latest.at(x, y) = RED;
+            update.drawn(Rect{x, y, x + 1, y + 1});
+            showOn(update.pieces(latest), screen);
+            ASSERT_EQ(screen.pixels, latest.pixels) << "the display does not show the latest picture";
+        }
+}
+
 TEST(ScreenUpdate, AnAreaIsTakenFromTheDrawingSideOnlyWhereItWasDrawn)
 {
     Framebuffer frame(width, height);

@@ -176,6 +176,13 @@ TEST_F(ScriptTest, APictureGoesThroughLinksDevicesAndPipes)
     ASSERT_EQ(lstat((*folder / "link.png").c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced by a file";
     EXPECT_EQ(folder->read("charts/chart.png"), picture);
+    // A relative link in another folder leads from its own folder.
+    ASSERT_EQ(symlink("chart.png", (*folder / "charts/relative.png").c_str()), 0);
+    folder->write("charts/chart.png", "old");
+    result = shell("histogram -o charts/relative.png example.txt");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder->read("charts/chart.png"), picture);
+    EXPECT_EQ(folder->read("chart.png"), "") << "the link was followed from the current folder";
     // A link to a file that is not there yet makes it.
     ASSERT_EQ(symlink("charts/new.png", (*folder / "new-link.png").c_str()), 0);
     result = shell("histogram -o new-link.png example.txt");
@@ -190,6 +197,10 @@ TEST_F(ScriptTest, APictureGoesThroughLinksDevicesAndPipes)
     struct stat after;
     ASSERT_EQ(stat("/dev/null", &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode) && after.st_rdev == status.st_rdev);
+    // Also where standard output goes too: a device is no file to replace.
+    result = shell("histogram -o /dev/null example.txt >/dev/null");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
 
     // A named pipe streams it to whoever reads it.
     ASSERT_EQ(mkfifo((*folder / "pipe.png").c_str(), 0644), 0);

@@ -242,6 +242,8 @@ TEST_F(TerminalTest, EndOfInputAtThePromptStillLeavesThePauseWaiting)
     const termios &before = program.modesAtStart();
     program.write("\x04");  // Ctrl+D: the end of input, an empty name
     ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
+    EXPECT_NE(program.out().find("\nhistogram: \"\": No such file or directory"), std::string::npos)
+        << "the prompt's line was not ended: " << program.out();
     EXPECT_NE(program.out().find("\nFile \"\" cannot be found or opened!\r\n" + pausePrompt),
               std::string::npos)
         << "the refusal does not have a line of its own: " << program.out();
@@ -470,7 +472,7 @@ TEST_F(TerminalTest, WithItsFileTheRunPausesAtTheTerminalNotInItsOutput)
     };
     // Standard output goes to a file, as from make: the prompt is on the
     // terminal, shown again after Ctrl+Z and fg, and a key there ends it.
-    shell.write(std::string(HISTOGRAM_PROGRAM) + " example.txt >out.txt\n");
+    shell.write(std::string(HISTOGRAM_PROGRAM) + " -o /dev/null example.txt >out.txt\n");
     ASSERT_TRUE(waitForPause()) << shell.out();
     ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000)) << shell.out();
     for (int stop = 0; stop < 2; ++stop) {
@@ -486,9 +488,62 @@ TEST_F(TerminalTest, WithItsFileTheRunPausesAtTheTerminalNotInItsOutput)
     std::size_t before = shell.out().size();
     shell.write("k");
     ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, before)) << shell.out();
+    EXPECT_NE(shell.out().find(pausePrompt + "\r\n$ ", before - pausePrompt.size()), std::string::npos)
+        << "the prompt's line was not ended: " << shell.out();
     std::ifstream file(directory + "/out.txt");
     std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, exampleReport);
+
+    // The name typed at the terminal, standard output to a file: the pause's
+    // prompt goes to the file once, and is not written there again after fg.
+    shell.write(std::string(HISTOGRAM_PROGRAM) + " >typed.txt\n");
+    shell.write("example.txt\n");
+    ASSERT_TRUE(waitForPause()) << shell.out();
+    before = shell.out().size();
+    shell.write("\x1a");
+    ASSERT_TRUE(shell.waitForOutput("Stopped", 10000, before)) << shell.out();
+    ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, before)) << shell.out();
+    shell.write("fg\n");
+    ASSERT_TRUE(waitForPause()) << shell.out();
+    before = shell.out().size();
+    shell.write("k");
+    ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, before)) << shell.out();
+    std::ifstream typed(directory + "/typed.txt");
+    written.assign(std::istreambuf_iterator<char>(typed), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, namePrompt + exampleReport + pauseLine);
+    shell.write("exit\n");
+}
+
+TEST_F(TerminalTest, NoWaitEndsARefusedRunWithoutAKey)
+{
+    TerminalProgram program(directory, "", 0, {"--no-wait", "missing.txt"});
+    EXPECT_EQ(program.wait(5000), 1) << program.out();
+    EXPECT_EQ(program.out().find(pausePrompt), std::string::npos) << program.out();
+}
+
+TEST_F(TerminalTest, CtrlZAndFgAtTheNamePromptKeepWhatWasTyped)
+{
+    Shell shell(directory);
+    ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
+    shell.write(std::string(HISTOGRAM_PROGRAM) + "\n");
+    ASSERT_TRUE(shell.waitForOutput(namePrompt, 10000)) << shell.out();
+    for (int waited = 0; waited < 10000 && (shell.terminalModes().c_lflag & ICANON); waited += 5)
+        usleep(5000);
+    shell.write("exam");
+    ASSERT_TRUE(shell.waitForOutput("exam", 10000)) << shell.out();
+    std::size_t before = shell.out().size();
+    shell.write("\x1a");
+    ASSERT_TRUE(shell.waitForOutput("Stopped", 10000, before)) << shell.out();
+    ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, before)) << shell.out();
+    shell.write("fg\n");
+    for (int waited = 0; waited < 10000 && (shell.terminalModes().c_lflag & ICANON); waited += 5)
+        usleep(5000);
+    shell.write("ple.txt\n");
+    EXPECT_TRUE(shell.waitForOutput("For this run the mode is 9 which occurred 4 times.", 10000, before))
+        << shell.out();
+    ASSERT_TRUE(shell.waitForOutput(pausePrompt, 10000, before)) << shell.out();
+    shell.write("k");
+    ASSERT_TRUE(shell.waitForOutput("\n$ ", 10000, before + 1)) << shell.out();
     shell.write("exit\n");
 }
 
@@ -513,6 +568,12 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
     std::ofstream(directory + "/.txt") << "2 1 1";
     std::ofstream(directory + "/\xf4\x8f\xbf\xa9.txt") << "5 2 2 2 2 2";  // U+10FFE9
     std::ofstream(directory + "/\xe9.txt") << "2 1 1";
+    std::ofstream(directory + "/x\xff.txt") << "6 2 2 2 2 2 2";  // the last byte that has a stand-in
+    mkdir((directory + "/hid").c_str(), 0755);
+    std::ofstream(directory + "/hid/.hidden.txt") << "2 1 1";
+    std::ofstream(directory + "/hid/shown.txt") << "7 2 2 2 2 2 2 2";
+    std::ofstream(directory + "/two words 1.txt") << "8 2 2 2 2 2 2 2 2";
+    std::ofstream(directory + "/two words 2.txt") << "2 1 1";
     struct Typing {
         const char *what;
         std::string keys;
@@ -531,6 +592,10 @@ TEST_F(TerminalTest, TheNameCanBeEditedAndCompleted)
         {"a longer form of a character is kept as typed", "\xe0\x81\x81.txt\n", "the mode is 2 which occurred 3 times."},
         {"a surrogate is kept as typed", "\xed\xa0\x80.txt\n", "the mode is 2 which occurred 4 times."},
         {"a private character is kept as typed", "\xf4\x8f\xbf\xa9.txt\n", "the mode is 2 which occurred 5 times."},
+        {"a byte 0xFF typed is kept", "x\xff.txt\n", "the mode is 2 which occurred 6 times."},
+        {"Tab passes hidden files over", "hid/\t\n", "the mode is 2 which occurred 7 times."},
+        {"Tab on a start with blanks that several names share", "two w\t1.txt\n",
+         "the mode is 2 which occurred 8 times."},
     };
     // Nine left arrows in place of the blanks: the cursor back after the "e".
     std::string &arrows = typings[0].keys;

@@ -130,6 +130,9 @@ TEST_F(WindowLibraryTest, KeysTypedInAWindowWaitForGetch)
     Window window = findWindow(display, "keys", 5000);
     ASSERT_NE(window, 0u);
     EXPECT_FALSE(kbhit());
+    // A modifier alone is no key: the first key taken is the "a" after it.
+    typeKeys(display, window, {}, {XK_Shift_L});
+    typeKeys(display, window, {}, {XK_Control_R});
     typeKeys(display, window, {}, {XK_a, XK_Left});
     for (int waited = 0; waited < 5000 && !kbhit(); waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
