@@ -514,6 +514,20 @@ TEST_F(TerminalTest, WithItsFileTheRunPausesAtTheTerminalNotInItsOutput)
     shell.write("exit\n");
 }
 
+TEST_F(TerminalTest, ARunInTheBackgroundEndsWithoutWaiting)
+{
+    // Started with &, the run is not the one its terminal answers: it does
+    // not wait, and is not stopped for taking the terminal.
+    Shell shell(directory);
+    ASSERT_TRUE(shell.waitForOutput("$ ", 10000)) << shell.out();
+    shell.write(std::string(HISTOGRAM_PROGRAM) + " -o /dev/null example.txt >background.txt & wait $!; echo \"ended $?\"\n");
+    EXPECT_TRUE(shell.waitForOutput("ended 0", 10000)) << shell.out();
+    std::ifstream file(directory + "/background.txt");
+    std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, exampleReport);
+    shell.write("exit\n");
+}
+
 TEST_F(TerminalTest, NoWaitEndsARefusedRunWithoutAKey)
 {
     TerminalProgram program(directory, "", 0, {"--no-wait", "missing.txt"});
