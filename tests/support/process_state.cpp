@@ -74,11 +74,14 @@ bool sleepsInCall(pid_t pid, pid_t tid, std::initializer_list<long> calls, int t
 
 bool allThreadsStayAsleep(pid_t pid)
 {
-    for (int look = 0; look < 20; ++look) {
+    // The processor time the program's threads take while they wait: a
+    // thread that sleeps takes none however busy the machine is, one that
+    // spins takes its share of a processor.
+    auto timeTaken = [pid] {
+        long long ticks = 0;
         DIR *tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
         if (!tasks)
-            return false;
-        bool asleep = true;
+            return -1LL;
         while (dirent *entry = readdir(tasks)) {
             if (entry->d_name[0] == '.')
                 continue;
@@ -87,13 +90,27 @@ bool allThreadsStayAsleep(pid_t pid)
             // sanitizer's threads of its own come and go as they please.
             if (tid != pid && readAll(taskPath(pid, tid) + "/comm") != "bgi window\n")
                 continue;
-            char state = stateOf(pid, tid);
-            asleep = asleep && (state == 'S' || state == 0);
+            std::string stat = readAll(taskPath(pid, tid) + "/stat");
+            std::string::size_type end = stat.rfind(')');
+            if (end == std::string::npos)
+                continue;
+            std::istringstream fields(stat.substr(end + 2));
+            std::string field;
+            long long user = 0, system = 0;
+            for (int number = 3; number <= 15 && fields >> field; ++number) {
+                if (number == 14)
+                    user = std::stoll(field);
+                if (number == 15)
+                    system = std::stoll(field);
+            }
+            ticks += user + system;
         }
         closedir(tasks);
-        if (!asleep)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+        return ticks;
+    };
+    long long before = timeTaken();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    long long after = timeTaken();
+    // A tick or two for a wake-up that happened to fall on one.
+    return before >= 0 && after >= 0 && after - before <= 2;
 }

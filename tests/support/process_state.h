@@ -16,8 +16,9 @@ char processState(pid_t pid, int *endingSignal = nullptr);
 bool sleepsInCall(pid_t pid, pid_t tid, std::initializer_list<long> calls, int timeoutMs);
 
 // Whether the program's threads (its main thread and its windows', "bgi
-// window") are asleep, in twenty looks a millisecond apart: a thread that
-// spins shows as running (runnable) in them however busy the machine is.
+// window") stay asleep: they take next to no processor time in 300 ms, as
+// a thread that sleeps takes none however busy the machine is, and one
+// that spins takes its share of a processor.
 bool allThreadsStayAsleep(pid_t pid);
 
 #endif
