@@ -2,6 +2,7 @@
 // its own and in the data's own range: the reader must either count values
 // the range takes, as many as it says, or say why not.
 #include "datafile.h"
+#include "histogram.h"
 
 #include <climits>
 #include <cstdint>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ValueRange range;
     ReadRules rules;
     rules.countLine = size % 2 ? CountLine::none : CountLine::first;
-    if (size % 3 == 1 && (parseRange("-7:30", range) != "" || fitBins(range) != ""))
+    if (size % 3 == 1 && (parseRange("-7:30", range) != "" || fitBins(range, chartRoom) != ""))
         std::abort();
     if (size % 3 == 2 && parseRange("auto", range) != "")
         std::abort();
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::fclose(file);
 
     if (read.refusal.empty()) {
-        if (read.count > rules.mostValues || !tally.settle().empty())
+        if (read.count > rules.mostValues || !tally.settle(chartRoom).empty())
             std::abort();
         long long counted = std::accumulate(tally.counts().begin(), tally.counts().end(), 0LL) + tally.zeros();
         if (int(tally.counts().size()) != tally.range().bins() || counted != std::max(read.count, 0))

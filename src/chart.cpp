@@ -252,7 +252,7 @@ bool barsFit(int bars, int labelCharacters)
 {
     // A label may take the room of two bars, in two rows.
     const int labelWidth = labelCharacters * smallCharacterWidth;
-    return bars <= maxBars && labelWidth + 3 <= 2 * sharedPlaces(bars, labelWidth).pitch;
+    return bars <= chartRoom.mostBars && labelWidth + 3 <= 2 * sharedPlaces(bars, labelWidth).pitch;
 }
 
 void histogram(int n, const int *counts, const char *title, const ValueRange &range)

@@ -2,15 +2,18 @@
 #ifndef HISTOGRAM_H
 #define HISTOGRAM_H
 
-#include "tally.h"
+#include "value_range.h"
+
+class Tally;
 
 const char chartTitle[] = "Histogram";  // the chart window's title and heading unless another is given
-
-const int maxBars = 25;  // the most bars the chart shows side by side
 
 // Whether the chart can show that many bars with every bar's label, of up
 // to labelCharacters characters, readable and clear of the others.
 bool barsFit(int bars, int labelCharacters);
+
+// The chart's room for bars: 25 side by side at the most.
+const BarRoom chartRoom{25, barsFit};
 
 // Prints the table of the values counted in frequency (count of them in
 // all), draws the chart (titled title) and prints the mode. Zeros left out

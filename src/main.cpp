@@ -67,6 +67,13 @@ bool optionValue(int argc, char **argv, int &i, const char *shortName, const cha
 
 enum class Command { run, done, misused };
 
+// Says why an option's value cannot be used.
+Command misusedOption(const char *argument, const std::string &why)
+{
+    notice("option \"%s\": %s; %s", escaped(argument).c_str(), why.c_str(), usageLine().c_str());
+    return Command::misused;
+}
+
 // Takes the command line: --help and --version answer and end; the other
 // options say how the data file is read, where the chart's picture goes,
 // what the chart is titled and whether to wait; one operand names the data
@@ -125,17 +132,13 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
             arguments.noWait = true;
         } else if (option && optionValue(argc, argv, i, "-r", "--range", value)) {
             std::string why = value ? parseRange(value, arguments.range) : "it needs LO:HI or auto";
-            if (!why.empty()) {
-                notice("option \"%s\": %s; %s", escaped(argument).c_str(), why.c_str(), usageLine().c_str());
-                return Command::misused;
-            }
+            if (!why.empty())
+                return misusedOption(argument, why);
             arguments.rangeGiven = true;
         } else if (option && optionValue(argc, argv, i, "-b", "--bin", value)) {
             std::string why = value ? parseBinWidth(value, arguments.range) : "it needs a width";
-            if (!why.empty()) {
-                notice("option \"%s\": %s; %s", escaped(argument).c_str(), why.c_str(), usageLine().c_str());
-                return Command::misused;
-            }
+            if (!why.empty())
+                return misusedOption(argument, why);
         } else if (option && optionValue(argc, argv, i, "-o", "--output", value)) {
             if (!value) {
                 notice("option \"%s\" needs the name of a file; %s", argument, usageLine().c_str());
@@ -166,7 +169,7 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
         return Command::misused;
     // A range whose bounds are known gets its bins now; an automatic one
     // once the data is read.
-    std::string unfit = arguments.range.automatic ? "" : fitBins(arguments.range);
+    std::string unfit = arguments.range.automatic ? "" : fitBins(arguments.range, chartRoom);
     if (!unfit.empty()) {
         notice("%s; %s", unfit.c_str(), usageLine().c_str());
         return Command::misused;
@@ -247,7 +250,7 @@ int main(int argc, char **argv)
     if (arguments.pictureFile && !pictureToOutput && read.opened &&
         pictureWouldReplace(arguments.pictureFile, read.file, "the data file"))
         return 2;
-    std::string unfit = frequency.settle();
+    std::string unfit = frequency.settle(chartRoom);
     if (!unfit.empty()) {
         notice("%s: %s", read.about.c_str(), unfit.c_str());
         return 2;

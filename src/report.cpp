@@ -1,6 +1,8 @@
 // The frequency table with its star bars, the chart, and the mode.
 #include "histogram.h"
 
+#include "tally.h"
+
 #include "notice.h"
 #include "streams.h"
 

@@ -1,3 +1,4 @@
+// The counts of a run's values, per bin, or per value until the range is known.
 #include "tally.h"
 
 Tally::Tally(const ValueRange &range) : range_(range)
@@ -16,7 +17,7 @@ void Tally::add(long long value)
         ++zeros_;
 }
 
-std::string Tally::settle()
+std::string Tally::settle(const BarRoom &room)
 {
     if (!range_.automatic)
         return "";
@@ -26,7 +27,7 @@ std::string Tally::settle()
         range_.highest = distinct_.rbegin()->first;
     }
     range_.automatic = false;
-    std::string refusal = fitBins(range_);
+    std::string refusal = fitBins(range_, room);
     if (!refusal.empty())
         return refusal;
     counts_.assign(std::size_t(range_.bins()), 0);

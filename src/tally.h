@@ -24,9 +24,9 @@ public:
     void add(long long value);
 
     // Once every value is counted: an automatic range takes the data's own
-    // bounds and its bins are fitted to them. Returns why the bin width asked
-    // for does not fit, or "".
-    std::string settle();
+    // bounds and its bins are fitted to them and to room. Returns why the bin
+    // width asked for does not fit, or "".
+    std::string settle(const BarRoom &room);
 
     // Values counted in each bin, from the lowest; and the zeros left out.
     const std::vector<int> &counts() const { return counts_; }

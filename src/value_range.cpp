@@ -1,6 +1,5 @@
+// The values a run reports: the range from the command line, and its bins.
 #include "value_range.h"
-
-#include "histogram.h"
 
 #include "escape.h"
 #include "notice.h"
@@ -38,10 +37,10 @@ int longestLabel(const ValueRange &range)
     return int(longest);
 }
 
-bool fits(ValueRange range, long long width)
+bool fits(ValueRange range, long long width, const BarRoom &room)
 {
     range.binWidth = width;
-    return barsFit(range.bins(), longestLabel(range));
+    return range.bins() <= room.mostBars && room.fits(range.bins(), longestLabel(range));
 }
 
 }  // namespace
@@ -109,18 +108,18 @@ std::string parseBinWidth(const char *text, ValueRange &range)
     return "";
 }
 
-std::string fitBins(ValueRange &range)
+std::string fitBins(ValueRange &range, const BarRoom &room)
 {
     const long long span = range.highest - range.lowest + 1;
     auto widthFor = [span](long long bars) { return (span + bars - 1) / bars; };
     if (range.widthGiven) {
         const long long asked = std::min(range.binWidth, span);
         range.binWidth = asked;
-        if (fits(range, asked))
+        if (fits(range, asked, room))
             return "";
         // Fewer bars, one at a time, until they fit: the smallest width that does.
         long long width = asked;
-        for (long long bars = range.bins() - 1; bars >= 1 && !fits(range, width); --bars)
+        for (long long bars = range.bins() - 1; bars >= 1 && !fits(range, width, room); --bars)
             width = std::max(asked, widthFor(bars));
         return formatted("a bin width of %lld gives %d bars for the values %lld to %lld, more than the chart can "
                          "show; use --bin %lld or more",
@@ -128,9 +127,9 @@ std::string fitBins(ValueRange &range)
     }
     // The most bars that fit, each as narrow as they can then be.
     long long width = 1;
-    for (long long bars = std::min<long long>(span, maxBars); bars >= 1; --bars) {
+    for (long long bars = std::min<long long>(span, room.mostBars); bars >= 1; --bars) {
         width = widthFor(bars);
-        if (fits(range, width))
+        if (fits(range, width, room))
             break;
     }
     range.binWidth = width;

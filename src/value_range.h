@@ -39,10 +39,17 @@ std::string parseRange(const char *text, ValueRange &range);
 // none, or "".
 std::string parseBinWidth(const char *text, ValueRange &range);
 
-// Groups a range whose bounds are known into as many bins as the chart can
-// show: with a width that was asked for, or else the smallest that fits.
-// Returns why the width asked for needs too many bars (and the one that
-// would do), or "".
-std::string fitBins(ValueRange &range);
+// What shows the bins as bars: the most bars it has room for, and whether
+// so many bars fit with labels of up to so many characters each.
+struct BarRoom {
+    int mostBars;
+    bool (*fits)(int bars, int labelCharacters);
+};
+
+// Groups a range whose bounds are known into as many bins as room shows:
+// with a width that was asked for, or else the smallest that fits. Returns
+// why the width asked for needs too many bars (and the one that would do),
+// or "".
+std::string fitBins(ValueRange &range, const BarRoom &room);
 
 #endif

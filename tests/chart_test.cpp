@@ -284,7 +284,7 @@ ValueRange fittedRange(const char *text, const char *width)
     ValueRange range;
     EXPECT_EQ(text ? parseRange(text, range) : "", "");
     EXPECT_EQ(width ? parseBinWidth(width, range) : "", "");
-    EXPECT_EQ(fitBins(range), "");
+    EXPECT_EQ(fitBins(range, chartRoom), "");
     return range;
 }
 

@@ -1,6 +1,7 @@
 // The data file reader on its own: bytes in, a count and values or one
 // message out.
 #include "datafile.h"
+#include "histogram.h"
 
 #include <gtest/gtest.h>
 
@@ -274,14 +275,14 @@ TEST(DataFile, ReadsAnyRangeAndAnyNumberOfValues)
         ASSERT_EQ(c.range ? parseRange(c.range, range) : "", "");
         ASSERT_EQ(c.width ? parseBinWidth(c.width, range) : "", "");
         if (!range.automatic) {
-            ASSERT_EQ(fitBins(range), "");
+            ASSERT_EQ(fitBins(range, chartRoom), "");
         }
         Tally tally(range);
         DataRead read = readBytes(c.bytes, ReadRules{c.countLine, INT_MAX}, tally);
         EXPECT_EQ(read.refusal, c.refusal);
         if (!c.refusal.empty())
             continue;
-        ASSERT_EQ(tally.settle(), "");
+        ASSERT_EQ(tally.settle(chartRoom), "");
         EXPECT_EQ(tally.counts(), c.counts);
         std::string labels;
         for (int bin = 0; bin < tally.range().bins(); ++bin)
