@@ -183,6 +183,14 @@ TEST_F(PictureFileTest, AReplacedFileKeepsItsOwnerModeAndAttributes)
     }
     EXPECT_EQ(files("charts"), (std::set<std::string>{"theirs.png", "set-id.png", "shared.png"}))
         << "a temporary file was left";
+
+    // A file of two names is written into: both names show the picture.
+    folder.write("charts/one.png", "the old picture");
+    ASSERT_EQ(link((folder / "charts/one.png").c_str(), (folder / "charts/two.png").c_str()), 0);
+    RunResult result = run("charts/one.png");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder.read("charts/two.png").compare(0, 8, pngStart), 0) << "the names were parted";
+    EXPECT_EQ(statusOf(folder / "charts/one.png").st_ino, statusOf(folder / "charts/two.png").st_ino);
 }
 
 TEST_F(PictureFileTest, AnOrdinaryUserWritesWhereTheShellWould)
