@@ -37,10 +37,17 @@ int longestLabel(const ValueRange &range)
     return int(longest);
 }
 
+// The bars a width gives: wide arithmetic, as a narrow width over a wide
+// range gives more bars than an int holds.
+long long barsFor(const ValueRange &range, long long width)
+{
+    return (range.highest - range.lowest) / width + 1;
+}
+
 bool fits(ValueRange range, long long width, const BarRoom &room)
 {
     range.binWidth = width;
-    return range.bins() <= room.mostBars && room.fits(range.bins(), longestLabel(range));
+    return barsFor(range, width) <= room.mostBars && room.fits(range.bins(), longestLabel(range));
 }
 
 }  // namespace
@@ -117,13 +124,18 @@ std::string fitBins(ValueRange &range, const BarRoom &room)
         range.binWidth = asked;
         if (fits(range, asked, room))
             return "";
-        // Fewer bars, one at a time, until they fit: the smallest width that does.
+        // Fewer bars, one at a time from the most there is room for, until
+        // they fit: the smallest width that does.
+        const long long barsAsked = barsFor(range, asked);
         long long width = asked;
-        for (long long bars = range.bins() - 1; bars >= 1 && !fits(range, width, room); --bars)
+        for (long long bars = std::min<long long>(barsAsked - 1, room.mostBars); bars >= 1; --bars) {
             width = std::max(asked, widthFor(bars));
-        return formatted("a bin width of %lld gives %d bars for the values %lld to %lld, more than the chart can "
+            if (fits(range, width, room))
+                break;
+        }
+        return formatted("a bin width of %lld gives %lld bars for the values %lld to %lld, more than the chart can "
                          "show; use --bin %lld or more",
-                         asked, range.bins(), range.lowest, range.highest, width);
+                         asked, barsAsked, range.lowest, range.highest, width);
     }
     // The most bars that fit, each as narrow as they can then be.
     long long width = 1;

@@ -189,6 +189,9 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
         {{"--bin", "2.5"}, "option \"--bin\": the bin width \"2.5\" is not a whole number from 1 to 4294967296"},
         {{"-r", "1:100", "-b", "2"}, "a bin width of 2 gives 50 bars for the values 1 to 100, more than the chart "
                                      "can show; use --bin 5 or more"},
+        {{"-r", "-2147483648:2147483647", "--bin=1"},
+         "a bin width of 1 gives 4294967296 bars for the values -2147483648 to 2147483647, more than the chart can "
+         "show; use --bin 858993460 or more"},
         {{"-r"}, "option \"-r\": it needs LO:HI or auto"},
         {{"-b"}, "option \"-b\": it needs a width"},
     };
