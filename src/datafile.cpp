@@ -241,6 +241,13 @@ std::string outsideRange(const Tally &tally, bool noCountLine)
     return formatted("is not between %lld and %lld!%s", range.readableLowest(), range.readableHighest(), hint);
 }
 
+// Why a value the data's own range cannot keep count of is refused.
+std::string tooManyDifferent()
+{
+    return formatted("is one more different value than --range auto keeps count of (%zu); give the range as "
+                     "--range LO:HI!", Tally::mostDistinct);
+}
+
 // A count and then that many values; what follows them is ignored.
 DataRead readCountedValues(DataFile &data, const char *subject, int mostValues)
 {
@@ -282,7 +289,9 @@ DataRead readCountedValues(DataFile &data, const char *subject, int mostValues)
         if (!data.tally.reads(piece.value))
             return refused(formatted("%s: value %d of %d on line %lld, \"%s\", %s", subject, i + 1, read.count,
                         piece.line, piece.shown().c_str(), outsideRange(data.tally, false).c_str()));
-        data.tally.add(piece.value);
+        if (!data.tally.add(piece.value))
+            return refused(formatted("%s: value %d of %d on line %lld, \"%s\", %s", subject, i + 1, read.count,
+                        piece.line, piece.shown().c_str(), tooManyDifferent().c_str()));
     }
     read.leftover = whatIsIgnored(data, piece);
     return read;
@@ -312,7 +321,9 @@ DataRead readAllValues(DataFile &data, const char *subject, int mostValues)
         if (read == mostValues)
             return refused(formatted("%s holds more than %d values: value %lld is on line %lld!", subject,
                         mostValues, read + 1, piece.line));
-        data.tally.add(piece.value);
+        if (!data.tally.add(piece.value))
+            return refused(formatted("%s: value %lld on line %lld, \"%s\", %s", subject, read + 1, piece.line,
+                        piece.shown().c_str(), tooManyDifferent().c_str()));
     }
 }
 

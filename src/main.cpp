@@ -223,9 +223,11 @@ int main(int argc, char **argv)
     // With its file on the command line, a run does not read standard input
     // (but for FILE -, its data): the key comes from the terminal.
     KeysFrom keys = arguments.fileName ? KeysFrom::controllingTerminal : KeysFrom::standardInput;
-    // Standard input holds the name and then the key: read unbuffered, so
-    // that what follows the name stays there for the pause.
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    // Without FILE, standard input holds the name and then the key: read
+    // unbuffered, so that what follows the name stays there for the pause.
+    // With FILE - it holds the data alone, read as any file is.
+    if (!arguments.fileName)
+        std::setvbuf(stdin, nullptr, _IONBF, 0);
     // The window's close button ends the process at once, from the window's
     // thread, through quick_exit, whose handlers run in the reverse order of
     // their registration: first the pause's line is ended and the terminal

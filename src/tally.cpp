@@ -7,14 +7,24 @@ Tally::Tally(const ValueRange &range) : range_(range)
         counts_.assign(std::size_t(range_.bins()), 0);
 }
 
-void Tally::add(long long value)
+bool Tally::add(long long value)
 {
-    if (range_.automatic)
-        ++distinct_[value];
-    else if (range_.shows(value))
+    if (range_.automatic) {
+        auto counted = distinct_.find(value);
+        if (counted != distinct_.end()) {
+            ++counted->second;
+            return true;
+        }
+        // Memory bounded whatever the data: beyond this the range is to be given.
+        if (distinct_.size() == mostDistinct)
+            return false;
+        distinct_.emplace(value, 1);
+    } else if (range_.shows(value)) {
         ++counts_[std::size_t(range_.binOf(value))];
-    else
+    } else {
         ++zeros_;
+    }
+    return true;
 }
 
 std::string Tally::settle(const BarRoom &room)

@@ -20,8 +20,12 @@ public:
     {
         return value >= range_.readableLowest() && value <= range_.readableHighest();
     }
-    // Counts a value that reads() takes.
-    void add(long long value);
+    // Counts a value that reads() takes; false, counting nothing, when it
+    // would be one more different value than an automatic range keeps.
+    bool add(long long value);
+
+    // Different values an automatic range keeps count of, at the most.
+    static const std::size_t mostDistinct = std::size_t(1) << 20;
 
     // Once every value is counted: an automatic range takes the data's own
     // bounds and its bins are fitted to them and to room. Returns why the bin

@@ -228,6 +228,10 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
 // Runs of another range: its values, any number of them, counted in its bins.
 TEST(DataFile, ReadsAnyRangeAndAnyNumberOfValues)
 {
+    // One more different value than the data's own range keeps count of.
+    std::string allDifferent;
+    for (std::size_t value = 1; value <= Tally::mostDistinct + 1; ++value)
+        allDifferent += std::to_string(value) + "\n";
     std::string manyDice = "6000\n";
     for (int i = 0; i < 6000; ++i)
         manyDice += std::to_string(i % 6 + 1) + "\n";
@@ -268,6 +272,9 @@ TEST(DataFile, ReadsAnyRangeAndAnyNumberOfValues)
          ""},
         {"a width with the usual values", nullptr, "3", CountLine::none, "1 3 4 9 0", {2, 1, 1}, "1-3 4-6 7-9", ""},
         {"a width with the data's range", "auto", "10", CountLine::none, "5 14 15", {2, 1}, "5-14 15", ""},
+        {"more different values than the data's range keeps", "auto", nullptr, CountLine::none, allDifferent, {}, "",
+         "File \"d.txt\": value 1048577 on line 1048577, \"1048577\", is one more different value than --range auto "
+         "keeps count of (1048576); give the range as --range LO:HI!"},
     };
     for (const RangeCase &c : cases) {
         SCOPED_TRACE(c.what);
