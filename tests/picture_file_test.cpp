@@ -99,15 +99,25 @@ TEST_F(PictureFileTest, ANameIsResolvedByTheKernelAloneAndWhatItRefusesIsRefused
     // Another user plants a link to a file of root's in a sticky folder that
     // anyone may write: with protected links, the kernel does not follow it
     // for root, and neither does the program.
-    std::ifstream setting("/proc/sys/fs/protected_symlinks");
-    std::string protectedLinks;
-    setting >> protectedLinks;
-    if (protectedLinks != "1") {
-        std::ofstream("/proc/sys/fs/protected_symlinks") << "1";
-        std::ifstream again("/proc/sys/fs/protected_symlinks");
-        std::string now;
-        again >> now;
-        if (now != "1")
+    const char *const setting = "/proc/sys/fs/protected_symlinks";
+    auto read = [setting] {
+        std::string value;
+        std::ifstream(setting) >> value;
+        return value;
+    };
+    // Turned on for the test if need be, and put back however it ends.
+    struct PutBack {
+        const char *setting;
+        std::string value;
+        ~PutBack()
+        {
+            if (value != "1" && !value.empty())
+                std::ofstream(setting) << value;
+        }
+    } putBack{setting, read()};
+    if (putBack.value != "1") {
+        std::ofstream(setting) << "1";
+        if (read() != "1")
             GTEST_SKIP() << "links cannot be protected here";
     }
     mkdir((folder / "shared").c_str(), 01777);
@@ -135,8 +145,6 @@ TEST_F(PictureFileTest, ANameIsResolvedByTheKernelAloneAndWhatItRefusesIsRefused
     EXPECT_EQ(folder.read("secret"), "root's own");
     EXPECT_EQ(statusOf(folder / "secret").st_mode & 07777, 0600u);
     EXPECT_EQ(files("shared"), std::set<std::string>{"chart.png"});
-    if (protectedLinks != "1")
-        std::ofstream("/proc/sys/fs/protected_symlinks") << protectedLinks;
 }
 
 TEST_F(PictureFileTest, AReplacedFileKeepsItsOwnerModeAndAttributes)
