@@ -5,7 +5,6 @@
 
 #include "tally.h"
 
-#include <climits>
 #include <cstdio>
 #include <string>
 
