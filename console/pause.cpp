@@ -1,13 +1,12 @@
 #include "pause.h"
 
+#include "ending.h"
 #include "input.h"
 #include "terminal.h"
 #include "streams.h"
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -18,9 +17,9 @@ namespace {
 
 const char prompt[] = "Press any key to continue . . . ";
 
-// The prompt's line: whether it is open, waiting for its key. The pause,
-// notices (from any thread) and the close button end it and show it again,
-// each under the lock, so that no prompt is ever written after the line's
+// The prompt's line: whether it is open, waiting for its key. The pause
+// and notices (from any thread) end it and show it again, each under the
+// lock, so that no prompt is ever written after the line's
 // end. A notice holds the lock from before it is written until after.
 struct PromptLine {
     std::mutex lock;
@@ -76,7 +75,7 @@ void openPromptLine(int fd)
     line.showing = true;
 }
 
-// The line is ended once, here or by the close button.
+// The line is ended once.
 void endPromptLine()
 {
     PromptLine &line = promptLine();
@@ -131,24 +130,6 @@ void noticeEnded()
     if (line.showing && isatty(line.fd))
         writeOut(line.fd, prompt, sizeof prompt - 1);
     line.lock.unlock();
-}
-
-void endPauseForExit()
-{
-    // Bounded, should a notice be stuck writing to a standard error that
-    // nobody reads: the terminal is put back whatever happens.
-    PromptLine &line = promptLine();
-    bool locked = line.lock.try_lock();
-    for (int tries = 0; !locked && tries < 100; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        locked = line.lock.try_lock();
-    }
-    if (line.showing)
-        writeOut(line.fd, "\n", 1);
-    line.showing = false;
-    if (locked)
-        line.lock.unlock();
-    restoreTerminal();
 }
 
 PauseEnd pauseForKey(int otherKeys, KeysFrom from, bool (*otherKeyWaits)())

@@ -18,9 +18,8 @@ enum class KeysFrom { standardInput, controllingTerminal };
 // given, ends the wait as a key would. The line is ended afterwards. With
 // keys from the controlling terminal and none there, it waits for otherKeys
 // alone, without a prompt, or, without otherKeys, not at all. The
-// terminal's modes are restored however the wait ends: a key, any signal
-// that ends the process, std::quick_exit from another thread (with
-// endPauseForExit registered); Ctrl+Z gives the shell its modes while the
+// terminal's modes are restored however the wait ends: a key, or any
+// signal that ends the process; Ctrl+Z gives the shell its modes while the
 // program is stopped.
 // When otherKeys is readable but otherKeyWaits (when given) says no key
 // waits there, nobody is left to type one: the console is waited for alone,
@@ -32,9 +31,5 @@ PauseEnd pauseForKey(int otherKeys = -1, KeysFrom from = KeysFrom::standardInput
 // again afterwards, so that a notice never joins it.
 void noticeBegins();
 void noticeEnded();
-
-// Ends the prompt's line, if it is open, and puts the terminal back: for a
-// process that ends from another thread (std::quick_exit) during the pause.
-void endPauseForExit();
 
 #endif

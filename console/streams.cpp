@@ -1,5 +1,6 @@
 #include "streams.h"
 
+#include "ending.h"
 #include "notice.h"
 
 #include <cerrno>
@@ -35,6 +36,7 @@ void keepStandardStreamsOpen()
 
 void flushStandardOutput()
 {
+    StandardOutputWrite writing;
     errno = 0;
     if (std::fflush(stdout) != 0 && firstOutputError() == 0)
         firstOutputError() = errno ? errno : EIO;
@@ -45,7 +47,11 @@ bool standardOutputFailed(const char *lostMessage)
     flushStandardOutput();
     if (!std::ferror(stdout) && firstOutputError() == 0)
         return false;
-    const char *reason = firstOutputError() ? std::strerror(firstOutputError()) : "write error";
+    // A write that waited for a reader is stopped when the run is asked to end.
+    const bool unread = endAsked() && (firstOutputError() == EAGAIN || firstOutputError() == EINTR);
+    const char *reason = unread               ? "nobody read it before the run was asked to end"
+                         : firstOutputError() ? std::strerror(firstOutputError())
+                                              : "write error";
     if (lostMessage)
         notice("standard output could not be written (%s): %s", reason, lostMessage);
     else

@@ -3,7 +3,7 @@
 #include "escape.h"
 #include "notice.h"
 #include "shared_library.h"
-#include "terminal.h"
+#include "ending.h"
 #include "utf8.h"
 
 #include <editline/readline.h>
@@ -138,28 +138,16 @@ int nextTypedByte()
     }
 }
 
-// The editor's handlers of a resize and of a continue after Ctrl+Z, which
-// it sets as it starts reading a line, made to restart what they interrupt:
-// its echo, waiting while the terminal holds its output (Ctrl+S), would
-// otherwise fail, and standard output with it.
-void restartWhatEditorHandlersInterrupt()
-{
-    for (int signal : {SIGWINCH, SIGCONT}) {
-        struct sigaction action;
-        if (sigaction(signal, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
-            action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN && !(action.sa_flags & SA_RESTART)) {
-            action.sa_flags |= SA_RESTART;
-            sigaction(signal, &action, nullptr);
-        }
-    }
-}
-
 // The editor's way to read a key: the next character typed, decoded from
 // UTF-8 here, so that a byte that starts no character, or is cut short, is
 // kept (escaped) rather than dropped.
 int typedCharacter(FILE *)
 {
-    restartWhatEditorHandlersInterrupt();
+    // The editor's handlers of a resize and of a continue after Ctrl+Z, set
+    // as it starts reading a line: its echo, waiting while the terminal
+    // holds its output (Ctrl+S), would otherwise fail, and standard output
+    // with it.
+    restartWhatHandlersInterrupt({SIGWINCH, SIGCONT});
     int lead = nextTypedByte();
     if (lead == EOF)
         return EOF;

@@ -7,6 +7,7 @@
 #include "tally.h"
 #include "value_range.h"
 
+#include "ending.h"
 #include "escape.h"
 #include "graphics.h"
 #include "notice.h"
@@ -14,7 +15,6 @@
 #include "streams.h"
 
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,8 +165,11 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
         notice("the picture's file name is empty; %s", usageLine().c_str());
         return Command::misused;
     }
-    if (arguments.pictureFile && !pictureNameFits(arguments.pictureFile))
+    std::string unfitName = arguments.pictureFile ? pictureNameRefusal(arguments.pictureFile) : "";
+    if (!unfitName.empty()) {
+        notice("%s", unfitName.c_str());
         return Command::misused;
+    }
     // A range whose bounds are known gets its bins now; an automatic one
     // once the data is read.
     std::string unfit = arguments.range.automatic ? "" : fitBins(arguments.range, chartRoom);
@@ -177,22 +180,26 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
     return Command::run;
 }
 
-// Whether a run that got to its end failed after all: standard output could
-// not be written, or the chart's picture could not be written where it was
-// asked to go (each said in a notice).
-bool runFailed()
+// Says that the picture's file is the given file (what it is): writing the
+// picture would replace it.
+void refuseToReplace(const char *path, const char *what)
 {
-    bool pictureKept = keepPictureFile();
-    bool outputFailed = standardOutputFailed();
-    return !pictureKept || outputFailed;
+    notice("\"%s\" is %s: the chart's picture would replace it; name another file for the picture",
+           escaped(path).c_str(), what);
 }
 
-// A run ended by the window's close button keeps its picture as a key would,
-// and ends with status 2 when it failed.
-void endForFailedRun()
+// The end of a run that got to its chart: the picture is kept, the windows
+// closed and what is left of standard output written. Status 2 when the
+// picture or standard output failed (each said in a notice), else 0.
+int endOfRun(PictureFile &picture)
 {
-    if (runFailed())
-        std::_Exit(2);
+    std::string unsaved = picture.keep();
+    if (!unsaved.empty())
+        notice("%s", unsaved.c_str());
+    closegraph(ALL_WINDOWS);
+    bool outputFailed = standardOutputFailed();
+    putBackForEnd();
+    return unsaved.empty() && !outputFailed ? 0 : 2;
 }
 
 }  // namespace
@@ -203,23 +210,25 @@ int main(int argc, char **argv)
     Arguments arguments;
 
     keepStandardStreamsOpen();
-    // A file size limit then fails a write with EFBIG, which is reported as
-    // a failed standard output (status 2) or a failed picture, instead of
-    // ending the process with SIGXFSZ; one the process was started to
-    // ignore stays ignored anyway.
-    std::signal(SIGXFSZ, SIG_IGN);
+    prepareRunEnding();
     Command command = readArguments(argc, argv, arguments);
     if (command != Command::run)
         return command == Command::misused ? 2 : standardOutputFailed() ? 2 : 0;
     // "-o -": the picture takes standard output's place, the text goes to
     // standard error.
     const bool pictureToOutput = arguments.pictureFile && std::strcmp(arguments.pictureFile, "-") == 0;
-    if (pictureToOutput && !sendPictureToStandardOutput())
+    PictureFile picture(arguments.pictureFile, arguments.title);
+    std::string noOutput = pictureToOutput ? picture.takeStandardOutput() : "";
+    if (!noOutput.empty()) {
+        notice("%s", noOutput.c_str());
         return 2;
+    }
     struct stat output;
     if (arguments.pictureFile && !pictureToOutput && fstat(STDOUT_FILENO, &output) == 0 &&
-        pictureWouldReplace(arguments.pictureFile, output, "where standard output goes"))
+        pictureWouldReplace(arguments.pictureFile, output)) {
+        refuseToReplace(arguments.pictureFile, "where standard output goes");
         return 2;
+    }
     // With its file on the command line, a run does not read standard input
     // (but for FILE -, its data): the key comes from the terminal.
     KeysFrom keys = arguments.fileName ? KeysFrom::controllingTerminal : KeysFrom::standardInput;
@@ -228,12 +237,9 @@ int main(int argc, char **argv)
     // With FILE - it holds the data alone, read as any file is.
     if (!arguments.fileName)
         std::setvbuf(stdin, nullptr, _IONBF, 0);
-    // The window's close button ends the process at once, from the window's
-    // thread, through quick_exit, whose handlers run in the reverse order of
-    // their registration: first the pause's line is ended and the terminal
-    // put back, then the picture is kept and a failed run reported.
-    std::at_quick_exit(endForFailedRun);
-    std::at_quick_exit(endPauseForExit);
+    // The chart window's close button asks this thread to end the run: the
+    // chart is finished and the pause skipped or ended.
+    setclosehook(askToEnd);
     // The graphics library's notices keep clear of the pause's prompt.
     setnoticehooks(noticeBegins, noticeEnded);
 
@@ -250,8 +256,10 @@ int main(int argc, char **argv)
         return standardOutputFailed(read.refusal.c_str()) ? 2 : 1;
     }
     if (arguments.pictureFile && !pictureToOutput && read.opened &&
-        pictureWouldReplace(arguments.pictureFile, read.file, "the data file"))
+        pictureWouldReplace(arguments.pictureFile, read.file)) {
+        refuseToReplace(arguments.pictureFile, "the data file");
         return 2;
+    }
     std::string unfit = frequency.settle(chartRoom);
     if (!unfit.empty()) {
         notice("%s: %s", read.about.c_str(), unfit.c_str());
@@ -261,18 +269,16 @@ int main(int argc, char **argv)
     // An empty column from cut, say: the empty chart would say nothing.
     if (arguments.noCountLine && count == 0)
         notice("%s holds no values", read.about.c_str());
-    setPictureFile(arguments.pictureFile, arguments.title);
     mode(frequency, count, read.about.c_str(), arguments.title);
-    // A key in the chart window ends the pause as a console key does; at
-    // the terminal a window off screen takes no key.
-    if (!arguments.noWait) {
+    // A key in the chart window ends the pause as a console key does, and
+    // so does its close button; at the terminal a window off screen takes
+    // no key.
+    if (!arguments.noWait && !endAsked()) {
         int windowKeys = keys == KeysFrom::standardInput || isonscreen() ? keyfd() : -1;
         // A window lost meanwhile leaves no key to wait for there.
-        auto windowKeyWaits = [] { return kbhit() != 0; };
-        if (pauseForKey(windowKeys, keys, windowKeyWaits) == PauseEnd::otherKey && getch() == 0)
+        auto windowKeyWaits = [] { return kbhit() != 0 || endAsked(); };
+        if (pauseForKey(windowKeys, keys, windowKeyWaits) == PauseEnd::otherKey && !endAsked() && getch() == 0)
             getch();  // the second half of a key without a character
     }
-    keepPictureFile();
-    closegraph(ALL_WINDOWS);
-    return runFailed() ? 2 : 0;
+    return endOfRun(picture);
 }

@@ -2,14 +2,12 @@
 
 #include "escape.h"
 #include "graphics.h"
-#include "notice.h"
+#include "ending.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <new>
 #include <string>
 #include <climits>
@@ -21,55 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The one picture file of a run. Its state outlives main, since the close
-// button writes it from an at_quick_exit handler on the window's thread.
-struct PictureFile {
-    std::mutex lock;  // held while the file is written
-    std::string path;   // "-": the descriptor below, which standard output had
-    int stream = -1;
-    std::string title;
-    bool done = false;
-    bool written = false;
-};
-
-PictureFile &pictureFile()
-{
-    static PictureFile file;
-    return file;
-}
-
-// The signals that end a run are held back on this thread while the
-// picture is written, so that none leaves a temporary or half-written file
-// behind; a broken pipe then fails the write with EPIPE, which is reported,
-// and the SIGPIPE it raised is taken here rather than ending the run.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld()
-    {
-        sigemptyset(&ending);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
-            sigaddset(&ending, signal);
-        pthread_sigmask(SIG_BLOCK, &ending, &previous);
-    }
-    ~EndingSignalsHeld()
-    {
-        sigset_t pending, brokenPipe;
-        sigpending(&pending);
-        sigemptyset(&brokenPipe);
-        sigaddset(&brokenPipe, SIGPIPE);
-        if (sigismember(&pending, SIGPIPE) && !sigismember(&previous, SIGPIPE)) {
-            timespec now = {0, 0};
-            sigtimedwait(&brokenPipe, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    }
-    EndingSignalsHeld(const EndingSignalsHeld &) = delete;
-    EndingSignalsHeld &operator=(const EndingSignalsHeld &) = delete;
-
-private:
-    sigset_t ending, previous;
-};
 
 // A descriptor closed when it goes out of scope.
 struct Descriptor {
@@ -275,20 +224,28 @@ int writeNewFile(const std::string &path)
 // device or a named pipe; over a regular file, replacing it whole or, when
 // that cannot keep what it is, writing into it; a new file where nothing
 // is. Returns 0, or the errno value of the failure (EISDIR, ENODEV for what
-// is no file of a picture's kind).
-int writePictureTo(const std::string &path)
+// is no file of a picture's kind). The ending signals wait while a file is
+// made or replaced; a pipe or a device, which may wait for its reader, is
+// written with a broken pipe alone held back.
+int writeWherePathLeads(const std::string &path)
 {
-    EndingSignalsHeld held;
     Descriptor file(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0 && errno == ENOENT) {
+        EndingSignalsHeld held;
+        return writeNewFile(path);
+    }
     if (file.fd < 0)
-        return errno == ENOENT ? writeNewFile(path) : errno;
+        return errno;
     struct stat status;
     if (fstat(file.fd, &status) != 0)
         return errno;
-    if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))
+    if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
+        EndingSignalsHeld held(SignalsHeld::brokenPipe);
         return closeAfter(writepicture(file.fd), file);
+    }
     if (!S_ISREG(status.st_mode))
         return ENODEV;
+    EndingSignalsHeld held;
     int failure = 0;
     switch (replaceBeside(file.fd, status, failure)) {
     case Replaced::done: return closeAfter(0, file);
@@ -298,88 +255,73 @@ int writePictureTo(const std::string &path)
     return closeAfter(writeInPlace(file.fd), file);
 }
 
-// Writes the picture into the descriptor that standard output had.
-int writePictureInto(int stream)
-{
-    EndingSignalsHeld held;
-    return writepicture(stream);
-}
-
 }  // namespace
 
-bool pictureNameFits(const char *path)
+std::string pictureNameRefusal(const char *path)
 {
     const char *dot = std::strrchr(path, '.');
     if (!dot || std::strchr(dot, '/'))
-        return true;
-    for (const char *other : {"jpg", "jpeg", "gif", "bmp", "tif", "tiff", "webp", "svg", "pdf", "eps", "ps"}) {
-        if (strcasecmp(dot + 1, other) == 0) {
-            notice("the picture is written as PNG, so \"%s\" would hold PNG data under the name of another "
-                   "format (.%s); use a name ending in .png",
-                   escaped(path).c_str(), escaped(dot + 1).c_str());
-            return false;
-        }
-    }
-    return true;
+        return "";
+    for (const char *other : {"jpg", "jpeg", "gif", "bmp", "tif", "tiff", "webp", "svg", "pdf", "eps", "ps"})
+        if (strcasecmp(dot + 1, other) == 0)
+            return "the picture is written as PNG, so \"" + escaped(path) +
+                   "\" would hold PNG data under the name of another format (." + escaped(dot + 1) +
+                   "); use a name ending in .png";
+    return "";
 }
 
-bool pictureWouldReplace(const char *path, const struct stat &file, const char *what)
+bool pictureWouldReplace(const char *path, const struct stat &file)
 {
     // The file the kernel opens by that name, links followed as it allows.
     Descriptor named(open(path, O_PATH | O_CLOEXEC));
     struct stat picture;
-    if (named.fd < 0 || fstat(named.fd, &picture) != 0 || !S_ISREG(picture.st_mode) ||
-        picture.st_dev != file.st_dev || picture.st_ino != file.st_ino)
-        return false;
-    notice("\"%s\" is %s: the chart's picture would replace it; name another file for the picture",
-           escaped(path).c_str(), what);
-    return true;
+    return named.fd >= 0 && fstat(named.fd, &picture) == 0 && S_ISREG(picture.st_mode) &&
+           picture.st_dev == file.st_dev && picture.st_ino == file.st_ino;
 }
 
-bool sendPictureToStandardOutput()
+PictureFile::PictureFile(const char *path, const char *title) : path(path ? path : ""), title(title ? title : "")
 {
-    if (isatty(STDOUT_FILENO)) {
-        notice("the picture would be written to standard output, which is a terminal; name a file, or send "
-               "standard output to one or to a pipe");
-        return false;
-    }
-    int stream = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (stream < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-        notice("standard output cannot be kept for the picture: %s", std::strerror(errno));
-        return false;
-    }
-    PictureFile &file = pictureFile();
-    std::lock_guard<std::mutex> guard(file.lock);
-    file.stream = stream;
-    return true;
 }
 
-void setPictureFile(const char *path, const char *title)
+PictureFile::~PictureFile()
 {
-    PictureFile &file = pictureFile();
-    std::lock_guard<std::mutex> guard(file.lock);
-    file.path = path ? path : "";
-    file.title = title ? title : "";
+    if (stream >= 0)
+        close(stream);
 }
 
-bool keepPictureFile()
+std::string PictureFile::takeStandardOutput()
 {
-    PictureFile &file = pictureFile();
-    std::lock_guard<std::mutex> guard(file.lock);
-    if (file.done || file.path.empty())
-        return file.written || file.path.empty();
-    file.done = true;
+    if (isatty(STDOUT_FILENO))
+        return "the picture would be written to standard output, which is a terminal; name a file, or send "
+               "standard output to one or to a pipe";
+    stream = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (stream < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return std::string("standard output cannot be kept for the picture: ") + std::strerror(errno);
+    return "";
+}
+
+std::string PictureFile::keep()
+{
+    if (done || path.empty())
+        return outcome;
+    done = true;
     picturekept();
     std::string reason;
     try {
-        int failure = file.path == "-" ? writePictureInto(file.stream) : writePictureTo(file.path);
-        file.written = failure == 0;
+        int failure = 0;
+        if (path == "-") {
+            EndingSignalsHeld held(SignalsHeld::brokenPipe);
+            failure = writepicture(stream);
+        } else {
+            failure = writeWherePathLeads(path);
+        }
+        if (failure == 0)
+            return outcome;
         reason = failure == ENOMEM ? "out of memory" : failure == ENODEV ? "not a regular file" : std::strerror(failure);
     } catch (const std::bad_alloc &) {
         reason = "out of memory";
     }
-    if (!file.written)
-        notice("window \"%s\" could not be saved as %s: %s", escaped(file.title.c_str()).c_str(),
-               file.path == "-" ? "standard output" : escaped(file.path.c_str()).c_str(), reason.c_str());
-    return file.written;
+    outcome = "window \"" + escaped(title.c_str()) + "\" could not be saved as " +
+              (path == "-" ? "standard output" : escaped(path.c_str())) + ": " + reason;
+    return outcome;
 }

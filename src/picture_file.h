@@ -2,37 +2,47 @@
 #ifndef PICTURE_FILE_H
 #define PICTURE_FILE_H
 
+#include <string>
 #include <sys/stat.h>
 
-// Whether a name can take the picture, which is always PNG: false, after a
-// notice, when its extension names another picture or document format.
-bool pictureNameFits(const char *path);
+// Why a name cannot take the picture, which is always PNG: its extension
+// names another picture or document format; "" when it can.
+std::string pictureNameRefusal(const char *path);
 
 // Whether the named picture file is the given file (however either is
-// named): true, after a notice naming what it is (what), when writing the
-// picture would replace it.
-bool pictureWouldReplace(const char *path, const struct stat &file, const char *what);
+// named): writing the picture would replace it.
+bool pictureWouldReplace(const char *path, const struct stat &file);
 
-// For a picture named "-": keeps standard output's file for the picture and
-// sends the program's own text to standard error from here on. False, after
-// a notice, when standard output is a terminal, which a picture would garble.
-bool sendPictureToStandardOutput();
+// The file named for the picture: null for none, "-" for standard output's.
+class PictureFile {
+public:
+    PictureFile(const char *path, const char *title);
+    ~PictureFile();
+    PictureFile(const PictureFile &) = delete;
+    PictureFile &operator=(const PictureFile &) = delete;
 
-// Names the file that keepPictureFile writes, null for none ("-": standard
-// output's file, kept by sendPictureToStandardOutput), and the title of the
-// window whose picture it holds.
-void setPictureFile(const char *path, const char *title);
+    // For "-": keeps standard output's file for the picture and sends the
+    // program's own text to standard error from here on. "", or why not
+    // (standard output is a terminal, which a picture would garble).
+    std::string takeStandardOutput();
 
-// Writes the current window's picture to the named file, as the kernel
-// resolves the name: what ">" would refuse is refused. A regular file there
-// is replaced whole, keeping its owner, group, mode and extended attributes
-// (or, where a new file could not keep them, written into), or left as it
-// was when the picture cannot be written: one notice then says why. A
-// character device or a named pipe (/dev/null, /dev/stdout, a process's
-// input) is written straight. Only the first call writes; later ones, on
-// any thread, wait for it and give its outcome. Safe in an at_quick_exit
-// handler while the window is open. Returns false when the picture could
-// not be written; true when it was, or when no file is named.
-bool keepPictureFile();
+    // Writes the current window's picture (titled title) to the named file,
+    // as the kernel resolves the name: what ">" would refuse is refused. A
+    // regular file there is replaced whole, keeping its owner, group, mode
+    // and extended attributes (or, where a new file could not keep them,
+    // written into), or left as it was when the picture cannot be written.
+    // A character device or a named pipe (/dev/null, /dev/stdout, a
+    // process's input) is written straight. The ending signals wait until
+    // it is done. Only the first call writes; later ones give its outcome:
+    // "", or what to tell the user.
+    std::string keep();
+
+private:
+    std::string path;
+    std::string title;
+    int stream = -1;  // standard output's file, for "-"
+    bool done = false;
+    std::string outcome;
+};
 
 #endif

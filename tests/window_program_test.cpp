@@ -30,6 +30,10 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -168,32 +172,133 @@ TEST_F(WindowTest, CtrlSInAFolderThatCannotBeWrittenSaysSoAndGoesOn)
     EXPECT_EQ(program->wait(5000), 0);
 }
 
-TEST_F(WindowTest, ClosingAtAnyMomentEndsAtOnceWithTheTextIntact)
+TEST_F(WindowTest, ClosingAtAnyMomentEndsWithTheWholeTextAndTheWholeChart)
 {
-    const std::string fullText = namePrompt + exampleReport + pauseLine;  // the close button ends the line too
-    const std::string lastRow = "   9         4         ****\n";
+    PalettePicture example;
+    ASSERT_TRUE(readGolden("example", example));
+    ScratchFolder scratch;
+    scratch.addExample();
+    const std::string drawn = namePrompt + exampleReport;
 
-    // Random moments from the window's appearance on, some while the chart
-    // is still being drawn, and every fifth run during the pause.
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> delayMs(0, 40);
-    for (int run = 0; run < 50; ++run) {
+    // Random moments from the window's appearance on, most while the chart
+    // is still being drawn, and every fifth run during the pause: the chart
+    // is finished, the mode lines printed and the picture written whole.
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    for (int run = 0; run < 40; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        std::unique_ptr<ChildProcess> program = startProgram();
+        ChildProcess program({HISTOGRAM_PROGRAM, "-o", "chart.png"}, scratch.path(),
+                             Environment{{"DISPLAY=" + displayName()}, {}});
+        program.write("example.txt\n");
         Window window = findWindow(display, "Histogram", 10000);
         ASSERT_NE(window, 0u);
         if (run % 5 == 4) {
-            ASSERT_TRUE(program->waitForOutput(pausePrompt, 10000));
+            ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         pressCloseButton(display, window);
-        ASSERT_EQ(program->wait(10000), 0) << "not ended: it waits for a key";
-        EXPECT_EQ(fullText.compare(0, program->out().size(), program->out()), 0) << program->out();
-        EXPECT_NE(program->out().find(lastRow), std::string::npos) << "the table was lost";
-        EXPECT_EQ(program->err(), "");
+        ASSERT_EQ(program.wait(10000), 0) << "not ended: it waits for a key";
+        // Closed during the pause, its line is ended too.
+        EXPECT_TRUE(program.out() == drawn || program.out() == drawn + pauseLine) << program.out();
+        EXPECT_EQ(program.err(), "");
+        PalettePicture picture;
+        ASSERT_TRUE(readPalettePng(scratch / "chart.png", picture));
+        EXPECT_TRUE(samePicture(picture, example, "example"));
+        std::remove((scratch / "chart.png").c_str());
+        if (HasFailure())
+            return;
     }
 }
 
+TEST_F(WindowTest, TheCloseButtonEndsARunWhoseStandardOutputNobodyReads)
+{
+    // Standard output is a pipe with room for the table alone: the mode
+    // lines wait there for a reader that never comes.
+    ScratchFolder scratch;
+    scratch.addExample();
+    const std::string pipePath = scratch / "output";
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    int reader = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int filler = open(pipePath.c_str(), O_WRONLY);
+    ASSERT_GE(filler, 0);
+    const std::size_t table = exampleReport.find("The mode is");
+    const std::string fill(std::size_t(fcntl(filler, F_GETPIPE_SZ)) - table, 'x');
+    ASSERT_EQ(::write(filler, fill.data(), fill.size()), ssize_t(fill.size()));
+    close(filler);
+
+    ChildProcess program({"/bin/sh", "-c", std::string("exec '") + HISTOGRAM_PROGRAM + "' example.txt >output"},
+                         scratch.path(), Environment{{"DISPLAY=" + displayName()}, {}});
+    Window window = findWindow(display, "Histogram", 10000);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), {SYS_write}, 10000)) << "standard output never blocked";
+    pressCloseButton(display, window);
+    // The mode lines are lost, and said to be.
+    EXPECT_EQ(program.wait(5000), 2) << "the close button did not end the run";
+    EXPECT_EQ(program.err(),
+              "histogram: standard output could not be written: nobody read it before the run was asked to end\n");
+    close(reader);
+}
+
+TEST_F(WindowTest, ASignalWhileThePictureIsWrittenLeavesNoTemporaryFile)
+{
+    ScratchFolder scratch;
+    scratch.addExample();
+    auto temporaryLeft = [&scratch] {
+        std::string found;
+        if (DIR *folder = opendir(scratch.path().c_str())) {
+            while (dirent *entry = readdir(folder))
+                if (std::string(entry->d_name).rfind(".histogram-", 0) == 0)
+                    found = entry->d_name;
+            closedir(folder);
+        }
+        return found;
+    };
+    // The picture replaces an old one through a temporary file beside it;
+    // a signal that comes while that file is there ends the run only once
+    // it is renamed over the old one.
+    const struct {
+        const char *how;
+        int signal;
+        bool closeButton;
+    } endings[] = {{"the close button, SIGTERM", SIGTERM, true},
+                   {"the close button, SIGINT", SIGINT, true},
+                   {"a key, SIGPWR", SIGPWR, false},
+                   {"a key, SIGXCPU", SIGXCPU, false}};
+    for (const auto &ending : endings) {
+        SCOPED_TRACE(ending.how);
+        int caught = 0;
+        for (int run = 0; run < 20 && caught < 2; ++run) {
+            scratch.write("chart.png", "old");
+            ChildProcess program({HISTOGRAM_PROGRAM, "-o", "chart.png", "example.txt"}, scratch.path(),
+                                 Environment{{"DISPLAY=" + displayName()}, {}});
+            ASSERT_TRUE(program.waitForOutput("For this run the mode is", 10000)) << program.err();
+            Window window = findWindow(display, "Histogram", 5000);
+            ASSERT_NE(window, 0u);
+            if (ending.closeButton)
+                pressCloseButton(display, window);
+            else
+                pressKey(display, window, XK_k, 0);
+            // The signal as soon as the temporary file shows.
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (temporaryLeft().empty() && processState(program.pid()) != 'Z' &&
+                   std::chrono::steady_clock::now() < until) {
+            }
+            if (!temporaryLeft().empty()) {
+                kill(program.pid(), ending.signal);
+                ++caught;
+            }
+            int status = program.wait(5000);
+            EXPECT_TRUE(status == 0 || status == 128 + ending.signal) << status;
+            EXPECT_EQ(temporaryLeft(), "") << "left behind";
+            std::string picture = scratch.read("chart.png");
+            EXPECT_TRUE(picture.compare(0, 4, "\x89PNG") == 0) << "the old file was not replaced whole";
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(caught, 0) << "the temporary file was never seen";
+    }
+}
 
 TEST_F(WindowTest, TheDisplayGoingAwayLeavesThePauseWaiting)
 {

@@ -28,9 +28,11 @@ enum { CURRENT_WINDOW = -1, ALL_WINDOWS = -2 };
 
 // Opens a window whose drawing area is width by height pixels, cleared to
 // BLACK, and makes it current. Without a display it is kept off screen and
-// drawing works as usual. With closeflag set, the window's close button ends
-// the process with status 0. The picture is always shown as it is drawn,
-// so dbflag has no effect. Returns the window's number.
+// drawing works as usual. With closeflag set, the window's close button asks
+// the program to end: the close hook (setclosehook) runs, and keyfd() turns
+// readable with no key waiting; the window stays until it is closed. The
+// picture is always shown as it is drawn, so dbflag has no effect. Returns
+// the window's number.
 int initwindow(int width, int height, const char *title = "graphics",
                int left = 0, int top = 0, bool dbflag = false, bool closeflag = true);
 
@@ -45,8 +47,7 @@ int isonscreen(int window = CURRENT_WINDOW);
 
 // Writes the picture of a window (CURRENT_WINDOW: the current one), exactly
 // its pixels, as a PNG file to the descriptor fd, which is left open. Safe
-// on any thread while the window is open, also in an at_quick_exit handler.
-// Returns 0, or the errno value that says why the picture could not be
+// on any thread while the window is open. Returns 0, or the errno value that says why the picture could not be
 // written (ENOMEM when memory ran short, EBADF when there is no such window).
 int writepicture(int fd, int window = CURRENT_WINDOW);
 
@@ -82,8 +83,14 @@ int getch(void);
 // after a notice, when no descriptor could be had. It is readable too, with
 // no key waiting (kbhit gives 0), once the last window on screen was lost
 // (its display went away, another program closed it), so that a wait for
-// its keys alone does not last for ever.
+// its keys alone does not last for ever, and once a close button asked the
+// program to end.
 int keyfd(void);
+
+// A function run, on the window's thread, when a close button asks the
+// program to end (once, before keyfd() turns readable): say, to wake a
+// thread that waits elsewhere. Null for none.
+void setclosehook(void (*asked)(void));
 
 // Functions run before and after each notice the library writes on standard
 // error, so that a program can keep its console tidy (say, end a line that

@@ -321,3 +321,8 @@ int keyfd()
 {
     return keyDescriptor();
 }
+
+void setclosehook(void (*asked)(void))
+{
+    setCloseHook(asked);
+}

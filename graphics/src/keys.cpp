@@ -1,9 +1,11 @@
+// Keys typed in the windows, and the close buttons' requests to end.
 #include "keys.h"
 
 #include "notice.h"
 
 #include <sys/eventfd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -16,11 +18,12 @@ namespace {
 // Without a descriptor for it (none left), getch still works; waiting on
 // keyfd does not, and one notice says so.
 struct KeyQueue {
-    std::mutex lock;  // guards keys, windows and nobodyLeft
+    std::mutex lock;  // guards keys, windows, nobodyLeft and endAsked
     std::condition_variable arrived;
     std::deque<int> keys;
     int windows = 0;          // windows being served
     bool nobodyLeft = false;  // the last one was lost: one more on count, for no key
+    bool endAsked = false;    // a close button asked the program to end: one more on count
     const int count;
 
     KeyQueue() : count(eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE))
@@ -35,6 +38,14 @@ KeyQueue &queue()
 {
     static KeyQueue keys;
     return keys;
+}
+
+// Set apart from the queue, which takes a descriptor only once a window
+// needs it.
+std::atomic<void (*)()> &closeHook()
+{
+    static std::atomic<void (*)()> hook{nullptr};
+    return hook;
 }
 
 }  // namespace
@@ -100,4 +111,24 @@ void windowEnded(bool lost)
         keys.nobodyLeft = true;
         eventfd_write(keys.count, 1);
     }
+}
+
+void askProgramToEnd()
+{
+    KeyQueue &keys = queue();
+    {
+        std::lock_guard<std::mutex> guard(keys.lock);
+        if (keys.endAsked)
+            return;
+        keys.endAsked = true;
+    }
+    if (void (*hook)() = closeHook())
+        hook();
+    if (keys.count >= 0)
+        eventfd_write(keys.count, 1);
+}
+
+void setCloseHook(void (*asked)())
+{
+    closeHook() = asked;
 }

@@ -11,8 +11,9 @@ bool keyWaiting();
 // Takes the first key, waiting for one when none waits.
 int takeKey();
 
-// A descriptor that is readable while a key waits, or while no window is
-// left on screen to type one in after one was lost; -1 when none could be had.
+// A descriptor that is readable while a key waits, while no window is left
+// on screen to type one in after one was lost, and once a close button asked
+// the program to end; -1 when none could be had.
 int keyDescriptor();
 
 // A window's thread begins to serve it, and ends: lost is true when the
@@ -20,5 +21,11 @@ int keyDescriptor();
 // not closed by the program.
 void windowServed();
 void windowEnded(bool lost);
+
+// A window's close button asks the program to end (from the window's
+// thread): the close hook runs, then the descriptor turns readable with no
+// key waiting. Only the first request counts.
+void askProgramToEnd();
+void setCloseHook(void (*asked)());
 
 #endif

@@ -30,8 +30,8 @@ bool doneWithinSpin(Done done)
 
 }  // namespace
 
-WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeEndsProcess, WindowActions actions)
-    : surface(std::move(surface)), wakeFd(wakeFd), closeEndsProcess(closeEndsProcess), actions(actions)
+WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeAsksToEnd, WindowActions actions)
+    : surface(std::move(surface)), wakeFd(wakeFd), closeAsksToEnd(closeAsksToEnd), actions(actions)
 {
 }
 

@@ -26,12 +26,12 @@ const auto handOverSpin = std::chrono::microseconds(50);
 struct WindowActions {
     void (*keyTyped)(int key);            // a key for getch
     void (*saveRequested)(Surface &);     // Ctrl+S
-    void (*closeRequested)(bool endsProcess);  // the close button
+    void (*closeRequested)(bool asksToEnd);  // the close button
 };
 
 class WindowLink {
 public:
-    WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeEndsProcess, WindowActions actions);
+    WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeAsksToEnd, WindowActions actions);
     ~WindowLink();
     WindowLink(const WindowLink &) = delete;
     WindowLink &operator=(const WindowLink &) = delete;
@@ -71,10 +71,10 @@ public:
     // What a person does in the window.
     void keyTyped(int key) { actions.keyTyped(key); }
     void saveRequested() { actions.saveRequested(*surface); }
-    void closeRequested() { actions.closeRequested(closeEndsProcess); }
+    void closeRequested() { actions.closeRequested(closeAsksToEnd); }
 
 private:
-    const bool closeEndsProcess;
+    const bool closeAsksToEnd;
     const WindowActions actions;
 
     std::mutex lock;                       // guards what follows; never held with another lock

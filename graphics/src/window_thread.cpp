@@ -31,14 +31,12 @@ void saveNewPicture(Surface &surface)
     keepPicture(surface, "");
 }
 
-// The close button ends the process at once when the window was opened so;
-// the program's at_quick_exit handlers do what is left to do.
-void endOnClose(bool endsProcess)
+// The close button asks the program to end when the window was opened so;
+// the program ends itself.
+void askToEndOnClose(bool asksToEnd)
 {
-    if (!endsProcess)
-        return;
-    std::fflush(stdout);
-    std::quick_exit(0);
+    if (asksToEnd)
+        askProgramToEnd();
 }
 
 void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
@@ -72,7 +70,7 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
 }  // namespace
 
 std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surface, int left, int top,
-                                                  bool closeEndsProcess, std::string &whyNot)
+                                                  bool closeAsksToEnd, std::string &whyNot)
 {
     std::unique_ptr<WindowThread> handle(new WindowThread(nullptr));
     std::string noDisplay;
@@ -88,8 +86,8 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
         whyNot = std::string("the window's thread could not be woken: ") + std::strerror(errno);
         return nullptr;
     }
-    handle->link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeEndsProcess,
-                                                WindowActions{typeKey, saveNewPicture, endOnClose});
+    handle->link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeAsksToEnd,
+                                                WindowActions{typeKey, saveNewPicture, askToEndOnClose});
     try {
         handle->thread = std::thread(serveWindow, handle->link, left, top);
     } catch (const std::system_error &error) {

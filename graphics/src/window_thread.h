@@ -22,11 +22,11 @@ public:
     // Without a display (none set, or no Xlib to reach it) no thread is
     // started: the window is off screen from the start, as one whose
     // display was lost. Returns null, with the reason in whyNot, when the
-    // thread cannot be started. With closeEndsProcess set, the close button flushes standard
-    // output and ends the process with status 0 through std::quick_exit.
+    // thread cannot be started. With closeAsksToEnd set, the close button
+    // asks the program to end (keys.h).
     // Ctrl+S in the window keeps its picture as a PNG file.
     static std::unique_ptr<WindowThread> start(std::shared_ptr<Surface> surface, int left, int top,
-                                               bool closeEndsProcess, std::string &whyNot);
+                                               bool closeAsksToEnd, std::string &whyNot);
 
     // Waits until the window is on the screen (mapped and exposed) or cannot
     // be, at most a bound.

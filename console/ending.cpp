@@ -1,0 +1,273 @@
+#include "ending.h"
+
+#include "terminal.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The signal that carries askToEnd to the main thread: ignored by default,
+// so one sent by another process is ignored as before.
+const int endRequestSignal = SIGURG;
+
+// What the signal handlers share with the main thread: lock-free atomics,
+// safe in a handler.
+struct RunEnd {
+    pthread_t mainThread{};
+    std::atomic<bool> prepared{false};
+    std::atomic<bool> asked{false};           // askToEnd was called
+    std::atomic<bool> writing{false};         // the main thread writes standard output
+    std::atomic<bool> madeNonBlocking{false}; // standard output was made non-blocking for the end
+    void (*whenContinued)() = nullptr;
+    static_assert(std::atomic<bool>::is_always_lock_free, "the flags are used in signal handlers");
+};
+
+RunEnd &runEnd()
+{
+    static RunEnd state;
+    return state;
+}
+
+// Every catchable signal whose default action ends the process, with or
+// without a core: SIGPIPE too, since the prompt is written while the
+// terminal is raw, and SIGABRT, which an uncaught exception raises. SIGXFSZ
+// is not among them: the program ignores it, so that a file size limit
+// fails a write instead.
+std::vector<int> endingSignalList()
+{
+    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,   SIGUSR1, SIGUSR2,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGSYS,
+                                SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back(signal);
+    return signals;
+}
+
+// A write to standard output that would wait for a reader fails instead.
+// Only a pipe or a socket is changed: a regular file never waits, and a
+// terminal's flags are shared with the shell.
+void stopWaitingForReader()
+{
+    struct stat output;
+    if (fstat(STDOUT_FILENO, &output) != 0 || !(S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode)))
+        return;
+    if (runEnd().madeNonBlocking.exchange(true))
+        return;
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK))
+        fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    else
+        runEnd().madeNonBlocking = false;  // it was so already: nothing to put back
+}
+
+void putBackStandardOutput()
+{
+    if (!runEnd().madeNonBlocking.exchange(false))
+        return;
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0)
+        fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// On the main thread: interrupts a write that waits for a reader (it fails
+// with EINTR, or the rest of it with EAGAIN), and makes the next one fail
+// rather than wait.
+void takeEndRequest(int, siginfo_t *info, void *)
+{
+    if (info->si_code != SI_TKILL || info->si_pid != getpid())
+        return;  // another process's: ignored, as by default
+    int savedErrno = errno;
+    if (runEnd().writing)
+        stopWaitingForReader();
+    errno = savedErrno;
+}
+
+// Puts back what was changed, then lets the signal end the process as it
+// would have.
+void putBackAndRaise(int signal)
+{
+    restoreTerminal();
+    putBackStandardOutput();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Ctrl+Z: the terminal is put back for the shell while the program is
+// stopped, and taken again once it continues.
+void stopAndContinue(int)
+{
+    int savedErrno = errno;
+    bool wasChanged = terminalModesChanged();
+    restoreTerminal();
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    std::raise(SIGTSTP);  // stops here until continued
+
+    struct sigaction again = {};
+    again.sa_handler = stopAndContinue;
+    sigemptyset(&again.sa_mask);
+    sigaction(SIGTSTP, &again, nullptr);
+    if (wasChanged) {
+        takeSingleKeys();
+        if (runEnd().whenContinued)
+            runEnd().whenContinued();
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
+void prepareRunEnding()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    RunEnd &state = runEnd();
+    state.mainThread = pthread_self();
+    struct sigaction request = {};
+    request.sa_sigaction = takeEndRequest;
+    request.sa_flags = SA_SIGINFO;  // no SA_RESTART: a waiting write is interrupted
+    sigemptyset(&request.sa_mask);
+    sigaction(endRequestSignal, &request, nullptr);
+    state.prepared = true;
+}
+
+const sigset_t &endingSignals()
+{
+    static const sigset_t set = [] {
+        sigset_t signals;
+        sigemptyset(&signals);
+        for (int signal : endingSignalList())
+            sigaddset(&signals, signal);
+        return signals;
+    }();
+    return set;
+}
+
+EndingSignalsHeld::EndingSignalsHeld(SignalsHeld which)
+{
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, which == SignalsHeld::all ? &endingSignals() : &brokenPipe, &previous);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld()
+{
+    sigset_t pending, brokenPipe;
+    sigpending(&pending);
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    if (sigismember(&pending, SIGPIPE) && !sigismember(&previous, SIGPIPE)) {
+        timespec now = {0, 0};
+        sigtimedwait(&brokenPipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void askToEnd()
+{
+    RunEnd &state = runEnd();
+    state.asked = true;
+    if (state.prepared)
+        pthread_kill(state.mainThread, endRequestSignal);
+}
+
+bool endAsked()
+{
+    return runEnd().asked;
+}
+
+// Either the handler sees the write begun, or the write sees the request:
+// a request that comes just before the write begins is not missed.
+StandardOutputWrite::StandardOutputWrite()
+{
+    RunEnd &state = runEnd();
+    state.writing = true;
+    if (state.asked)
+        stopWaitingForReader();
+}
+
+StandardOutputWrite::~StandardOutputWrite()
+{
+    runEnd().writing = false;
+}
+
+void putBackForEnd()
+{
+    putBackStandardOutput();
+}
+
+// The handlers of the ending signals and, when asked, of Ctrl+Z; the ones
+// found before are put back when it ends.
+class SignalHandlers {
+public:
+    explicit SignalHandlers(bool stopping) : signals(endingSignalList()), previous(signals.size() + 1)
+    {
+        for (std::size_t i = 0; i < signals.size(); ++i)
+            install(signals[i], putBackAndRaise, previous[i]);
+        if (stopping)
+            install(SIGTSTP, stopAndContinue, previous.back());
+        else
+            sigaction(SIGTSTP, nullptr, &previous.back());
+    }
+
+    ~SignalHandlers()
+    {
+        for (std::size_t i = 0; i < signals.size(); ++i)
+            sigaction(signals[i], &previous[i], nullptr);
+        sigaction(SIGTSTP, &previous.back(), nullptr);
+    }
+
+    SignalHandlers(const SignalHandlers &) = delete;
+    SignalHandlers &operator=(const SignalHandlers &) = delete;
+
+private:
+    std::vector<int> signals;
+    std::vector<struct sigaction> previous;
+
+    static void install(int signal, void (*handler)(int), struct sigaction &before)
+    {
+        sigaction(signal, nullptr, &before);
+        if (before.sa_handler == SIG_IGN)
+            return;
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+};
+
+TerminalKept::TerminalKept(void (*whenContinued)(), bool modesChangedByOthers) : changedByOthers(modesChangedByOthers)
+{
+    runEnd().whenContinued = whenContinued;
+    if (changedByOthers && saveTerminalModes())
+        countModesChanged(true);
+    handlers = std::make_unique<SignalHandlers>(whenContinued != nullptr);
+}
+
+TerminalKept::~TerminalKept()
+{
+    handlers.reset();
+    if (changedByOthers)
+        countModesChanged(false);  // the editor has put them back itself
+}
+
+void restartWhatHandlersInterrupt(std::initializer_list<int> signals)
+{
+    for (int signal : signals) {
+        struct sigaction action;
+        if (sigaction(signal, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
+            action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN && !(action.sa_flags & SA_RESTART)) {
+            action.sa_flags |= SA_RESTART;
+            sigaction(signal, &action, nullptr);
+        }
+    }
+}
