@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (getpixel(x, 30) != YELLOW || getpixel(x, 470) != BLACK)
             std::abort();
     }
-    picturekept();
+    ownpicture();
     closegraph(ALL_WINDOWS);
     return 0;
 }

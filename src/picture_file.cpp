@@ -2,6 +2,7 @@
 
 #include "escape.h"
 #include "graphics.h"
+#include "new_file.h"
 #include "ending.h"
 
 #include <cerrno>
@@ -157,13 +158,10 @@ Replaced replaceBeside(int fd, const struct stat &old, int &failure)
         return Replaced::notHere;
 
     std::string temporary;
-    Descriptor made(-1);
-    for (int number = 1; number <= 100000 && made.fd < 0; ++number) {
-        temporary = ".histogram-" + std::to_string(getpid()) + "-" + std::to_string(number) + ".png";
-        made.fd = openat(folder.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (made.fd < 0 && errno != EEXIST)
-            return Replaced::notHere;
-    }
+    Descriptor made(createNumberedFile(
+        folder.fd,
+        [](int number) { return ".histogram-" + std::to_string(getpid()) + "-" + std::to_string(number) + ".png"; },
+        0600, temporary));
     if (made.fd < 0)
         return Replaced::notHere;
     auto removeTemporary = [&] { unlinkat(folder.fd, temporary.c_str(), 0); };
@@ -305,7 +303,7 @@ std::string PictureFile::keep()
     if (done || path.empty())
         return outcome;
     done = true;
-    picturekept();
+    ownpicture();
     std::string reason;
     try {
         int failure = 0;

@@ -51,9 +51,9 @@ int isonscreen(int window = CURRENT_WINDOW);
 // written (ENOMEM when memory ran short, EBADF when there is no such window).
 int writepicture(int fd, int window = CURRENT_WINDOW);
 
-// Says that the program keeps a window's picture itself: drawn off screen,
-// it is then not saved as a file of its own when it closes.
-void picturekept(int window = CURRENT_WINDOW);
+// Says that the program owns a window's picture and keeps it itself: drawn
+// off screen, it is then not saved as a file of its own when it closes.
+void ownpicture(int window = CURRENT_WINDOW);
 
 void setcolor(int color);
 void setlinestyle(int linestyle, unsigned upattern, int thickness);

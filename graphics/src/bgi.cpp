@@ -7,16 +7,15 @@
 //   2. a window's surface lock (surface.h), taken by the drawing calls under
 //      the registry's, and alone by the window's thread and picture writes;
 //   3. the font cache's (text.cpp), taken by drawText under both; a face is
-//      loaded, and its notice written, under this lock alone.
+//      loaded (fontconfig looked up) under this lock alone, and its notice
+//      written after it is released.
 // Each of these locks is always taken alone:
 //   - a window's link (window_link.cpp): a drawing call waits on it only
 //     after releasing the registry's;
-//   - the key queue's (keys.cpp);
+//   - the key queue's (keys.cpp): the close hook runs after it is released;
 //   - the notices' lock (notice.cpp), and under it whatever the notice hooks
 //     take (the program's prompt line): no notice is written while any lock
 //     above is held.
-// A program may call writepicture under a lock of its own; it takes the
-// registry's and then the surface's, one after the other.
 #include "graphics.h"
 
 #include "escape.h"
@@ -61,8 +60,8 @@ struct BgiWindow {
         std::string whyNot = screen ? screen->closeWindow() : offScreenReason;
         if (whyNot.empty())
             return;
-        if (!surface->pictureKept)
-            keepPicture(*surface, whyNot);
+        if (!surface->ownedByProgram)
+            savePictureAsNewFile(*surface, whyNot);
         else if (!screen)  // a window kept off screen for want of a thread, not of a display
             notice("%s; window \"%s\" was drawn off screen", whyNot.c_str(), escaped(surface->title.c_str()).c_str());
     }
@@ -213,10 +212,10 @@ int writepicture(int fd, int window)
     return surface ? writePicture(*surface, fd) : EBADF;
 }
 
-void picturekept(int window)
+void ownpicture(int window)
 {
     if (std::shared_ptr<Surface> surface = surfaceOf(window))
-        surface->pictureKept = true;
+        surface->ownedByProgram = true;
 }
 
 void setcolor(int color)

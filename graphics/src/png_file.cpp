@@ -1,5 +1,7 @@
 #include "png_file.h"
 
+#include "new_file.h"
+
 #include "escape.h"
 #include "notice.h"
 #include "palette.h"
@@ -163,46 +165,32 @@ std::string pathOf(const std::string &name)
 }
 
 // Writes the picture to fd; 0, or the errno value of the failure.
-int writePictureTo(int fd, const Framebuffer &frame, png_bytep row)
+int writePngTo(int fd, const Framebuffer &frame, png_bytep row)
 {
     PngOutput output(fd);
     errno = 0;
     return writePng(frame, row, output) ? 0 : output.cause;
 }
 
-// Creates a file that did not exist, trying name(1), name(2), ... while the
-// name is taken; -1 with the reason, and the name tried, when none can be.
-template <class Name>
-int createNewFile(Name name, std::string &created, std::string &reason)
-{
-    for (int number = 1;; ++number) {
-        created = name(number);
-        int fd = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST || number >= 100000) {
-            reason = std::strerror(errno);
-            return -1;
-        }
-    }
-}
-
 // Names the file after the title, creates it without overwriting anything
 // and writes it. Returns true with the file's path, or false with the path
 // it tried and the reason; a failed write leaves no file.
-bool saveNewPicture(const Framebuffer &frame, const std::string &title, std::string &path, std::string &reason)
+bool writeNewNumberedFile(const Framebuffer &frame, const std::string &title, std::string &path, std::string &reason)
 {
     // Memory first, so that a save short of it leaves no file behind.
     std::vector<png_byte> row(std::size_t(frame.width + 1) / 2);
     const std::string stem = fileStem(title);
     std::string name;
-    int fd = createNewFile(
-        [&](int number) { return number == 1 ? stem + ".png" : stem + "-" + std::to_string(number) + ".png"; }, name,
-        reason);
+    int fd = createNumberedFile(
+        AT_FDCWD,
+        [&](int number) { return number == 1 ? stem + ".png" : stem + "-" + std::to_string(number) + ".png"; }, 0644,
+        name);
     path = pathOf(name);
-    if (fd < 0)
+    if (fd < 0) {
+        reason = std::strerror(errno);
         return false;
-    int failure = writePictureTo(fd, frame, row.data());
+    }
+    int failure = writePngTo(fd, frame, row.data());
     if (close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure == 0)
@@ -246,7 +234,7 @@ auto withPicture(Surface &surface, Write write)
 
 }  // namespace
 
-void keepPicture(Surface &surface, const std::string &offScreenReason)
+void savePictureAsNewFile(Surface &surface, const std::string &offScreenReason)
 {
     const std::string shownTitle = escaped(surface.title.c_str());
     const char *title = shownTitle.c_str();
@@ -257,7 +245,7 @@ void keepPicture(Surface &surface, const std::string &offScreenReason)
         std::string path, reason;
         bool saved = withoutSizeSignal([&] {
             return withPicture(surface, [&](const Framebuffer &picture) {
-                return saveNewPicture(picture, surface.title, path, reason);
+                return writeNewNumberedFile(picture, surface.title, path, reason);
             });
         });
         std::string shownPath = escaped(path.c_str());
@@ -279,7 +267,7 @@ int writePicture(Surface &surface, int fd)
         std::vector<png_byte> row(std::size_t(surface.frame.width + 1) / 2);
         return withoutSizeSignal([&] {
             return withPicture(surface,
-                               [&](const Framebuffer &picture) { return writePictureTo(fd, picture, row.data()); });
+                               [&](const Framebuffer &picture) { return writePngTo(fd, picture, row.data()); });
         });
     } catch (const std::bad_alloc &) {
         return ENOMEM;

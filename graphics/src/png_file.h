@@ -10,7 +10,7 @@
 // overwritten and a failed write leaves no file. One notice says where the
 // picture went or why it could not be saved; offScreenReason, when not
 // empty, says why the window was drawn off screen.
-void keepPicture(Surface &surface, const std::string &offScreenReason);
+void savePictureAsNewFile(Surface &surface, const std::string &offScreenReason);
 
 // Writes the window's picture as a PNG file to fd, which is left open.
 // Returns 0, or the errno value of the failure.

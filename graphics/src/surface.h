@@ -15,7 +15,7 @@ struct Surface {
     Framebuffer frame;
     Rect changed;       // drawn but not yet shown on screen
     const std::string title;  // names the window and the pictures saved of it
-    std::atomic<bool> pictureKept{false};  // by the program: none is saved when it closes
+    std::atomic<bool> ownedByProgram{false};  // by the program: none is saved when it closes
 };
 
 #endif

@@ -7,7 +7,8 @@
 
 // Loads the typeface that stands for a BGI font number, once; without a
 // usable one, one notice goes to standard error. Loading may scan the
-// system's fonts, so it is done with no lock held.
+// system's fonts under the font cache's lock, so it is called with no other
+// lock of the library held; the notice is written after that lock is released.
 void loadFont(int font);
 
 // Draws UTF-8 text with its top-left corner at (x, y), in the typeface that

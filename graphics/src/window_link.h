@@ -22,10 +22,16 @@ const auto displayBound = std::chrono::seconds(2);
 // when both threads run, far sooner than a sleeping thread is woken.
 const auto handOverSpin = std::chrono::microseconds(50);
 
+// A key pressed in the window (a modifier alone is none).
+struct PressedKey {
+    int character;         // the byte it types, or -1 when it types none (an arrow, a function key)
+    unsigned long symbol;  // its code on the display: a Latin-1 key's is its character
+    bool control;          // Ctrl was held
+};
+
 // What the window does with what a person does in it.
 struct WindowActions {
-    void (*keyTyped)(int key);            // a key for getch
-    void (*saveRequested)(Surface &);     // Ctrl+S
+    void (*keyPressed)(Surface &, const PressedKey &);
     void (*closeRequested)(bool asksToEnd);  // the close button
 };
 
@@ -69,8 +75,7 @@ public:
     void takeWakeUps();
 
     // What a person does in the window.
-    void keyTyped(int key) { actions.keyTyped(key); }
-    void saveRequested() { actions.saveRequested(*surface); }
+    void keyPressed(const PressedKey &key) { actions.keyPressed(*surface, key); }
     void closeRequested() { actions.closeRequested(closeAsksToEnd); }
 
 private:

@@ -21,14 +21,19 @@
 
 namespace {
 
-void typeKey(int key)
+// Ctrl+S keeps the picture as a file of its own; any other key is typed
+// for getch: its character, or for a key without one 0 and then the low
+// byte of its code.
+void keyPressed(Surface &surface, const PressedKey &key)
 {
-    pushKey(key);
-}
-
-void saveNewPicture(Surface &surface)
-{
-    keepPicture(surface, "");
+    if (key.control && (key.symbol == 's' || key.symbol == 'S')) {
+        savePictureAsNewFile(surface, "");
+    } else if (key.character >= 0) {
+        pushKey(key.character);
+    } else {
+        pushKey(0);
+        pushKey(int(key.symbol & 0xFF));
+    }
 }
 
 // The close button asks the program to end when the window was opened so;
@@ -87,7 +92,7 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
         return nullptr;
     }
     handle->link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeAsksToEnd,
-                                                WindowActions{typeKey, saveNewPicture, askToEndOnClose});
+                                                WindowActions{keyPressed, askToEndOnClose});
     try {
         handle->thread = std::thread(serveWindow, handle->link, left, top);
     } catch (const std::system_error &error) {

@@ -4,6 +4,7 @@
 #include "escape.h"
 #include "utf8.h"
 #include "notice.h"
+#include "connection_talk.h"
 #include "palette.h"
 #include "screen_update.h"
 #include "window_link.h"
@@ -12,9 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,59 +34,6 @@ const XlibCalls &xlib()
 {
     return *loadedXlib;
 }
-
-// What Xlib writes straight to standard error while it connects (a server
-// that refuses says why, "Invalid MIT-MAGIC-COOKIE-1 key"), taken so that it
-// is given in the window's own notice. Notices go on to the real standard
-// error meanwhile, also when a connection that never completes keeps
-// descriptor 2 taken for good.
-class ConnectionTalkTaken {
-public:
-    ConnectionTalkTaken()
-    {
-        std::fflush(stderr);
-        taken = memfd_create("connection-talk", MFD_CLOEXEC);
-        saved = taken >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
-        if (saved >= 0) {
-            setNoticeDescriptor(saved);
-            dup2(taken, STDERR_FILENO);
-        } else if (taken >= 0) {
-            close(taken);  // short of descriptors: the connection needs this one more
-            taken = -1;
-        }
-    }
-
-    // What was written, one line, its line ends made blanks.
-    std::string release()
-    {
-        std::string talk;
-        if (saved >= 0) {
-            std::fflush(stderr);
-            dup2(saved, STDERR_FILENO);
-            setNoticeDescriptor(STDERR_FILENO);
-            close(saved);
-            saved = -1;
-            char text[512];
-            ssize_t length = pread(taken, text, sizeof text - 1, 0);
-            for (ssize_t i = 0; i < length; ++i)
-                talk += text[i] == '\n' ? ' ' : text[i];
-            while (!talk.empty() && talk.back() == ' ')
-                talk.pop_back();
-        }
-        if (taken >= 0)
-            close(taken);
-        taken = -1;
-        return talk;
-    }
-
-    ~ConnectionTalkTaken() { release(); }
-    ConnectionTalkTaken(const ConnectionTalkTaken &) = delete;
-    ConnectionTalkTaken &operator=(const ConnectionTalkTaken &) = delete;
-
-private:
-    int taken = -1;
-    int saved = -1;
-};
 
 // One X11 window and its display connection, owned and used only by the
 // window's thread.
@@ -349,9 +295,8 @@ void X11Window::windowDestroyed()
          "the window was closed by another program");
 }
 
-// Ctrl+S asks for the picture to be kept; any other key but a modifier
-// pressed alone is typed: its character, or for a key without one (an
-// arrow, a function key) 0 and then the low byte of its keysym.
+// Any key but a modifier pressed alone is passed on, with its character
+// when it has one; what it means is not the connection's to say.
 void X11Window::keyPressed(XKeyEvent key)
 {
     char text[8];
@@ -359,16 +304,8 @@ void X11Window::keyPressed(XKeyEvent key)
     int length = xlib().XLookupString(&key, text, int(sizeof text), &symbol, nullptr);
     if (IsModifierKey(symbol) || symbol == NoSymbol)
         return;
-    if ((key.state & ControlMask) && (symbol == XK_s || symbol == XK_S)) {
-        link.saveRequested();
-        return;
-    }
-    if (length == 1) {
-        link.keyTyped(static_cast<unsigned char>(text[0]));
-    } else {
-        link.keyTyped(0);
-        link.keyTyped(int(symbol & 0xFF));
-    }
+    link.keyPressed(PressedKey{length == 1 ? int(static_cast<unsigned char>(text[0])) : -1,
+                               static_cast<unsigned long>(symbol), (key.state & ControlMask) != 0});
 }
 
 // Takes what was drawn since the last call, sends what differs from the

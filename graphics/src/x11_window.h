@@ -1,5 +1,6 @@
 // A window shown on an X11 display: every Xlib call of the library is made
-// behind this header, on the window's own thread.
+// behind this header; initialiseX11 on the thread that opens the first
+// window, the rest on each window's own thread.
 #ifndef GRAPHICS_X11_WINDOW_H
 #define GRAPHICS_X11_WINDOW_H
 
