@@ -1,5 +1,11 @@
 #include "utf8.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+
 int utf8SequenceLength(unsigned char lead)
 {
     return lead < 0x80 ? 1 : lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
@@ -105,4 +111,22 @@ void appendUtf8(std::string &text, unsigned long code)
         text += char(0x80 | (code >> 6 & 0x3F));
         text += char(0x80 | (code & 0x3F));
     }
+}
+
+LocaleKind environmentLocale()
+{
+    const char *name = nullptr;
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (name && *name)
+            break;
+    }
+    if (!name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)
+        return LocaleKind::plain;
+    locale_t environment = newlocale(LC_CTYPE_MASK, "", locale_t(nullptr));
+    if (!environment)
+        return LocaleKind::other;
+    bool utf8 = std::strcmp(nl_langinfo_l(CODESET, environment), "UTF-8") == 0;
+    freelocale(environment);
+    return utf8 ? LocaleKind::utf8 : LocaleKind::other;
 }

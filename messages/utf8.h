@@ -35,4 +35,10 @@ void appendUtf8(std::string &text, unsigned long code);
 // malformed byte, as "?".
 std::string latin1Of(const char *text);
 
+// The environment's character type locale: UTF-8; the C or POSIX one (as
+// on servers, in containers and over ssh without LANG); or another (an
+// unknown one too).
+enum class LocaleKind { utf8, plain, other };
+LocaleKind environmentLocale();
+
 #endif

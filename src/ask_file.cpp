@@ -31,19 +31,6 @@ const int nameCharacters = 29;
 const int nameCapacity = nameCharacters * 4 + 1;
 const char namePrompt[] = "Input the file name: ";
 
-// Whether the environment's character type locale is UTF-8. Then a name's
-// characters are UTF-8 characters; otherwise each byte is one, as in the C
-// locale (which an unknown locale also falls back to).
-bool utf8Environment()
-{
-    locale_t environment = newlocale(LC_CTYPE_MASK, "", locale_t(nullptr));
-    if (!environment)
-        return false;
-    bool utf8 = std::strcmp(nl_langinfo_l(CODESET, environment), "UTF-8") == 0;
-    freelocale(environment);
-    return utf8;
-}
-
 // The bytes of a name's first count characters.
 int firstCharacters(const char *name, int count, bool utf8)
 {
@@ -98,9 +85,10 @@ NameRead readName(char *name, bool utf8)
 // Reads the name with a line editor (arrow keys, the usual editing keys,
 // Tab completing file names) when a person types it at a terminal; the line
 // as typed otherwise.
-NameRead promptForName(char *name, bool utf8)
+NameRead promptForName(char *name, LocaleKind locale)
 {
-    const char *editorLocale = lineEditorLocale(utf8);
+    const bool utf8 = locale == LocaleKind::utf8;
+    const char *editorLocale = lineEditorLocale(locale);
     if (!editorLocale) {
         std::fputs(namePrompt, stdout);
         flushStandardOutput();
@@ -174,8 +162,11 @@ FileRead readFile(Tally &frequency, const char *givenName, const ReadRules &rule
     char typed[nameCapacity];
     const char *name = givenName;
     if (!name) {
-        bool utf8 = utf8Environment();
-        NameRead nameRead = promptForName(typed, utf8);
+        // A name's characters are UTF-8 characters in a UTF-8 locale;
+        // otherwise each byte is one, as in the C locale.
+        LocaleKind locale = environmentLocale();
+        bool utf8 = locale == LocaleKind::utf8;
+        NameRead nameRead = promptForName(typed, locale);
         name = typed;
         if (nameRead == NameRead::tooLong) {
             typed[wholeCharacters(typed, firstCharacters(typed, nameCharacters, utf8))] = '\0';

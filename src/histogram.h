@@ -15,8 +15,9 @@ bool barsFit(int bars, int labelCharacters);
 // The chart's room for bars: 25 side by side at the most.
 const BarRoom chartRoom{25, barsFit};
 
-// Prints the table of the values counted in frequency (count of them in
-// all), draws the chart (titled title) and prints the mode. Zeros left out
+// The run's stages once the data is counted: prints the table of the values
+// counted in frequency (count of them in all), draws the chart (titled
+// title) and prints the mode. Zeros left out
 // and a mode tied with other bins get a notice that names the data as
 // about does (file "x.txt").
 void mode(const Tally &frequency, int count, const char *about, const char *title = chartTitle);

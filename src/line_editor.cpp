@@ -4,6 +4,7 @@
 #include "notice.h"
 #include "shared_library.h"
 #include "ending.h"
+#include "input.h"
 #include "utf8.h"
 
 #include <editline/readline.h>
@@ -121,21 +122,8 @@ int nextTypedByte()
         std::memmove(ahead.bytes, ahead.bytes + 1, std::size_t(--ahead.count));
         return byte;
     }
-    for (;;) {
-        unsigned char byte;
-        ssize_t got = read(STDIN_FILENO, &byte, 1);
-        if (got == 1)
-            return byte;
-        if (got < 0 && errno == EINTR) {
-            // A signal's handler has run by now (one that ends the run has
-            // ended it), or, where a runtime holds handlers back (the thread
-            // sanitizer), runs as the signal mask is looked at.
-            sigset_t mask;
-            pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-            continue;
-        }
-        return EOF;
-    }
+    unsigned char byte;
+    return readInputByte(byte) == InputRead::byte ? byte : EOF;
 }
 
 // The editor's way to read a key: the next character typed, decoded from
@@ -253,26 +241,11 @@ char **completeName(const char *, int, int)
     return matches;
 }
 
-// Whether the environment's character type locale is the C or POSIX one,
-// as on servers, in containers and over ssh without LANG.
-bool cLocaleEnvironment()
-{
-    const char *name = nullptr;
-    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        name = std::getenv(variable);
-        if (name && *name)
-            break;
-    }
-    return !name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
-}
-
 }  // namespace
 
-const char *lineEditorLocale(bool utf8)
+const char *lineEditorLocale(LocaleKind locale)
 {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return nullptr;
-    if (!utf8 && !cLocaleEnvironment())
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || locale == LocaleKind::other)
         return nullptr;
     const EditorCalls *edit = editor();
     if (!edit)
@@ -280,7 +253,7 @@ const char *lineEditorLocale(bool utf8)
     const char *type = std::getenv("TERM");
     if (type && *type && edit->tgetent(nullptr, type) != 1)
         return nullptr;
-    if (utf8)
+    if (locale == LocaleKind::utf8)
         return "";
     locale_t cUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
     if (!cUtf8)

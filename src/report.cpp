@@ -45,17 +45,19 @@ void tellTies(const Tally &frequency, int modeCount, const char *about)
                modeCount, modeCount == 1 ? "" : "s");
 }
 
-}  // namespace
+// The first bin with the largest count, and that count; -1 and 0 when
+// nothing was counted.
+struct ModeFound {
+    int bin = -1;
+    int count = 0;
+};
 
-void mode(const Tally &frequency, int count, const char *about, const char *title)
+// Prints the table: a row per bin with its count and its bar of stars.
+ModeFound printTable(const Tally &frequency)
 {
     const ValueRange &range = frequency.range();
     const std::vector<int> &counts = frequency.counts();
     const int bins = int(counts.size());
-    // A file full of zeros would otherwise look nearly empty without a word.
-    if (frequency.zeros() > 0)
-        notice("%s: %d of its %d value%s %s 0, which the table and the chart leave out", about, frequency.zeros(),
-               count, count == 1 ? "" : "s", frequency.zeros() == 1 ? "is" : "are");
 
     // The labels stand right-aligned in a column at least as wide as "Data".
     int labelWidth = 4;
@@ -75,14 +77,13 @@ void mode(const Tally &frequency, int count, const char *about, const char *titl
                 "\n",
                 indent.c_str(), indent.c_str());
 
-    int modeBin = -1;
-    int modeCount = 0;
+    ModeFound mode;
     for (int bin = 0; bin < bins; ++bin) {
         const int frequencyOfBin = counts[std::size_t(bin)];
         std::printf("%*s%10d         ", labelWidth, range.binLabel(bin).c_str(), frequencyOfBin);
-        if (frequencyOfBin > modeCount) {
-            modeBin = bin;
-            modeCount = frequencyOfBin;
+        if (frequencyOfBin > mode.count) {
+            mode.bin = bin;
+            mode.count = frequencyOfBin;
         }
         // A count above 0 keeps at least one star when they are scaled.
         int stars = frequencyOfBin <= 0 ? 0
@@ -92,15 +93,28 @@ void mode(const Tally &frequency, int count, const char *about, const char *titl
             std::putchar('*');
         std::putchar('\n');
     }
+    return mode;
+}
+
+}  // namespace
+
+void mode(const Tally &frequency, int count, const char *about, const char *title)
+{
+    const ValueRange &range = frequency.range();
+    // A file full of zeros would otherwise look nearly empty without a word.
+    if (frequency.zeros() > 0)
+        notice("%s: %d of its %d value%s %s 0, which the table and the chart leave out", about, frequency.zeros(),
+               count, count == 1 ? "" : "s", frequency.zeros() == 1 ? "is" : "are");
+    ModeFound found = printTable(frequency);
     // The whole table is on the console before the window opens.
     flushStandardOutput();
 
-    histogram(bins, counts.data(), title, range);
+    histogram(int(frequency.counts().size()), frequency.counts().data(), title, range);
 
     // Nothing counted: the mode is 0, occurring 0 times.
     std::printf("The mode is the most frequent value.\n"
                 "For this run the mode is %s which occurred %d times.\n",
-                modeBin < 0 ? "0" : range.binLabel(modeBin).c_str(), modeCount);
+                found.bin < 0 ? "0" : range.binLabel(found.bin).c_str(), found.count);
     flushStandardOutput();
-    tellTies(frequency, modeCount, about);
+    tellTies(frequency, found.count, about);
 }

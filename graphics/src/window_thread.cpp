@@ -77,15 +77,9 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
 std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surface, int left, int top,
                                                   bool closeAsksToEnd, std::string &whyNot)
 {
-    std::unique_ptr<WindowThread> handle(new WindowThread(nullptr));
-    std::string noDisplay;
-    if (!initialiseX11(noDisplay)) {
-        // Nothing to show the window on: it is off screen from the start,
-        // as a window whose display was lost.
-        handle->closed = true;
-        handle->whyNotShown = noDisplay;
-        return handle;
-    }
+    std::unique_ptr<WindowThread> handle(new WindowThread);
+    if (!initialiseX11(handle->whyNotShown))
+        return handle;  // off screen from the start, as a window whose display was lost
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
         whyNot = std::string("the window's thread could not be woken: ") + std::strerror(errno);
@@ -98,34 +92,34 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
     } catch (const std::system_error &error) {
         // No thread (a limit on threads or memory): the window stays off screen.
         whyNot = std::string("the window's thread could not be started: ") + std::strerror(error.code().value());
-        handle->closed = true;
         return nullptr;
     }
+    handle->state = State::serving;
     return handle;
 }
 
 void WindowThread::waitUntilShown()
 {
-    if (link)
+    if (state == State::serving)
         link->waitUntilSettled();
 }
 
 bool WindowThread::onScreen()
 {
-    return link && !closed && link->onScreen();
+    return state == State::serving && link->onScreen();
 }
 
 void WindowThread::show()
 {
-    if (link)
+    if (state == State::serving)
         link->handOver();
 }
 
 std::string WindowThread::closeWindow()
 {
-    if (closed)
+    if (state != State::serving)
         return whyNotShown;
-    closed = true;
+    state = State::closed;
     if (link->stop(whyNotShown))
         thread.join();
     else

@@ -7,6 +7,7 @@
 
 #include "surface.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,11 +52,17 @@ public:
     WindowThread &operator=(const WindowThread &) = delete;
 
 private:
-    explicit WindowThread(std::shared_ptr<WindowLink> link) : link(std::move(link)) {}
+    enum class State {
+        offScreen,  // nothing to show it on: no link, no thread
+        serving,    // its thread shows it over the link
+        closed,     // closeWindow has ended (or left) the thread
+    };
 
-    std::shared_ptr<WindowLink> link;
+    WindowThread() = default;
+
+    std::atomic<State> state{State::offScreen};  // a drawing call may look while another thread closes
+    std::shared_ptr<WindowLink> link;  // while serving, and after
     std::thread thread;
-    bool closed = false;
     std::string whyNotShown;
 };
 
