@@ -28,15 +28,17 @@ export ASAN_OPTIONS="exitcode=86:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="exitcode=86:print_stacktrace=1"
 export TSAN_OPTIONS="exitcode=86:halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
 
-# Runs one pass's tests in a build folder and notes how many ran.
+# Runs one pass's tests in a build folder and notes how many ran, as
+# ctest's own result file counts them.
 run_tests() {
     local dir="$1"
     shift
-    local log="$root/$dir/ctest-output.log"
-    (cd "$root/$dir" && ctest --output-on-failure "$@") | tee "$log"
+    local results="$root/$dir/ctest-results.xml"
+    rm -f "$results"
+    (cd "$root/$dir" && ctest --output-on-failure --output-junit "$results" "$@")
     local ran
-    ran="$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9][0-9]*\)$/\1/p' "$log")"
-    if [ -z "$ran" ]; then
+    ran="$(grep -m 1 -o 'tests="[0-9]*"' "$results" | tr -dc 0-9)"
+    if [ -z "$ran" ] || [ "$ran" -eq 0 ]; then
         echo "no tests ran" >&2
         return 1
     fi
@@ -60,10 +62,11 @@ pass_name="ThreadSanitizer"
 tests_of_pass="with the thread sanitizer"
 echo "== ThreadSanitizer"
 configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DHISTOGRAM_SANITIZE=thread
-# (A run stopped in the background and then killed is left out: the
-# sanitizer runs a signal's handler only at a point of its own choosing,
-# which a job stop can come before.)
-run_tests build-tsan --timeout 300 -R 'Window|Terminal|Graphics|Chart' -E 'ASignalEndsARunStoppedInTheBackground'
+# The suites whose threads share data carry the label "threads". (A run
+# stopped in the background and then killed is left out: the sanitizer runs
+# a signal's handler only at a point of its own choosing, which a job stop
+# can come before.)
+run_tests build-tsan --timeout 300 -L threads -E 'ASignalEndsARunStoppedInTheBackground'
 
 joined="$(printf '%s, ' "${summary[@]}")"
 echo "all tests passed: ${joined%, }"

@@ -6,6 +6,7 @@
 #include "process_state.h"
 #include "program_text.h"
 #include "scratch_folder.h"
+#include "terminal_program.h"
 #include "xvfb.h"
 
 // Before Xlib, whose macros (None, Bool) would clash with it.
@@ -34,60 +35,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A person's terminal: a UTF-8 locale, in which the program's line editor
-// serves, plus what is given; without a display unless one is given.
-Environment personal(const std::string &display = "", std::vector<std::string> set = {})
-{
-    Environment environment{std::move(set), {"LC_ALL", "LC_CTYPE"}};
-    environment.set.push_back("LANG=C.UTF-8");
-    if (display.empty())
-        environment.unset.push_back("DISPLAY");
-    else
-        environment.set.push_back("DISPLAY=" + display);
-    return environment;
-}
-
-// The program with a pseudo-terminal as its controlling terminal.
-class TerminalProgram : public ChildProcess {
-public:
-    // ignoring names a signal the program starts with ignored, as nohup does.
-    TerminalProgram(const std::string &directory, const std::string &display, int ignoring = 0,
-                    const std::vector<std::string> &arguments = {}, const std::vector<std::string> &set = {},
-                    bool controlling = true)
-        : ChildProcess(withProgram(arguments), directory, personal(display, set),
-                       Launch{true, ignoring, 0, false, !controlling})
-    {
-    }
-
-private:
-    static std::vector<std::string> withProgram(const std::vector<std::string> &arguments)
-    {
-        std::vector<std::string> argv = {HISTOGRAM_PROGRAM};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return argv;
-    }
-};
-
-// Waits until the prompt shows and its line editor takes keys one by one:
-// what is typed before that may be dropped as the editor sets up.
-bool promptReady(ChildProcess &program)
-{
-    if (!program.waitForOutput(namePrompt, 10000))
-        return false;
-    for (int waited = 0; waited < 10000; waited += 5) {
-        if (!(program.terminalModes().c_lflag & ICANON))
-            return true;
-        usleep(5000);
-    }
-    return false;
-}
-
-bool sameModes(const termios &a, const termios &b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
 
 class TerminalTest : public DisplayTest {
 protected:
@@ -713,105 +660,6 @@ TEST_F(TerminalTest, ANoticeDuringThePauseGetsALineOfItsOwn)
     EXPECT_EQ(program.wait(5000), 0);
     EXPECT_TRUE(program.out().size() >= 2 && program.out().compare(program.out().size() - 2, 2, "\r\n") == 0)
         << program.out();
-}
-
-// Which of the libraries loaded on demand a running program has mapped,
-// and how many window threads it runs.
-struct Loaded {
-    bool xlib = false, editor = false, fontconfig = false;
-    int windowThreads = 0;
-};
-
-Loaded loadedBy(pid_t pid)
-{
-    Loaded loaded;
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    for (std::string line; std::getline(maps, line);) {
-        loaded.xlib = loaded.xlib || line.find("/libX11.so") != std::string::npos;
-        loaded.editor = loaded.editor || line.find("/libedit.so") != std::string::npos;
-        loaded.fontconfig = loaded.fontconfig || line.find("/libfontconfig.so") != std::string::npos;
-    }
-    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        loaded.windowThreads += name == "bgi window";
-    }
-    return loaded;
-}
-
-TEST_F(TerminalTest, ARunLoadsOnlyTheLibrariesItUses)
-{
-    struct Case {
-        const char *what;
-        bool onDisplay;
-        bool givenFile;      // otherwise the name is typed
-        const char *locale;  // for LC_ALL; none set when null
-        Loaded expected;
-    };
-    const Case cases[] = {
-        {"the name typed, no display", false, false, nullptr, {false, true, false, 0}},
-        {"the name typed where the editor does not serve", false, false, "LC_ALL=no_SUCH.locale",
-         {false, false, false, 0}},
-        {"the file given, no display", false, true, nullptr, {false, false, false, 0}},
-        {"the file given, on a display", true, true, nullptr, {true, false, false, 1}},
-    };
-    for (const Case &run : cases) {
-        SCOPED_TRACE(run.what);
-        std::vector<std::string> arguments;
-        if (run.givenFile)
-            arguments.push_back("example.txt");
-        std::vector<std::string> set;
-        if (run.locale)
-            set.push_back(run.locale);
-        TerminalProgram program(directory, run.onDisplay ? displayName() : "", 0, arguments, set);
-        if (!run.givenFile) {
-            ASSERT_TRUE(program.waitForOutput(namePrompt, 10000)) << program.out();
-            if (run.expected.editor) {
-                ASSERT_TRUE(promptReady(program)) << program.out();
-            }
-            program.write("example.txt\n");
-        }
-        ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
-        Loaded loaded = loadedBy(program.pid());
-        EXPECT_EQ(loaded.xlib, run.expected.xlib);
-        EXPECT_EQ(loaded.editor, run.expected.editor);
-        EXPECT_EQ(loaded.fontconfig, run.expected.fontconfig);
-        EXPECT_EQ(loaded.windowThreads, run.expected.windowThreads);
-        program.write("k");
-        EXPECT_EQ(program.wait(5000), 0);
-        std::remove((directory + "/Histogram.png").c_str());
-    }
-}
-
-TEST_F(TerminalTest, ALibraryThatCannotBeLoadedIsSaidOnceAndTheRunGoesOn)
-{
-    // Xlib and the editor stand in a folder searched first, as files that
-    // are no libraries: the window is kept off screen, the name is typed
-    // at the terminal's own line editing, each said in one notice.
-    ScratchFolder broken;
-    for (const char *name : {"libX11.so.6", "libedit.so.2"})
-        std::ofstream(broken / name) << std::string(4096, '#');
-    TerminalProgram program(directory, displayName(), 0, {}, {"LD_LIBRARY_PATH=" + broken.path()});
-    ASSERT_TRUE(program.waitForOutput(namePrompt, 10000)) << program.out();
-    EXPECT_TRUE(program.terminalModes().c_lflag & ICANON) << "the editor serves";
-    program.write("example.txt\n");
-    ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
-    program.write("k");
-    EXPECT_EQ(program.wait(5000), 0);
-    // The loader's own words for the file stand between the parentheses.
-    auto literal = [](std::string text) {
-        text = std::regex_replace(text, std::regex("\r?\n"), "\r\n");
-        return std::regex_replace(text, std::regex(R"([.*+?^$()\[\]{}|\\])"), R"(\$&)");
-    };
-    const std::string loaderWords = ": [^()]+\\)";
-    const std::string expected =
-        literal("histogram: the line editor cannot be loaded (" + broken.path() + "/libedit.so.2") + loaderWords +
-        literal("; the name is typed without it\n" + namePrompt + "example.txt\n" + exampleReport + pausePrompt +
-                "\nhistogram: the X library cannot be loaded (" + broken.path() + "/libX11.so.6") +
-        loaderWords +
-        literal("; window \"Histogram\" was drawn off screen and saved as " + directory + "/Histogram.png\n");
-    EXPECT_TRUE(std::regex_match(program.out(), std::regex(expected))) << program.out();
-    EXPECT_TRUE(std::remove((directory + "/Histogram.png").c_str()) == 0);
 }
 
 }  // namespace

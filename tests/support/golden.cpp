@@ -84,7 +84,10 @@ bool readGolden(const std::string &name, PalettePicture &picture)
     const std::string stem = std::string(HISTOGRAM_TEST_OUTPUT_DIR) + "/" + name;
     bool kept = writePicture(stem + "-actual.png", actual) && writePicture(stem + "-difference.png", difference);
     return ::testing::AssertionFailure() << name << ": " << differences << " pixels differ; first " << first << "; "
-                                         << (kept ? "see " + stem + "-actual.png and " + stem + "-difference.png"
+                                         << (kept ? "see " + stem + "-actual.png and " + stem +
+                                                        "-difference.png; if the new picture is right, remake the "
+                                                        "golden picture with: cp " + stem + "-actual.png " +
+                                                        goldenPath(name)
                                                   : "the pictures could not be written to " + stem);
 }
 
