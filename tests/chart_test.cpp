@@ -19,189 +19,6 @@
 
 namespace {
 
-// The chart's geometry as its picture shows it.
-const struct {
-    int frameTop = 30, frameBottom = 450;
-    int firstBarLeft = 110, barPitch = 45, barWidth = 30, pixelsPerCount = 12, baseLine = 419, depth = 10;
-    int countLabelDx = 10, countLabelDy = -31;  // from the bar's left and top edges
-    int numberDx = 4, numberTop = 424;          // from the bar's left edge; fixed y
-} chart;
-
-const int baseLine = chart.baseLine;
-
-int barLeft(int bar) { return chart.firstBarLeft + chart.barPitch * bar; }
-int barRight(int bar) { return barLeft(bar) + chart.barWidth; }
-int barTop(int count) { return chart.baseLine - chart.pixelsPerCount * count; }
-
-// The run of pixels of a colour that crosses the given point along a row.
-int runWidthAt(int x, int y)
-{
-    int color = getpixel(x, y), left = x, right = x;
-    while (getpixel(left - 1, y) == color)
-        --left;
-    while (getpixel(right + 1, y) == color)
-        ++right;
-    return right - left + 1;
-}
-
-class ChartTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { unsetenv("DISPLAY"); }
-    void TearDown() override { closegraph(ALL_WINDOWS); }
-};
-
-TEST_F(ChartTest, FrameAxesTitleAndCaptionsStandWhereTheyBelong)
-{
-    const int *counts = exampleCounts;
-    histogram(9, counts);
-
-    // The yellow frame, one pixel wide, and nothing yellow just inside it.
-    for (int x : {0, 320, 639})
-        EXPECT_EQ(getpixel(x, chart.frameTop), YELLOW) << x;
-    for (int y : {chart.frameTop, 240, chart.frameBottom}) {
-        EXPECT_EQ(getpixel(0, y), YELLOW);
-        EXPECT_EQ(getpixel(639, y), YELLOW);
-    }
-    EXPECT_EQ(getpixel(1, 240), BLACK);
-    EXPECT_EQ(getpixel(320, 31), BLACK);
-
-    // White axes, two pixels wide, with arrowheads at their far ends.
-    EXPECT_EQ(getpixel(60, 240), WHITE);
-    EXPECT_EQ(runWidthAt(60, 240), 2);
-    EXPECT_EQ(getpixel(530, 420), WHITE);
-    EXPECT_EQ(getpixel(55, 65), WHITE);
-    EXPECT_EQ(getpixel(65, 65), WHITE);
-    EXPECT_EQ(getpixel(555, 415), WHITE);
-    EXPECT_EQ(getpixel(555, 425), WHITE);
-
-    // The title: white text above the frame, about 21 pixels high and 12 wide
-    // per character for its nine characters.
-    int inkLeft = 640, inkRight = -1, inkTop = 480, inkBottom = -1;
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 640; ++x)
-            if (getpixel(x, y) == WHITE) {
-                inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
-                inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
-            }
-    EXPECT_GE(inkLeft, 275);
-    EXPECT_LE(inkLeft, 280);
-    EXPECT_NEAR(inkRight - inkLeft + 1, 9 * 11, 15);
-    EXPECT_GE(inkBottom - inkTop + 1, 14) << "too small to read";
-    EXPECT_LT(inkBottom, 30) << "the title runs into the frame";
-
-    // The captions: "#" above the vertical arrowhead, "Data" right of the other.
-    EXPECT_GT(countOf(WHITE, 55, 35, 75, 58), 10);
-    EXPECT_GT(countOf(WHITE, 565, 405, 620, 426), 30);
-}
-
-TEST_F(ChartTest, EachBarHasItsColourOutlineAndLabels)
-{
-    const int *counts = exampleCounts;
-    histogram(9, counts);
-
-    for (int bar = 0; bar < 9; ++bar) {
-        SCOPED_TRACE("bar " + std::to_string(bar));
-        int left = barLeft(bar), right = barRight(bar), top = barTop(counts[bar]), color = bar + 1;
-
-        if (counts[bar] > 0) {
-            // The face inside its outline: the bar's colour interleaved with black.
-            EXPECT_EQ(colorsIn(left + 3, top + 3, right - 3, baseLine - 3), (std::set<int>{BLACK, color}));
-            // The white outline: front edges, the side's back edge, the top's back edge.
-            EXPECT_EQ(getpixel(left, (top + baseLine) / 2), WHITE);
-            EXPECT_EQ(getpixel(right, (top + baseLine) / 2), WHITE);
-            EXPECT_EQ(getpixel(right + chart.depth, (top + baseLine) / 2 - chart.depth / 2), WHITE);
-        }
-        EXPECT_EQ(getpixel((left + right) / 2, top), WHITE) << "front top edge";
-        EXPECT_EQ(getpixel((left + right) / 2, baseLine), WHITE) << "front bottom edge";
-        EXPECT_EQ(getpixel((left + right) / 2 + chart.depth, top - chart.depth / 2), WHITE) << "the top's back edge";
-        EXPECT_EQ(countOf(color, left, top - 4, right + 12, baseLine), counts[bar] ? countOf(color, left, top, right, baseLine) : 0)
-            << "fill outside the front face";
-
-        // The count in the bar's colour, ending above the bar's top face.
-        int labelLeft = left + chart.countLabelDx, labelTop = top + chart.countLabelDy;
-        EXPECT_GT(countOf(color, labelLeft, labelTop, labelLeft + 30, top - 9), 10);
-        EXPECT_EQ(countOf(color, labelLeft, top - 8, labelLeft + 30, top - 1), 0);
-        // The bar's number in white, between the axis and the frame's bottom.
-        EXPECT_GT(countOf(WHITE, left + chart.numberDx, chart.numberTop, left + 40, chart.frameBottom - 1), 10);
-        EXPECT_EQ(colorsIn(left, chart.frameBottom + 1, right, 479), (std::set<int>{BLACK}));
-    }
-}
-
-TEST_F(ChartTest, LargeCountsAreScaledIntoTheFrameWithTheirTrueLabels)
-{
-    // The largest count gets 348 pixels: its top edge at y 71, its label at
-    // y 40, inside the frame and clear of the title.
-    const int counts[9] = {32, 150, 33, 0, 0, 0, 0, 0, 9};
-    histogram(9, counts);
-    const int tops[9] = {419 - 74, 71, 419 - 77, 419, 419, 419, 419, 419, 419 - 21};
-    for (int bar : {0, 1, 2, 8}) {
-        SCOPED_TRACE("bar " + std::to_string(bar));
-        int left = barLeft(bar), right = barRight(bar), color = bar + 1;
-        EXPECT_EQ(getpixel(left + 15, tops[bar]), WHITE) << "top edge";
-        EXPECT_EQ(getpixel(left + 15, tops[bar] - 2), BLACK) << "above the top edge";
-        EXPECT_EQ(colorsIn(left + 3, tops[bar] + 3, right - 3, 416), (std::set<int>{BLACK, color}));
-        // The true count, ending above the bar's top face.
-        EXPECT_GT(countOf(color, left + 10, tops[bar] - 31, left + 50, tops[bar] - 9), 10);
-        EXPECT_EQ(countOf(color, 0, 0, 639, tops[bar] - 32), 0) << "the label is not where it belongs";
-    }
-    // A count of 0 stays flat in a scaled chart: no fill above its base.
-    for (int bar = 3; bar <= 7; ++bar)
-        EXPECT_EQ(countOf(bar + 1, barLeft(bar) + 1, 412, barRight(bar) - 1, 418), 0) << "bar " << bar;
-    // The frame and the title are untouched.
-    for (int x = 0; x < 640; ++x)
-        ASSERT_EQ(getpixel(x, 30), YELLOW) << x;
-    EXPECT_EQ(colorsIn(0, 0, 639, 29), (std::set<int>{BLACK, WHITE}));
-    // The label of 150 says 150: three digits' worth of ink, wider than two.
-    int inkRight = 0;
-    for (int x = barLeft(1); x < 640; ++x)
-        if (countOf(GREEN, x, 40, x, 62) > 0)
-            inkRight = x;
-    EXPECT_GT(inkRight - (barLeft(1) + 10), 26);
-}
-
-TEST_F(ChartTest, AScaledBarOfOneStillShowsItsFill)
-{
-    const int counts[9] = {1, 149, 0, 0, 0, 0, 0, 0, 0};
-    histogram(9, counts);
-    EXPECT_EQ(getpixel(barLeft(0) + 15, 415), WHITE) << "a bar of 4 pixels";
-    EXPECT_EQ(colorsIn(barLeft(0) + 3, 416, barRight(0) - 3, 417), (std::set<int>{BLACK, BLUE}));
-    EXPECT_EQ(getpixel(barLeft(1) + 15, 71), WHITE);
-}
-
-TEST_F(ChartTest, ScalingStartsAtACountOfThirty)
-{
-    struct Case {
-        int largest, top;  // the tallest bar's count and top edge
-    } cases[] = {{29, 419 - 29 * 12}, {30, 71}, {31, 71}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.largest);
-        const int counts[9] = {c.largest, 0, 0, 0, 0, 0, 0, 0, 0};
-        histogram(9, counts);
-        EXPECT_EQ(getpixel(barLeft(0) + 15, c.top), WHITE) << "top edge";
-        EXPECT_EQ(getpixel(barLeft(0) + 15, c.top - 2), BLACK) << "above the top edge";
-        closegraph(ALL_WINDOWS);
-    }
-}
-
-TEST_F(ChartTest, FlatBarsAndAnEmptyChart)
-{
-    const int zeros[9] = {};
-    histogram(9, zeros);
-    for (int bar = 0; bar < 9; ++bar) {
-        // A flat bar is its outline and top; its label " 0" stands at y 388.
-        EXPECT_EQ(getpixel(barLeft(bar) + 15, baseLine), WHITE);
-        EXPECT_EQ(getpixel(barLeft(bar) + 25, baseLine - 5), WHITE);
-        EXPECT_GT(countOf(bar + 1, barLeft(bar) + chart.countLabelDx, baseLine + chart.countLabelDy,
-                          barLeft(bar) + 40, 410), 10);
-    }
-    closegraph(ALL_WINDOWS);
-
-    histogram(0, zeros);
-    EXPECT_EQ(colorsIn(100, 100, 639, 419), (std::set<int>{BLACK, WHITE, YELLOW}));
-    EXPECT_EQ(getpixel(60, 240), WHITE);
-    EXPECT_EQ(countOf(WHITE, 110, 424, 520, 449), 0) << "no bar numbers";
-}
-
 // Golden pictures: whole charts drawn off screen and compared pixel for
 // pixel, by colour number, with committed pictures. They pin the labels'
 // digits, padding and places, the fill pattern and where it is anchored, the
@@ -222,6 +39,13 @@ const GoldenChart goldenCharts[] = {
     // Shortened by whole characters, a UTF-8 one and an escaped control among them.
     {"long-title", {0, 7, 12, 29, 0, 1, 17, 9, 23},
      "R\xc3\xa9sultats de la classe 7B\t au trimestre de printemps, deuxi\xc3\xa8me examen, toutes sections"},
+    // Scaled: the tallest bar 348 pixels high, each label its true count.
+    {"scaled-counts", {32, 150, 33, 0, 0, 0, 0, 0, 9}, "Histogram"},
+    {"scaled-bar-of-one", {1, 149, 0, 0, 0, 0, 0, 0, 0}, "Histogram"},  // still shows its fill
+    // Scaling starts at a count of 30.
+    {"unscaled-29", {29, 0, 0, 0, 0, 0, 0, 0, 0}, "Histogram"},
+    {"scaled-30", {30, 0, 0, 0, 0, 0, 0, 0, 0}, "Histogram"},
+    {"flat-bars", {0, 0, 0, 0, 0, 0, 0, 0, 0}, "Histogram"},
 };
 
 // Saves the current window's picture as the golden picture of that name.
@@ -250,6 +74,13 @@ TEST(ChartGolden, ChartsEqualTheirCommittedPicturesPixelForPixel)
         EXPECT_TRUE(matchesGolden(currentWindowPicture(640, 480), golden.name));
         closegraph(ALL_WINDOWS);
     }
+    // No bars at all: the frame, the axes and the captions.
+    histogram(0, nullptr);
+    if (std::getenv("HISTOGRAM_REMAKE_GOLDEN"))
+        remakeGolden("no-bars", "Histogram");
+    else
+        EXPECT_TRUE(matchesGolden(currentWindowPicture(640, 480), "no-bars"));
+    closegraph(ALL_WINDOWS);
 }
 
 }  // namespace

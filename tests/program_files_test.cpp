@@ -51,14 +51,12 @@ protected:
     }
 };
 
-// 1, 2, ..., 9, 1, 2, ... n values on lines of ten, and their counts.
-std::string valuesWithoutZeros(int n, int (&counts)[9])
+// 1, 2, ..., 9, 1, 2, ... n values on lines of ten.
+std::string valuesWithoutZeros(int n)
 {
     std::string text;
-    for (int i = 0; i < n; ++i) {
-        ++counts[i % 9];
+    for (int i = 0; i < n; ++i)
         text += std::to_string(i % 9 + 1) + (i % 10 == 9 ? "\n" : " ");
-    }
     return text;
 }
 
@@ -73,27 +71,56 @@ struct PeoplesFile {
 
 TEST_F(ProgramFilesTest, FilesAsPeopleKeepThemGetTheirAnswerAndTheirNotice)
 {
-    int fullCounts[9] = {}, tooManyCounts[9] = {};
-    const std::string full = valuesWithoutZeros(150, fullCounts);
-    const std::string tooMany = valuesWithoutZeros(151, tooManyCounts);
-    const int noCountCounts[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
-    const int oneTooSmallCounts[9] = {1, 2, 3, 0, 0, 0, 0, 0, 3};
-    const int zerosCounts[9] = {1, 1, 1, 0, 0, 0, 0, 0, 0};
+    const std::string full = valuesWithoutZeros(150);
+    const std::string tooMany = valuesWithoutZeros(151);
     const std::string list = "1 2 2 3 3 3 9 9 9 9\n";
     const PeoplesFile cases[] = {
-        {"a list without its count line", {}, list, report(noCountCounts, 2, 1),
+        {"a list without its count line", {}, list, tableHeader +
+             "   1         0         \n"
+             "   2         1         *\n"
+             "   3         0         \n"
+             "   4         0         \n"
+             "   5         0         \n"
+             "   6         0         \n"
+             "   7         0         \n"
+             "   8         0         \n"
+             "   9         0         \n"
+             "The mode is the most frequent value.\n"
+             "For this run the mode is 2 which occurred 1 times.\n",
          "histogram: file \"data.txt\": its count (line 1) is 1, but 8 more values follow; they are ignored." +
              noCountHint + "\n",
          0},
         // Exactly what the same values with their count line give.
         {"the same list with --no-count", {"--no-count"}, list, exampleReport, "", 0},
         {"the same list with -n", {"-n"}, list, exampleReport, "", 0},
-        {"a count one too small", {}, "9\n" + list, report(oneTooSmallCounts, 3, 3),
+        {"a count one too small", {}, "9\n" + list, tableHeader +
+             "   1         1         *\n"
+             "   2         2         **\n"
+             "   3         3         ***\n"
+             "   4         0         \n"
+             "   5         0         \n"
+             "   6         0         \n"
+             "   7         0         \n"
+             "   8         0         \n"
+             "   9         3         ***\n"
+             "The mode is the most frequent value.\n"
+             "For this run the mode is 3 which occurred 3 times.\n",
          "histogram: file \"data.txt\": its count (line 1) is 9, but 1 more value follows; it is ignored." +
              noCountHint + "\nhistogram: file \"data.txt\": the values 3 and 9 each occur 3 times; the smallest is "
                            "reported as the mode\n",
          0},
-        {"zeros", {}, "8\n0 0 0 0 0 1 2 3\n", report(zerosCounts, 1, 1),
+        {"zeros", {}, "8\n0 0 0 0 0 1 2 3\n", tableHeader +
+             "   1         1         *\n"
+             "   2         1         *\n"
+             "   3         1         *\n"
+             "   4         0         \n"
+             "   5         0         \n"
+             "   6         0         \n"
+             "   7         0         \n"
+             "   8         0         \n"
+             "   9         0         \n"
+             "The mode is the most frequent value.\n"
+             "For this run the mode is 1 which occurred 1 times.\n",
          "histogram: file \"data.txt\": 5 of its 8 values are 0, which the table and the chart leave out\n"
          "histogram: file \"data.txt\": the values 1, 2 and 3 each occur 1 time; the smallest is reported as the mode\n",
          0},
@@ -101,11 +128,33 @@ TEST_F(ProgramFilesTest, FilesAsPeopleKeepThemGetTheirAnswerAndTheirNotice)
          "File \"data.txt\": value 1 of 10 on line 2, \"1,2,2,3,3,3,9,9,9,9\", is not a whole number! "
          "In this file values are separated by commas; use blanks or line ends.\n",
          "", 1},
-        {"--no-count with 150 values", {"-n"}, full, report(fullCounts, 1, 17),
+        {"--no-count with 150 values", {"-n"}, full, tableHeader +
+             "   1        17         *****************\n"
+             "   2        17         *****************\n"
+             "   3        17         *****************\n"
+             "   4        17         *****************\n"
+             "   5        17         *****************\n"
+             "   6        17         *****************\n"
+             "   7        16         ****************\n"
+             "   8        16         ****************\n"
+             "   9        16         ****************\n"
+             "The mode is the most frequent value.\n"
+             "For this run the mode is 1 which occurred 17 times.\n",
          "histogram: file \"data.txt\": the values 1, 2, 3, 4, 5 and 6 each occur 17 times; the smallest is reported "
          "as the mode\n",
          0},
-        {"--no-count with 151 values: any number is read", {"-n"}, tooMany, report(tooManyCounts, 1, 17),
+        {"--no-count with 151 values: any number is read", {"-n"}, tooMany, tableHeader +
+             "   1        17         *****************\n"
+             "   2        17         *****************\n"
+             "   3        17         *****************\n"
+             "   4        17         *****************\n"
+             "   5        17         *****************\n"
+             "   6        17         *****************\n"
+             "   7        17         *****************\n"
+             "   8        16         ****************\n"
+             "   9        16         ****************\n"
+             "The mode is the most frequent value.\n"
+             "For this run the mode is 1 which occurred 17 times.\n",
          "histogram: file \"data.txt\": the values 1, 2, 3, 4, 5, 6 and 7 each occur 17 times; the smallest is "
          "reported as the mode\n",
          0},

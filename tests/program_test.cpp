@@ -48,8 +48,7 @@ TEST_F(ProgramTest, WorkedExamplePrintsTheExactConsoleText)
 struct GoodFile {
     const char *what;
     std::string content;
-    int counts[9];
-    int modeValue, modeCount;
+    std::string report;   // the table and the mode lines
     std::string notices;  // on standard error, before the one about the picture kept off screen
 };
 
@@ -60,25 +59,127 @@ TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
         allFives += "5\n";
     const std::string zeros = "which the table and the chart leave out\n";
     const GoodFile files[] = {
-        {"values spread over lines, tabs and CRLF", "10\r\n1\n2 2\n3\t3 3\r\n9 9\n\n9\n9", {1, 2, 3, 0, 0, 0, 0, 0, 4}, 9, 4, ""},
-        {"values after the N-th are ignored, whatever they are", "3 1 1 2 junk 99 -7", {2, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 2,
-         "histogram: file \"good.txt\": what follows value 3 of 3 on line 1 is ignored\n"},
-        {"a tie goes to the smaller value, with a notice", "7 7 7 7 2 2 2 0", {0, 3, 0, 0, 0, 0, 3, 0, 0}, 2, 3,
-         "histogram: file \"good.txt\": 1 of its 7 values is 0, " + zeros +
+        {"values spread over lines, tabs and CRLF", "10\r\n1\n2 2\n3\t3 3\r\n9 9\n\n9\n9", tableHeader +
+         "   1         1         *\n"
+         "   2         2         **\n"
+         "   3         3         ***\n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         0         \n"
+         "   9         4         ****\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 9 which occurred 4 times.\n",
+        ""},
+        {"values after the N-th are ignored, whatever they are", "3 1 1 2 junk 99 -7", tableHeader +
+         "   1         2         **\n"
+         "   2         1         *\n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         0         \n"
+         "   9         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 1 which occurred 2 times.\n",
+        "histogram: file \"good.txt\": what follows value 3 of 3 on line 1 is ignored\n"},
+        {"a tie goes to the smaller value, with a notice", "7 7 7 7 2 2 2 0", tableHeader +
+         "   1         0         \n"
+         "   2         3         ***\n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         3         ***\n"
+         "   8         0         \n"
+         "   9         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 2 which occurred 3 times.\n",
+        "histogram: file \"good.txt\": 1 of its 7 values is 0, " + zeros +
              "histogram: file \"good.txt\": the values 2 and 7 each occur 3 times; the smallest is reported as the "
              "mode\n"},
-        {"five values once each", "5 5 4 3 2 1", {1, 1, 1, 1, 1, 0, 0, 0, 0}, 1, 1,
-         "histogram: file \"good.txt\": the values 1, 2, 3, 4 and 5 each occur 1 time; the smallest is reported as "
+        {"five values once each", "5 5 4 3 2 1", tableHeader +
+         "   1         1         *\n"
+         "   2         1         *\n"
+         "   3         1         *\n"
+         "   4         1         *\n"
+         "   5         1         *\n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         0         \n"
+         "   9         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 1 which occurred 1 times.\n",
+        "histogram: file \"good.txt\": the values 1, 2, 3, 4 and 5 each occur 1 time; the smallest is reported as "
          "the mode\n"},
-        {"150 equal values fill the store; counts of 100 or more fit", allFives, {0, 0, 0, 0, 150, 0, 0, 0, 0}, 5, 150, ""},
-        {"N of 0", "0\n", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, ""},
-        {"a negative N reads nothing", "-4\n1 2 3 4", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0,
-         "histogram: file \"good.txt\": its count (line 1) is -4, but 4 more values follow; they are ignored. "
+        {"150 equal values fill the store; counts of 100 or more fit", allFives, tableHeader +
+         "   1         0         \n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5       150         ******************************************************************************************************************************************************\n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         0         \n"
+         "   9         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 5 which occurred 150 times.\n",
+        ""},
+        {"N of 0", "0\n", tableHeader +
+         "   1         0         \n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         0         \n"
+         "   9         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 0 which occurred 0 times.\n",
+        ""},
+        {"a negative N reads nothing", "-4\n1 2 3 4", tableHeader +
+         "   1         0         \n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         0         \n"
+         "   9         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 0 which occurred 0 times.\n",
+        "histogram: file \"good.txt\": its count (line 1) is -4, but 4 more values follow; they are ignored. "
          "If the file has no count line, use --no-count.\n"},
-        {"zeros are counted nowhere that shows", "7 0 0 +0 -0 0 00 0", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0,
-         "histogram: file \"good.txt\": 7 of its 7 values are 0, " + zeros},
-        {"signs and leading zeros as %d reads them", "3 +1 007 -0", {1, 0, 0, 0, 0, 0, 1, 0, 0}, 1, 1,
-         "histogram: file \"good.txt\": 1 of its 3 values is 0, " + zeros +
+        {"zeros are counted nowhere that shows", "7 0 0 +0 -0 0 00 0", tableHeader +
+         "   1         0         \n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         0         \n"
+         "   9         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 0 which occurred 0 times.\n",
+        "histogram: file \"good.txt\": 7 of its 7 values are 0, " + zeros},
+        {"signs and leading zeros as %d reads them", "3 +1 007 -0", tableHeader +
+         "   1         1         *\n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         1         *\n"
+         "   8         0         \n"
+         "   9         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 1 which occurred 1 times.\n",
+        "histogram: file \"good.txt\": 1 of its 3 values is 0, " + zeros +
              "histogram: file \"good.txt\": the values 1 and 7 each occur 1 time; the smallest is reported as the "
              "mode\n"},
     };
@@ -86,7 +187,7 @@ TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
         SCOPED_TRACE(file.what);
         writeFile("good.txt", file.content);
         RunResult result = run("good.txt\n");
-        EXPECT_EQ(result.out, prompt + report(file.counts, file.modeValue, file.modeCount) + pauseLine);
+        EXPECT_EQ(result.out, prompt + file.report + pauseLine);
         EXPECT_EQ(result.status, 0);
         // No other notice: the rest is the one line about the picture.
         ASSERT_EQ(result.err.compare(0, file.notices.size(), file.notices), 0) << result.err;
@@ -139,12 +240,23 @@ TEST_F(ProgramTest, ANameIsCountedInTheLocalesCharacters)
 {
     const std::string accented = repeat("\xc3\xa9", 19);  // 19 characters, 38 bytes
     writeFile(accented, "2 4 4");
-    const int counts[9] = {0, 0, 0, 2, 0, 0, 0, 0, 0};
+    const std::string fours = tableHeader +
+        "   1         0         \n"
+        "   2         0         \n"
+        "   3         0         \n"
+        "   4         2         **\n"
+        "   5         0         \n"
+        "   6         0         \n"
+        "   7         0         \n"
+        "   8         0         \n"
+        "   9         0         \n"
+        "The mode is the most frequent value.\n"
+        "For this run the mode is 4 which occurred 2 times.\n";
     struct Case {
         const char *locale;
         std::string name, out;
     } cases[] = {
-        {"C.UTF-8", accented, report(counts, 4, 2)},
+        {"C.UTF-8", accented, fours},
         {"C.UTF-8", repeat("\xc3\xa9", 30),
          "File name \"" + repeat("\xc3\xa9", 29) + "...\" is longer than 29 characters!" + longNameHint + "\n"},
         {"C", accented, "File name \"" + repeat("\xc3\xa9", 14) + "...\" is longer than 29 characters!" + longNameHint + "\n"},
@@ -160,8 +272,18 @@ TEST_F(ProgramTest, ANameIsCountedInTheLocalesCharacters)
 TEST_F(ProgramTest, FileNamesAreUsedExactlyAsTyped)
 {
     const std::string data = "2 4 4";
-    const int counts[9] = {0, 0, 0, 2, 0, 0, 0, 0, 0};
-    const std::string expected = prompt + report(counts, 4, 2) + pauseLine;
+    const std::string expected = prompt + tableHeader +
+        "   1         0         \n"
+        "   2         0         \n"
+        "   3         0         \n"
+        "   4         2         **\n"
+        "   5         0         \n"
+        "   6         0         \n"
+        "   7         0         \n"
+        "   8         0         \n"
+        "   9         0         \n"
+        "The mode is the most frequent value.\n"
+        "For this run the mode is 4 which occurred 2 times.\n" + pauseLine;
 
     writeFile(" blanks inside and out ", data);
     EXPECT_EQ(run(" blanks inside and out \n").out, expected);
@@ -296,8 +418,18 @@ TEST_F(ProgramTest, TextAfterTheLastValueIsIgnoredWithANotice)
 {
     writeFile("good.txt", "2\n4 4,");
     RunResult result = run("good.txt\n");
-    const int counts[9] = {0, 0, 0, 2, 0, 0, 0, 0, 0};
-    EXPECT_EQ(result.out, prompt + report(counts, 4, 2) + pauseLine);
+    EXPECT_EQ(result.out, prompt + tableHeader +
+        "   1         0         \n"
+        "   2         0         \n"
+        "   3         0         \n"
+        "   4         2         **\n"
+        "   5         0         \n"
+        "   6         0         \n"
+        "   7         0         \n"
+        "   8         0         \n"
+        "   9         0         \n"
+        "The mode is the most frequent value.\n"
+        "For this run the mode is 4 which occurred 2 times.\n" + pauseLine);
     EXPECT_EQ(result.status, 0);
     const std::string notice = "histogram: file \"good.txt\": what follows value 2 of 2 on line 2 is ignored\n";
     EXPECT_EQ(result.err.compare(0, notice.size(), notice), 0) << result.err;
@@ -365,7 +497,18 @@ TEST_F(ProgramTest, ThePauseWaitsForOneByteOfInput)
     EXPECT_EQ(process.wait(300), -1) << "the program went on without a key";
     process.write("k");
     EXPECT_EQ(process.wait(10000), 0);
-    EXPECT_EQ(process.out(), prompt + report({2, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 2) + pauseLine);
+    EXPECT_EQ(process.out(), prompt + tableHeader +
+        "   1         2         **\n"
+        "   2         0         \n"
+        "   3         0         \n"
+        "   4         0         \n"
+        "   5         0         \n"
+        "   6         0         \n"
+        "   7         0         \n"
+        "   8         0         \n"
+        "   9         0         \n"
+        "The mode is the most frequent value.\n"
+        "For this run the mode is 1 which occurred 2 times.\n" + pauseLine);
 }
 
 }  // namespace

@@ -70,12 +70,44 @@ TEST_F(ScriptTest, ALoopOverFilesReadsEveryFileAndEatsNoneOfItsInput)
     EXPECT_EQ(result.out, "done\n");
     EXPECT_EQ(result.status, 0);
     // Without a count line: the first number of each file is a value too.
-    const int noCount01[9] = {1, 2, 1}, noCount02[9] = {0, 1, 0, 0, 0, 0, 2}, noCount03[9] = {1, 0, 0, 1};
-    EXPECT_EQ(folder->read("class01.out"), report(noCount01, 2, 2));
-    EXPECT_EQ(folder->read("class02.out"), report(noCount02, 7, 2));
+    EXPECT_EQ(folder->read("class01.out"), tableHeader +
+              "   1         1         *\n"
+              "   2         2         **\n"
+              "   3         1         *\n"
+              "   4         0         \n"
+              "   5         0         \n"
+              "   6         0         \n"
+              "   7         0         \n"
+              "   8         0         \n"
+              "   9         0         \n"
+              "The mode is the most frequent value.\n"
+              "For this run the mode is 2 which occurred 2 times.\n");
+    EXPECT_EQ(folder->read("class02.out"), tableHeader +
+              "   1         0         \n"
+              "   2         1         *\n"
+              "   3         0         \n"
+              "   4         0         \n"
+              "   5         0         \n"
+              "   6         0         \n"
+              "   7         2         **\n"
+              "   8         0         \n"
+              "   9         0         \n"
+              "The mode is the most frequent value.\n"
+              "For this run the mode is 7 which occurred 2 times.\n");
     EXPECT_EQ(result.err, "histogram: file \"class03.txt\": the values 1 and 4 each occur 1 time; the smallest is "
                           "reported as the mode\n");
-    EXPECT_EQ(folder->read("class03.out"), report(noCount03, 1, 1));
+    EXPECT_EQ(folder->read("class03.out"), tableHeader +
+              "   1         1         *\n"
+              "   2         0         \n"
+              "   3         0         \n"
+              "   4         1         *\n"
+              "   5         0         \n"
+              "   6         0         \n"
+              "   7         0         \n"
+              "   8         0         \n"
+              "   9         0         \n"
+              "The mode is the most frequent value.\n"
+              "For this run the mode is 1 which occurred 1 times.\n");
     for (const char *picture : {"class01.png", "class02.png", "class03.png"})
         EXPECT_GT(folder->read(picture).size(), 100u) << picture;
 }

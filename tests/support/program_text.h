@@ -2,7 +2,6 @@
 #ifndef TESTS_PROGRAM_TEXT_H
 #define TESTS_PROGRAM_TEXT_H
 
-#include <cstdio>
 #include <string>
 
 const std::string namePrompt = "Input the file name: ";
@@ -29,21 +28,6 @@ const std::string exampleReport = tableHeader +
                                   "The mode is the most frequent value.\n"
                                   "For this run the mode is 9 which occurred 4 times.\n";
 
-// The counts of the values 1 to 9 in the worked example.
-const int exampleCounts[9] = {1, 2, 3, 0, 0, 0, 0, 0, 4};
-
-// The table rows and mode lines for counts of the values 1 to 9.
-inline std::string report(const int (&counts)[9], int modeValue, int modeCount)
-{
-    std::string text = tableHeader;
-    for (int value = 1; value <= 9; ++value) {
-        char row[64];
-        std::snprintf(row, sizeof row, "%4d%10d         ", value, counts[value - 1]);
-        text += row + std::string(std::size_t(counts[value - 1]), '*') + "\n";
-    }
-    return text + "The mode is the most frequent value.\nFor this run the mode is " + std::to_string(modeValue) +
-           " which occurred " + std::to_string(modeCount) + " times.\n";
-}
 
 inline std::string repeat(const std::string &text, int times)
 {
