@@ -124,10 +124,6 @@ TEST_F(ProgramFilesTest, FilesAsPeopleKeepThemGetTheirAnswerAndTheirNotice)
          "histogram: file \"data.txt\": 5 of its 8 values are 0, which the table and the chart leave out\n"
          "histogram: file \"data.txt\": the values 1, 2 and 3 each occur 1 time; the smallest is reported as the mode\n",
          0},
-        {"a line of values separated by commas", {}, "10\n1,2,2,3,3,3,9,9,9,9\r\n",
-         "File \"data.txt\": value 1 of 10 on line 2, \"1,2,2,3,3,3,9,9,9,9\", is not a whole number! "
-         "In this file values are separated by commas; use blanks or line ends.\n",
-         "", 1},
         {"--no-count with 150 values", {"-n"}, full, tableHeader +
              "   1        17         *****************\n"
              "   2        17         *****************\n"

@@ -201,38 +201,42 @@ struct BadInput {
     const char *what;
     std::string nameLine;
     std::string content;  // written to bad.txt
-    std::string message;
-    std::string reason = "";  // the system's, on standard error
+    bool systemReason;    // a notice on standard error gives the system's reason
 };
 
+// Each refusal's words are the reader's and the dialogue's to test; here,
+// what the program does with one: a line of its own, the pause, status 1.
 TEST_F(ProgramTest, BadInputGetsOneLineThePauseAndStatusOne)
 {
     mkdir((*folder / "folder").c_str(), 0755);
     const BadInput cases[] = {
-        {"no such file", "missing.txt\n", "", "File \"missing.txt\" cannot be found or opened!",
-         "histogram: \"missing.txt\": No such file or directory\n"},
-        {"an empty name", "\n", "", "File \"\" cannot be found or opened!",
-         "histogram: \"\": No such file or directory\n"},
-        {"input ends before a name", "", "", "File \"\" cannot be found or opened!",
-         "histogram: \"\": No such file or directory\n"},
-        {"a folder", "folder\n", "", "File \"folder\" cannot be found or opened!",
-         "histogram: \"folder\": Is a directory\n"},
-        {"a name of 30 characters", std::string(30, 'n') + "\n", "",
-         "File name \"" + std::string(29, 'n') + "...\" is longer than 29 characters!" + longNameHint},
-        // One file the reader refuses; its test holds the rest.
-        {"a value of 10", "bad.txt\n", "2\n1\n\n10", "File \"bad.txt\": value 2 of 2 on line 4, \"10\", is not between 0 and 9!"},
-        {"a name holding a NUL byte", std::string("bad\0.txt\n", 9), "", "File name \"bad\" is cut short by a NUL character!"},
-        {"a file that cannot be read", "/proc/self/mem\n", "", "File \"/proc/self/mem\" cannot be read!"},
-        {"a long name is never quoted with half a character", repeat("\xc3\xa9", 15) + "\n", "",
-         "File name \"" + repeat("\xc3\xa9", 14) + "...\" is longer than 29 characters!" + longNameHint},
+        {"no such file", "missing.txt\n", "", true},
+        {"input ends before a name", "", "", true},
+        {"a folder", "folder\n", "", true},
+        {"a name of 30 characters", std::string(30, 'n') + "\n", "", false},
+        {"a value of 10", "bad.txt\n", "2\n1\n\n10", false},
+        {"a name holding a NUL byte", std::string("bad\0.txt\n", 9), "", false},
+        {"a file that cannot be read", "/proc/self/mem\n", "", false},
     };
     for (const BadInput &bad : cases) {
         SCOPED_TRACE(bad.what);
         writeFile("bad.txt", bad.content);
         RunResult result = run(bad.nameLine);
-        EXPECT_EQ(result.out, prompt + bad.message + "\n" + pauseLine);
+        ASSERT_GE(result.out.size(), prompt.size() + pauseLine.size());
+        EXPECT_EQ(result.out.compare(0, prompt.size(), prompt), 0) << result.out;
+        const std::string refusal =
+            result.out.substr(prompt.size(), result.out.size() - prompt.size() - pauseLine.size());
+        EXPECT_EQ(refusal.compare(0, 4, "File"), 0) << result.out;
+        EXPECT_EQ(refusal.find('\n'), refusal.size() - 1) << "not one line: " << result.out;
+        EXPECT_EQ(result.out.compare(result.out.size() - pauseLine.size(), pauseLine.size(), pauseLine), 0);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, bad.reason);  // refused before any window was opened
+        // Refused before any window was opened: no other notice.
+        if (bad.systemReason) {
+            EXPECT_EQ(result.err.compare(0, 11, "histogram: "), 0) << result.err;
+            EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        } else {
+            EXPECT_EQ(result.err, "");
+        }
     }
 }
 

@@ -138,10 +138,8 @@ TEST_F(ScriptTest, RunsThatNeedNoKey)
          "histogram: standard input: its count (line 1) is 10, but at least 256 more values follow; they are "
          "ignored. If the file has no count line, use --no-count.\n",
          0},
-        {"a list separated by commas that never ends", "yes 1,2 | histogram -n -o a.png -", "",
-         "Standard input: value 1 on line 1, \"1,2\", is not a whole number! In this file values are separated by "
-         "commas; use blanks or line ends.\n",
-         "", 1},
+        {"a line of text that never ends", "yes 1x2 | histogram -n -o a.png -", "",
+         "Standard input: value 1 on line 1, \"1x2\", is not a whole number!\n", "", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
