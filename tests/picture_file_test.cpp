@@ -2,18 +2,22 @@
 // it would refuse is refused, and a file that is replaced keeps who owns it
 // and who may read it. The program run as root and as an ordinary user.
 #include "child_process.h"
+#include "process_state.h"
 #include "program_text.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -260,6 +264,35 @@ TEST_F(PictureStreamTest, APipeWhoseReaderLeftIsOneNoticeAndStatusTwo)
     EXPECT_EQ(direct.out, "2\n") << "the run died of SIGPIPE, or did not fail";
     EXPECT_EQ(folder.read("err.txt"), notSaved + "/dev/fd/3: Broken pipe\n");
     EXPECT_EQ(folder.read("out.txt"), exampleReport);
+}
+
+TEST_F(PictureStreamTest, APipeThatNobodyReadsLeavesTheRunOpenToAnEndingSignal)
+{
+    // The picture waits for a reader that never reads; SIGTERM or Ctrl+C
+    // ends the run there, as it would end ">" writing into it.
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    int reader = open((folder / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        // A pipe with no room left.
+        int filler = open((folder / "pipe").c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(filler, 0);
+        const std::string block(4096, 'x');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        close(filler);
+        ChildProcess program({HISTOGRAM_PROGRAM, "--no-wait", "-o", "pipe", "example.txt"}, folder.path(),
+                             Environment{{}, {"DISPLAY"}});
+        ASSERT_TRUE(program.waitForOutput("For this run the mode is", 10000));
+        ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), {SYS_write}, 10000)) << "the picture never waited";
+        kill(program.pid(), signal);
+        EXPECT_EQ(program.wait(5000), 128 + signal);
+        char drained[65536];
+        while (read(reader, drained, sizeof drained) > 0) {
+        }
+    }
+    close(reader);
 }
 
 TEST_F(PictureStreamTest, DashSendsThePictureToStandardOutputAndTheTextToStandardError)
