@@ -126,19 +126,17 @@ void tellWhatIsIgnored(const std::string &about, const DataRead &read)
         notice("%s: what follows the count of values on line %lld is ignored", data, leftover.line);
 }
 
-// Opens the named file for its data; null, after a notice that gives the
-// system's reason, when it cannot be opened or is a folder.
-std::FILE *openDataFile(const char *name, const std::string &shownName, struct stat &status)
+// Opens the named file for its data; null, with the system's reason (an
+// errno value), when it cannot be opened or is a folder.
+std::FILE *openDataFile(const char *name, struct stat &status, int &reason)
 {
     std::FILE *file = std::fopen(name, "r");
-    int reason = errno;
+    reason = errno;
     if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
         std::fclose(file);
         file = nullptr;
         reason = EISDIR;
     }
-    if (!file)
-        notice("\"%s\": %s", shownName.c_str(), std::strerror(reason));
     return file;
 }
 
@@ -189,8 +187,10 @@ FileRead readFile(Tally &frequency, const char *givenName, const ReadRules &rule
     }
     const std::string shownName = escaped(name);
     result.about = "file \"" + shownName + "\"";
-    std::FILE *file = openDataFile(name, shownName, result.file);
+    int reason = 0;
+    std::FILE *file = openDataFile(name, result.file, reason);
     if (!file) {
+        notice("\"%s\": %s", shownName.c_str(), std::strerror(reason));
         result.refusal = formatted("File \"%s\" cannot be found or opened!", shownName.c_str());
         return result;
     }

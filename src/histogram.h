@@ -1,4 +1,6 @@
-// The stages of the program that cross units.
+// The stages of the program that cross units. Throughout the program a
+// function that decides returns its decision with the reason in words ("" or
+// a refusal, alone or in a result), and its caller tells the user.
 #ifndef HISTOGRAM_H
 #define HISTOGRAM_H
 

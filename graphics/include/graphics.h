@@ -1,6 +1,8 @@
 // A small BGI-style drawing library: windows of BGI colour numbers, drawn
 // through the classic lower-case calls and shown in an X11 window that is
-// served by a thread of its own.
+// served by a thread of its own. The calls follow C's ways: a call that can
+// fail says so with a number (an errno value, or -1), and the library
+// speaks to the person itself only in notices on standard error.
 #ifndef GRAPHICS_H
 #define GRAPHICS_H
 

@@ -1,6 +1,10 @@
 // The BGI calls: a registry of windows, each with its picture, its drawing
 // state and, when a display is there, the thread that shows it.
 //
+// Inside the library a function that can fail returns "" when it worked or
+// the reason in words, and whoever tells the person (a notice) is its
+// caller; png_file's writePicture gives an errno value, as writepicture does.
+//
 // Every lock of the library and where it may nest. Locks that nest are
 // taken in this order and never the other way round:
 //   1. the registry's (here);
@@ -57,19 +61,18 @@ struct BgiWindow {
     // can still be seen, unless the program keeps it itself.
     ~BgiWindow()
     {
-        std::string whyNot = screen ? screen->closeWindow() : offScreenReason;
+        std::string whyNot = screen->closeWindow();
         if (whyNot.empty())
             return;
         if (!surface->ownedByProgram)
             savePictureAsNewFile(*surface, whyNot);
-        else if (!screen)  // a window kept off screen for want of a thread, not of a display
+        else if (screen->unstarted())  // off screen for want of a thread, not of a display
             notice("%s; window \"%s\" was drawn off screen", whyNot.c_str(), escaped(surface->title.c_str()).c_str());
     }
 
     std::shared_ptr<Surface> surface;      // shared with the window's thread
     DrawingState state;
-    std::string offScreenReason;           // why the window's thread could not be started
-    std::shared_ptr<WindowThread> screen;  // null when its thread could not be started
+    std::shared_ptr<WindowThread> screen;  // on screen or off, never null
 };
 
 struct Registry {
@@ -148,9 +151,8 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
 
     Registry &windows = registry();
     auto window = std::make_unique<BgiWindow>(width, height, title);
-    window->screen = WindowThread::start(window->surface, left, top, closeflag, window->offScreenReason);
-    if (window->screen)
-        window->screen->waitUntilShown();  // so that what is drawn next is seen
+    window->screen = WindowThread::start(window->surface, left, top, closeflag);
+    window->screen->waitUntilShown();  // so that what is drawn next is seen
 
     std::lock_guard<std::mutex> guard(windows.lock);
     windows.windows.push_back(std::move(window));

@@ -81,7 +81,7 @@ void WindowLink::handOver()
         stalled = true;
 }
 
-bool WindowLink::stop(std::string &whyNotShown)
+bool WindowLink::stop()
 {
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -92,8 +92,13 @@ bool WindowLink::stop(std::string &whyNotShown)
     bool ended = !abandoned && stateChanged.wait_for(guard, displayBound, [this] { return finished; });
     if (!ended && whyNot[0] == '\0')
         keepReason("the display did not answer");
-    whyNotShown = whyNot;
     return ended;
+}
+
+std::string WindowLink::whyNotShown()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return whyNot;
 }
 
 bool WindowLink::onScreen()

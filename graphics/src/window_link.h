@@ -52,9 +52,11 @@ public:
     // once a hand-over has not been taken in time, no later one is waited for.
     void handOver();
     // Tells the thread to close the window and waits for it to end: true
-    // when it did. whyNot says why the window is not (or no longer) on
-    // screen, or is "" when it was shown to the end.
-    bool stop(std::string &whyNot);
+    // when it did.
+    bool stop();
+    // Why the window is not (or no longer) on screen, or "" when it was
+    // shown to the end.
+    std::string whyNotShown();
     // Whether the window is on screen now.
     bool onScreen();
 

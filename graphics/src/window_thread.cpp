@@ -75,15 +75,17 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
 }  // namespace
 
 std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surface, int left, int top,
-                                                  bool closeAsksToEnd, std::string &whyNot)
+                                                  bool closeAsksToEnd)
 {
     std::unique_ptr<WindowThread> handle(new WindowThread);
-    if (!initialiseX11(handle->whyNotShown))
+    handle->whyNotShown = initialiseX11();
+    if (!handle->whyNotShown.empty())
         return handle;  // off screen from the start, as a window whose display was lost
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
-        whyNot = std::string("the window's thread could not be woken: ") + std::strerror(errno);
-        return nullptr;
+        handle->whyNotShown = std::string("the window's thread could not be woken: ") + std::strerror(errno);
+        handle->state = State::unstarted;
+        return handle;
     }
     handle->link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeAsksToEnd,
                                                 WindowActions{keyPressed, askToEndOnClose});
@@ -91,8 +93,10 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
         handle->thread = std::thread(serveWindow, handle->link, left, top);
     } catch (const std::system_error &error) {
         // No thread (a limit on threads or memory): the window stays off screen.
-        whyNot = std::string("the window's thread could not be started: ") + std::strerror(error.code().value());
-        return nullptr;
+        handle->whyNotShown =
+            std::string("the window's thread could not be started: ") + std::strerror(error.code().value());
+        handle->state = State::unstarted;
+        return handle;
     }
     handle->state = State::serving;
     return handle;
@@ -102,6 +106,11 @@ void WindowThread::waitUntilShown()
 {
     if (state == State::serving)
         link->waitUntilSettled();
+}
+
+bool WindowThread::unstarted() const
+{
+    return state == State::unstarted;
 }
 
 bool WindowThread::onScreen()
@@ -120,10 +129,11 @@ std::string WindowThread::closeWindow()
     if (state != State::serving)
         return whyNotShown;
     state = State::closed;
-    if (link->stop(whyNotShown))
+    if (link->stop())
         thread.join();
     else
         thread.detach();
+    whyNotShown = link->whyNotShown();
     return whyNotShown;
 }
 

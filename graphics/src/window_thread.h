@@ -22,12 +22,15 @@ public:
     // Starts the thread, which connects to the display and shows the window.
     // Without a display (none set, or no Xlib to reach it) no thread is
     // started: the window is off screen from the start, as one whose
-    // display was lost. Returns null, with the reason in whyNot, when the
-    // thread cannot be started. With closeAsksToEnd set, the close button
-    // asks the program to end (keys.h).
+    // display was lost; so too, unstarted, when no thread could be had.
+    // With closeAsksToEnd set, the close button asks the program to end
+    // (keys.h).
     // Ctrl+S in the window keeps its picture as a PNG file.
     static std::unique_ptr<WindowThread> start(std::shared_ptr<Surface> surface, int left, int top,
-                                               bool closeAsksToEnd, std::string &whyNot);
+                                               bool closeAsksToEnd);
+
+    // Whether it is off screen for want of a thread (not of a display).
+    bool unstarted() const;
 
     // Waits until the window is on the screen (mapped and exposed) or cannot
     // be, at most a bound.
@@ -54,6 +57,7 @@ public:
 private:
     enum class State {
         offScreen,  // nothing to show it on: no link, no thread
+        unstarted,  // no thread could be had to show it
         serving,    // its thread shows it over the link
         closed,     // closeWindow has ended (or left) the thread
     };

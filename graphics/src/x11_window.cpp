@@ -78,7 +78,7 @@ private:
 
     static void onConnectionLost(Display *, void *self);
     void lose(const char *noticeFormat, const char *reason);
-    bool create(int left, int top, std::string &whyNot);
+    std::string create(int left, int top);  // "", or why the window cannot be shown
     void setProperties(int left, int top, int width, int height);
     void choosePixels(Visual *visual, Colormap colormap);
     void serve();
@@ -111,8 +111,8 @@ X11Window::X11Window(WindowLink &link)
 
 void X11Window::run(int left, int top)
 {
-    std::string whyNot;
-    if (!create(left, top, whyNot)) {
+    std::string whyNot = create(left, top);
+    if (!whyNot.empty()) {
         link.settle(whyNot.c_str());
         return;
     }
@@ -145,7 +145,7 @@ void X11Window::lose(const char *noticeFormat, const char *reason)
     link.settle(reason);
 }
 
-bool X11Window::create(int left, int top, std::string &whyNot)
+std::string X11Window::create(int left, int top)
 {
     // The keyboard extension costs two round trips and is not needed for
     // the few keys a window takes.
@@ -159,10 +159,10 @@ bool X11Window::create(int left, int top, std::string &whyNot)
     std::string said = talk.release();
     if (!display) {
         const char *name = xlib().XDisplayName(nullptr);
-        whyNot = name && *name ? "cannot open display \"" + escaped(name) + "\"" : "no display is set";
+        std::string whyNot = name && *name ? "cannot open display \"" + escaped(name) + "\"" : "no display is set";
         if (!said.empty())
             whyNot += " (the server said: " + escaped(said.c_str()) + ")";
-        return false;
+        return whyNot;
     }
     xlib().XSetIOErrorExitHandler(display, onConnectionLost, this);
     int width = surface.frame.width, height = surface.frame.height;
@@ -177,7 +177,7 @@ bool X11Window::create(int left, int top, std::string &whyNot)
     xlib().XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
     xlib().XMapWindow(display, window);
     xlib().XFlush(display);
-    return true;
+    return "";
 }
 
 void X11Window::setProperties(int left, int top, int width, int height)
@@ -420,18 +420,17 @@ int reportRequestError(Display *display, XErrorEvent *error)
 
 }  // namespace
 
-bool initialiseX11(std::string &whyNot)
+std::string initialiseX11()
 {
     // Without a display there is nothing to connect to: no library is
     // loaded and no thread is started for it.
     const char *name = std::getenv("DISPLAY");
-    if (!name || !*name) {
-        whyNot = "no display is set";
-        return false;
-    }
+    if (!name || !*name)
+        return "no display is set";
+    std::string whyNot;
     const XlibCalls *calls = loadXlib(whyNot);
     if (!calls)
-        return false;
+        return whyNot;
     static std::once_flag once;
     std::call_once(once, [calls] {
         loadedXlib = calls;
@@ -439,7 +438,7 @@ bool initialiseX11(std::string &whyNot)
         xlib().XSetIOErrorHandler(onConnectionError);
         xlib().XSetErrorHandler(reportRequestError);
     });
-    return true;
+    return "";
 }
 
 void serveX11Window(WindowLink &link, int left, int top)

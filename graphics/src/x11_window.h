@@ -9,9 +9,9 @@
 class WindowLink;
 
 // Loads Xlib, makes it safe for threads and sets its process-wide handlers,
-// once; before the first window's thread starts. False, with why in whyNot,
-// when no display is set or Xlib cannot be loaded.
-bool initialiseX11(std::string &whyNot);
+// once; before the first window's thread starts. "", or why not: no display
+// is set, or Xlib cannot be loaded.
+std::string initialiseX11();
 
 // Connects to the display, shows the link's surface in a window at (left,
 // top) and serves it until it is to close or its display is lost.
