@@ -17,28 +17,7 @@
 
 namespace {
 
-class LibraryLoadingTest : public DisplayTest {
-protected:
-    static std::unique_ptr<ScratchFolder> folder;
-    static std::string directory;
-
-    static void SetUpTestSuite()
-    {
-        folder = std::make_unique<ScratchFolder>();
-        folder->addExample();
-        directory = folder->path();
-        DisplayTest::SetUpTestSuite();
-    }
-
-    static void TearDownTestSuite()
-    {
-        DisplayTest::TearDownTestSuite();
-        folder.reset();
-    }
-};
-
-std::unique_ptr<ScratchFolder> LibraryLoadingTest::folder;
-std::string LibraryLoadingTest::directory;
+using LibraryLoadingTest = ProgramOnDisplayTest;
 
 // Which of the libraries loaded on demand a running program has mapped,
 // and how many window threads it runs.

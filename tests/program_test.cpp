@@ -14,6 +14,20 @@
 
 namespace {
 
+// The table and mode lines of "2 4 4": two fours.
+const std::string twoFours = tableHeader +
+                             "   1         0         \n"
+                             "   2         0         \n"
+                             "   3         0         \n"
+                             "   4         2         **\n"
+                             "   5         0         \n"
+                             "   6         0         \n"
+                             "   7         0         \n"
+                             "   8         0         \n"
+                             "   9         0         \n"
+                             "The mode is the most frequent value.\n"
+                             "For this run the mode is 4 which occurred 2 times.\n";
+
 const std::string &prompt = namePrompt;
 
 class ProgramTest : public ::testing::Test {
@@ -59,18 +73,7 @@ TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
         allFives += "5\n";
     const std::string zeros = "which the table and the chart leave out\n";
     const GoodFile files[] = {
-        {"values spread over lines, tabs and CRLF", "10\r\n1\n2 2\n3\t3 3\r\n9 9\n\n9\n9", tableHeader +
-         "   1         1         *\n"
-         "   2         2         **\n"
-         "   3         3         ***\n"
-         "   4         0         \n"
-         "   5         0         \n"
-         "   6         0         \n"
-         "   7         0         \n"
-         "   8         0         \n"
-         "   9         4         ****\n"
-         "The mode is the most frequent value.\n"
-         "For this run the mode is 9 which occurred 4 times.\n",
+        {"values spread over lines, tabs and CRLF", "10\r\n1\n2 2\n3\t3 3\r\n9 9\n\n9\n9", exampleReport,
         ""},
         {"values after the N-th are ignored, whatever they are", "3 1 1 2 junk 99 -7", tableHeader +
          "   1         2         **\n"
@@ -244,23 +247,11 @@ TEST_F(ProgramTest, ANameIsCountedInTheLocalesCharacters)
 {
     const std::string accented = repeat("\xc3\xa9", 19);  // 19 characters, 38 bytes
     writeFile(accented, "2 4 4");
-    const std::string fours = tableHeader +
-        "   1         0         \n"
-        "   2         0         \n"
-        "   3         0         \n"
-        "   4         2         **\n"
-        "   5         0         \n"
-        "   6         0         \n"
-        "   7         0         \n"
-        "   8         0         \n"
-        "   9         0         \n"
-        "The mode is the most frequent value.\n"
-        "For this run the mode is 4 which occurred 2 times.\n";
     struct Case {
         const char *locale;
         std::string name, out;
     } cases[] = {
-        {"C.UTF-8", accented, fours},
+        {"C.UTF-8", accented, twoFours},
         {"C.UTF-8", repeat("\xc3\xa9", 30),
          "File name \"" + repeat("\xc3\xa9", 29) + "...\" is longer than 29 characters!" + longNameHint + "\n"},
         {"C", accented, "File name \"" + repeat("\xc3\xa9", 14) + "...\" is longer than 29 characters!" + longNameHint + "\n"},
@@ -276,18 +267,7 @@ TEST_F(ProgramTest, ANameIsCountedInTheLocalesCharacters)
 TEST_F(ProgramTest, FileNamesAreUsedExactlyAsTyped)
 {
     const std::string data = "2 4 4";
-    const std::string expected = prompt + tableHeader +
-        "   1         0         \n"
-        "   2         0         \n"
-        "   3         0         \n"
-        "   4         2         **\n"
-        "   5         0         \n"
-        "   6         0         \n"
-        "   7         0         \n"
-        "   8         0         \n"
-        "   9         0         \n"
-        "The mode is the most frequent value.\n"
-        "For this run the mode is 4 which occurred 2 times.\n" + pauseLine;
+    const std::string expected = prompt + twoFours + pauseLine;
 
     writeFile(" blanks inside and out ", data);
     EXPECT_EQ(run(" blanks inside and out \n").out, expected);
@@ -422,18 +402,7 @@ TEST_F(ProgramTest, TextAfterTheLastValueIsIgnoredWithANotice)
 {
     writeFile("good.txt", "2\n4 4,");
     RunResult result = run("good.txt\n");
-    EXPECT_EQ(result.out, prompt + tableHeader +
-        "   1         0         \n"
-        "   2         0         \n"
-        "   3         0         \n"
-        "   4         2         **\n"
-        "   5         0         \n"
-        "   6         0         \n"
-        "   7         0         \n"
-        "   8         0         \n"
-        "   9         0         \n"
-        "The mode is the most frequent value.\n"
-        "For this run the mode is 4 which occurred 2 times.\n" + pauseLine);
+    EXPECT_EQ(result.out, prompt + twoFours + pauseLine);
     EXPECT_EQ(result.status, 0);
     const std::string notice = "histogram: file \"good.txt\": what follows value 2 of 2 on line 2 is ignored\n";
     EXPECT_EQ(result.err.compare(0, notice.size(), notice), 0) << result.err;

@@ -36,25 +36,8 @@
 
 namespace {
 
-class TerminalTest : public DisplayTest {
+class TerminalTest : public ProgramOnDisplayTest {
 protected:
-    static std::unique_ptr<ScratchFolder> folder;
-    static std::string directory;
-
-    static void SetUpTestSuite()
-    {
-        folder = std::make_unique<ScratchFolder>();
-        folder->addExample();
-        directory = folder->path();
-        DisplayTest::SetUpTestSuite();
-    }
-
-    static void TearDownTestSuite()
-    {
-        DisplayTest::TearDownTestSuite();
-        folder.reset();
-    }
-
     struct WayOut {
         const char *what;
         std::function<void(TerminalProgram &)> end;
@@ -77,8 +60,6 @@ protected:
     }
 };
 
-std::unique_ptr<ScratchFolder> TerminalTest::folder;
-std::string TerminalTest::directory;
 
 TEST_F(TerminalTest, OneKeyEndsThePauseWithoutEnterOrEcho)
 {

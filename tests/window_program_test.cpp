@@ -52,25 +52,8 @@ bool endsWith(const std::string &text, const std::string &end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class WindowTest : public DisplayTest {
+class WindowTest : public ProgramOnDisplayTest {
 protected:
-    static ScratchFolder *folder;
-    static std::string directory;
-
-    static void SetUpTestSuite()
-    {
-        DisplayTest::SetUpTestSuite();
-        folder = new ScratchFolder;
-        folder->addExample();
-        directory = folder->path();
-    }
-
-    static void TearDownTestSuite()
-    {
-        DisplayTest::TearDownTestSuite();
-        delete folder;
-    }
-
     std::unique_ptr<ChildProcess> startProgram(const std::string &where = directory, std::string onDisplay = "")
     {
         if (onDisplay.empty())
@@ -82,8 +65,6 @@ protected:
     }
 };
 
-ScratchFolder *WindowTest::folder = nullptr;
-std::string WindowTest::directory;
 
 
 

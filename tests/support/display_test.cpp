@@ -56,3 +56,20 @@ XvfbServer &DisplayTest::server()
 {
     return *shared;
 }
+
+std::unique_ptr<ScratchFolder> ProgramOnDisplayTest::folder;
+std::string ProgramOnDisplayTest::directory;
+
+void ProgramOnDisplayTest::SetUpTestSuite()
+{
+    DisplayTest::SetUpTestSuite();
+    folder = std::make_unique<ScratchFolder>();
+    folder->addExample();
+    directory = folder->path();
+}
+
+void ProgramOnDisplayTest::TearDownTestSuite()
+{
+    folder.reset();
+    DisplayTest::TearDownTestSuite();
+}

@@ -4,6 +4,7 @@
 #ifndef TESTS_DISPLAY_TEST_H
 #define TESTS_DISPLAY_TEST_H
 
+#include "scratch_folder.h"
 #include "xvfb.h"
 
 // Before Xlib, whose macros (None, Bool) would clash with it.
@@ -11,6 +12,7 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <string>
 
 class DisplayTest : public ::testing::Test {
@@ -28,6 +30,17 @@ protected:
 
 private:
     static XvfbServer *shared;
+};
+
+// Suites that run the program on the shared server, in a scratch folder
+// that holds the worked example as example.txt.
+class ProgramOnDisplayTest : public DisplayTest {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    static std::unique_ptr<ScratchFolder> folder;
+    static std::string directory;  // the folder's path
 };
 
 #endif
