@@ -39,6 +39,15 @@ RunEnd &runEnd()
 // terminal is raw, and SIGABRT, which an uncaught exception raises. SIGXFSZ
 // is not among them: the program ignores it, so that a file size limit
 // fails a write instead.
+// SIGPIPE alone.
+sigset_t brokenPipeSignal()
+{
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    return brokenPipe;
+}
+
 std::vector<int> endingSignalList()
 {
     std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,   SIGUSR1, SIGUSR2,
@@ -66,15 +75,6 @@ void stopWaitingForReader()
         runEnd().madeNonBlocking = false;  // it was so already: nothing to put back
 }
 
-void putBackStandardOutput()
-{
-    if (!runEnd().madeNonBlocking.exchange(false))
-        return;
-    int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags >= 0)
-        fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-}
-
 // On the main thread: interrupts a write that waits for a reader (it fails
 // with EINTR, or the rest of it with EAGAIN), and makes the next one fail
 // rather than wait.
@@ -93,7 +93,7 @@ void takeEndRequest(int, siginfo_t *info, void *)
 void putBackAndRaise(int signal)
 {
     restoreTerminal();
-    putBackStandardOutput();
+    putBackForEnd();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -153,18 +153,15 @@ const sigset_t &endingSignals()
 
 EndingSignalsHeld::EndingSignalsHeld(SignalsHeld which)
 {
-    sigset_t brokenPipe;
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
+    const sigset_t brokenPipe = brokenPipeSignal();
     pthread_sigmask(SIG_BLOCK, which == SignalsHeld::all ? &endingSignals() : &brokenPipe, &previous);
 }
 
 EndingSignalsHeld::~EndingSignalsHeld()
 {
-    sigset_t pending, brokenPipe;
+    sigset_t pending;
     sigpending(&pending);
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
+    const sigset_t brokenPipe = brokenPipeSignal();
     if (sigismember(&pending, SIGPIPE) && !sigismember(&previous, SIGPIPE)) {
         timespec now = {0, 0};
         sigtimedwait(&brokenPipe, nullptr, &now);
@@ -202,7 +199,11 @@ StandardOutputWrite::~StandardOutputWrite()
 
 void putBackForEnd()
 {
-    putBackStandardOutput();
+    if (!runEnd().madeNonBlocking.exchange(false))
+        return;
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0)
+        fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 // The handlers of the ending signals and, when asked, of Ctrl+Z; the ones

@@ -54,7 +54,7 @@ public:
 };
 
 // Puts back what was changed for the end of the run (standard output's
-// blocking), before the process ends normally.
+// blocking), before the process ends; safe in a signal handler.
 void putBackForEnd();
 
 class SignalHandlers;

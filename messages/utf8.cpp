@@ -1,6 +1,5 @@
 #include "utf8.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>

@@ -300,9 +300,8 @@ std::string PictureFile::takeStandardOutput()
 
 std::string PictureFile::keep()
 {
-    if (done || path.empty())
-        return outcome;
-    done = true;
+    if (path.empty())
+        return "";
     ownpicture();
     std::string reason;
     try {
@@ -314,12 +313,11 @@ std::string PictureFile::keep()
             failure = writeWherePathLeads(path);
         }
         if (failure == 0)
-            return outcome;
+            return "";
         reason = failure == ENOMEM ? "out of memory" : failure == ENODEV ? "not a regular file" : std::strerror(failure);
     } catch (const std::bad_alloc &) {
         reason = "out of memory";
     }
-    outcome = "window \"" + escaped(title.c_str()) + "\" could not be saved as " +
-              (path == "-" ? "standard output" : escaped(path.c_str())) + ": " + reason;
-    return outcome;
+    return "window \"" + escaped(title.c_str()) + "\" could not be saved as " +
+           (path == "-" ? "standard output" : escaped(path.c_str())) + ": " + reason;
 }

@@ -33,16 +33,13 @@ public:
     // written into), or left as it was when the picture cannot be written.
     // A character device or a named pipe (/dev/null, /dev/stdout, a
     // process's input) is written straight. The ending signals wait until
-    // it is done. Only the first call writes; later ones give its outcome:
-    // "", or what to tell the user.
+    // it is done. Returns "", or what to tell the user.
     std::string keep();
 
 private:
     std::string path;
     std::string title;
     int stream = -1;  // standard output's file, for "-"
-    bool done = false;
-    std::string outcome;
 };
 
 #endif
