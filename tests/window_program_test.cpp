@@ -208,16 +208,26 @@ TEST_F(WindowTest, TheCloseButtonEndsARunWhoseStandardOutputNobodyReads)
     ASSERT_EQ(::write(filler, fill.data(), fill.size()), ssize_t(fill.size()));
     close(filler);
 
-    ChildProcess program({"/bin/sh", "-c", std::string("exec '") + HISTOGRAM_PROGRAM + "' example.txt >output"},
-                         scratch.path(), Environment{{"DISPLAY=" + displayName()}, {}});
+    // The shell keeps the pipe's writing side open too, and says afterwards
+    // how the program left its flags, which the two share.
+    ChildProcess shell({"/bin/sh", "-c",
+                        "exec 3>output; \"$0\" example.txt >&3 & echo $!; wait $!; status=$?; "
+                        "sed -n 's/^flags:[[:space:]]*//p' /proc/$$/fdinfo/3; exit $status",
+                        HISTOGRAM_PROGRAM},
+                       scratch.path(), Environment{{"DISPLAY=" + displayName()}, {}});
+    ASSERT_TRUE(shell.waitForOutput("\n", 10000));
+    const pid_t program = pid_t(std::stol(shell.out()));
     Window window = findWindow(display, "Histogram", 10000);
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), {SYS_write}, 10000)) << "standard output never blocked";
+    ASSERT_TRUE(sleepsInCall(program, program, {SYS_write}, 10000)) << "standard output never blocked";
     pressCloseButton(display, window);
     // The mode lines are lost, and said to be.
-    EXPECT_EQ(program.wait(5000), 2) << "the close button did not end the run";
-    EXPECT_EQ(program.err(),
+    EXPECT_EQ(shell.wait(5000), 2) << "the close button did not end the run";
+    EXPECT_EQ(shell.err(),
               "histogram: standard output could not be written: nobody read it before the run was asked to end\n");
+    const std::string flags = shell.out().substr(shell.out().find('\n') + 1);
+    ASSERT_FALSE(flags.empty());
+    EXPECT_EQ(std::stoul(flags, nullptr, 8) & O_NONBLOCK, 0u) << "the pipe was left non-blocking";
     close(reader);
 }
 
