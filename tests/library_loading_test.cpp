@@ -22,8 +22,9 @@ using LibraryLoadingTest = ProgramOnDisplayTest;
 // Which of the libraries loaded on demand a running program has mapped,
 // and how many window threads it runs.
 struct Loaded {
-    bool xlib = false, editor = false, fontconfig = false;
+    bool xcb = false, editor = false, fontconfig = false;
     int windowThreads = 0;
+    bool xlib = false;  // never: the window speaks to its display through libxcb alone
 };
 
 Loaded loadedBy(pid_t pid)
@@ -31,6 +32,7 @@ Loaded loadedBy(pid_t pid)
     Loaded loaded;
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     for (std::string line; std::getline(maps, line);) {
+        loaded.xcb = loaded.xcb || line.find("/libxcb.so") != std::string::npos;
         loaded.xlib = loaded.xlib || line.find("/libX11.so") != std::string::npos;
         loaded.editor = loaded.editor || line.find("/libedit.so") != std::string::npos;
         loaded.fontconfig = loaded.fontconfig || line.find("/libfontconfig.so") != std::string::npos;
@@ -77,7 +79,8 @@ TEST_F(LibraryLoadingTest, ARunLoadsOnlyTheLibrariesItUses)
         }
         ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
         Loaded loaded = loadedBy(program.pid());
-        EXPECT_EQ(loaded.xlib, run.expected.xlib);
+        EXPECT_EQ(loaded.xcb, run.expected.xcb);
+        EXPECT_FALSE(loaded.xlib);
         EXPECT_EQ(loaded.editor, run.expected.editor);
         EXPECT_EQ(loaded.fontconfig, run.expected.fontconfig);
         EXPECT_EQ(loaded.windowThreads, run.expected.windowThreads);
@@ -89,11 +92,11 @@ TEST_F(LibraryLoadingTest, ARunLoadsOnlyTheLibrariesItUses)
 
 TEST_F(LibraryLoadingTest, ALibraryThatCannotBeLoadedIsSaidOnceAndTheRunGoesOn)
 {
-    // Xlib and the editor stand in a folder searched first, as files that
+    // libxcb and the editor stand in a folder searched first, as files that
     // are no libraries: the window is kept off screen, the name is typed
     // at the terminal's own line editing, each said in one notice.
     ScratchFolder broken;
-    for (const char *name : {"libX11.so.6", "libedit.so.2"})
+    for (const char *name : {"libxcb.so.1", "libedit.so.2"})
         std::ofstream(broken / name) << std::string(4096, '#');
     TerminalProgram program(directory, displayName(), 0, {}, {"LD_LIBRARY_PATH=" + broken.path()});
     ASSERT_TRUE(program.waitForOutput(namePrompt, 10000)) << program.out();
@@ -111,7 +114,7 @@ TEST_F(LibraryLoadingTest, ALibraryThatCannotBeLoadedIsSaidOnceAndTheRunGoesOn)
     const std::string expected =
         literal("histogram: the line editor cannot be loaded (" + broken.path() + "/libedit.so.2") + loaderWords +
         literal("; the name is typed without it\n" + namePrompt + "example.txt\n" + exampleReport + pausePrompt +
-                "\nhistogram: the X library cannot be loaded (" + broken.path() + "/libX11.so.6") +
+                "\nhistogram: the X library cannot be loaded (" + broken.path() + "/libxcb.so.1") +
         loaderWords +
         literal("; window \"Histogram\" was drawn off screen and saved as " + directory + "/Histogram.png\n");
     EXPECT_TRUE(std::regex_match(program.out(), std::regex(expected))) << program.out();

@@ -394,7 +394,7 @@ TEST_F(WindowTest, ARunStaysWithinItsTrafficBudget)
         std::printf("%s: %lld bytes to the server, %lld to the program, %d round trips\n", file,
                     relay.bytesToServer(), relay.bytesToClients(), relay.roundTrips());
         EXPECT_LE(relay.bytesToServer(), 100000);
-        EXPECT_LE(relay.roundTrips(), 7);
+        EXPECT_LE(relay.roundTrips(), 4);
     }
 }
 

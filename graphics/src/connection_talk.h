@@ -1,4 +1,4 @@
-// What Xlib writes straight to standard error while it connects (a server
+// What the X library writes straight to standard error while it connects (a server
 // that refuses says why, "Invalid MIT-MAGIC-COOKIE-1 key"), taken so that it
 // is given in the window's own notice. Notices go on to the real standard
 // error meanwhile, also when a connection that never completes keeps

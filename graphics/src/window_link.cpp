@@ -3,32 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <thread>
-
-namespace {
-
-// Waits up to handOverSpin for done() to hold, without sleeping: only where
-// another processor can run the other side meanwhile.
-template <class Done>
-bool doneWithinSpin(Done done)
-{
-    static const bool otherProcessors = std::thread::hardware_concurrency() > 1;
-    if (!otherProcessors)
-        return done();
-    const auto until = std::chrono::steady_clock::now() + handOverSpin;
-    do {
-        if (done())
-            return true;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    } while (std::chrono::steady_clock::now() < until);
-    return done();
-}
-
-}  // namespace
 
 WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeAsksToEnd, WindowActions actions)
     : surface(std::move(surface)), wakeFd(wakeFd), closeAsksToEnd(closeAsksToEnd), actions(actions)
@@ -57,42 +32,40 @@ void WindowLink::waitUntilSettled()
     stateChanged.wait_for(guard, displayBound, [this] { return settled; });
 }
 
-void WindowLink::handOver()
+void WindowLink::show()
 {
-    unsigned long long wanted;
-    bool keepingUp;
+    std::shared_ptr<DisplayOutput> connection;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (finished)
-            return;  // no thread to show it (say, no display): no wake-up to send
-        wanted = ++requested;
-        keepingUp = settled && whyNot[0] == '\0' && !stalled;
+        if (!settled || whyNot[0] != '\0' || stopping)
+            return;
+        connection = output;
     }
-    wake();
-    if (keepingUp && doneWithinSpin([this, wanted] { return writtenUpTo >= wanted; }))
-        return;
-    std::unique_lock<std::mutex> guard(lock);
-    // Only a window on screen is waited for, and not again once it has
-    // failed to keep up within the bound.
-    if (!settled || whyNot[0] != '\0' || finished || stalled)
-        return;
-    if (!stateChanged.wait_for(guard, displayBound,
-                               [this, wanted] { return writtenUpTo >= wanted || whyNot[0] != '\0' || finished; }))
-        stalled = true;
+    if (connection)
+        connection->present();
 }
 
 bool WindowLink::stop()
 {
+    std::shared_ptr<DisplayOutput> connection;
     {
         std::lock_guard<std::mutex> guard(lock);
         stopping = true;
     }
     wake();
     std::unique_lock<std::mutex> guard(lock);
-    bool ended = !abandoned && stateChanged.wait_for(guard, displayBound, [this] { return finished; });
-    if (!ended && whyNot[0] == '\0')
-        keepReason("the display did not answer");
-    return ended;
+    if (stateChanged.wait_for(guard, displayBound, [this] { return finished; }))
+        return true;
+    keepReason("the display did not answer");
+    connection = output;
+    guard.unlock();
+    // Cut off, the connection wakes the thread wherever it waits on the
+    // display; a thread still connecting has none to cut and is left.
+    if (!connection)
+        return false;
+    connection->cutOff();
+    guard.lock();
+    return stateChanged.wait_for(guard, displayBound, [this] { return finished; });
 }
 
 std::string WindowLink::whyNotShown()
@@ -129,44 +102,20 @@ bool WindowLink::isStopping()
     return stopping;
 }
 
-unsigned long long WindowLink::handedOver()
+void WindowLink::attach(std::shared_ptr<DisplayOutput> connection)
 {
     std::lock_guard<std::mutex> guard(lock);
-    return requested;
-}
-
-void WindowLink::written(unsigned long long change)
-{
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        writtenUpTo = std::max(writtenUpTo.load(), change);
-        stalled = false;
-    }
-    stateChanged.notify_all();
-}
-
-bool WindowLink::changeComesSoon(unsigned long long taken)
-{
-    return doneWithinSpin([this, taken] { return requested > taken; });
-}
-
-void WindowLink::abandon(const char *reason)
-{
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        keepReason(reason);
-        settled = true;
-        abandoned = true;
-    }
-    stateChanged.notify_all();
+    output = std::move(connection);
 }
 
 void WindowLink::finish()
 {
+    std::shared_ptr<DisplayOutput> connection;
     {
         std::lock_guard<std::mutex> guard(lock);
         finished = true;
         settled = true;
+        connection.swap(output);  // let go of outside the lock
     }
     stateChanged.notify_all();
 }

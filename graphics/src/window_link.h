@@ -6,7 +6,6 @@
 
 #include "surface.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -16,11 +15,6 @@
 // How long anyone waits for a display: connecting, the first map, a drawing
 // call's way to the connection, closing.
 const auto displayBound = std::chrono::seconds(2);
-
-// How long a side of a hand-over looks for the other's answer before it
-// sleeps: a drawing call is on the connection within a few microseconds
-// when both threads run, far sooner than a sleeping thread is woken.
-const auto handOverSpin = std::chrono::microseconds(50);
 
 // A key pressed in the window (a modifier alone is none).
 struct PressedKey {
@@ -33,6 +27,18 @@ struct PressedKey {
 struct WindowActions {
     void (*keyPressed)(Surface &, const PressedKey &);
     void (*closeRequested)(bool asksToEnd);  // the close button
+};
+
+// What puts the surface's changes on the display connection, from the
+// drawing side's own thread.
+class DisplayOutput {
+public:
+    virtual ~DisplayOutput() = default;
+    // Writes what was drawn since the last call to the connection; a display
+    // that does not take it within displayBound is given up.
+    virtual void present() = 0;
+    // Ends the connection at once: whoever waits on it returns.
+    virtual void cutOff() = 0;
 };
 
 class WindowLink {
@@ -48,11 +54,10 @@ public:
     // The caller's side, each waiting at most displayBound.
     // Waits until the window is on screen or known not to be.
     void waitUntilSettled();
-    // Hands a change over and waits until it is on the display connection;
-    // once a hand-over has not been taken in time, no later one is waited for.
-    void handOver();
-    // Tells the thread to close the window and waits for it to end: true
-    // when it did.
+    // Puts what was drawn on the display connection, when the window has one.
+    void show();
+    // Tells the thread to close the window and waits for it to end, cutting
+    // off a display that does not answer: true when it ended.
     bool stop();
     // Why the window is not (or no longer) on screen, or "" when it was
     // shown to the end.
@@ -64,15 +69,10 @@ public:
     // The window is on screen, or (with a reason) it is not, or no longer.
     void settle(const char *reason = "");
     bool isStopping();
-    // The last change handed over, and that it and all before it are on the connection.
-    unsigned long long handedOver();
-    void written(unsigned long long change);
-    // Looks for a change after the given one for a moment, before the
-    // thread sleeps until it is woken: whether one came.
-    bool changeComesSoon(unsigned long long taken);
-    // The thread will never end (it sleeps for good), for the reason given.
-    void abandon(const char *reason);
-    // The thread has ended.
+    // The connection drawing calls write to, from when the window exists
+    // until the thread ends.
+    void attach(std::shared_ptr<DisplayOutput> connection);
+    // The thread has ended; it no longer uses the connection.
     void finish();
     void takeWakeUps();
 
@@ -84,20 +84,15 @@ private:
     const bool closeAsksToEnd;
     const WindowActions actions;
 
-    std::mutex lock;                       // guards what follows; never held with another lock
+    std::mutex lock;                       // guards what follows; never held with another lock,
+                                           // nor while a display is written to
     std::condition_variable stateChanged;  // something below changed
     bool stopping = false;                 // the window is to close
     bool settled = false;                  // the window is on screen, or known not to be
     char whyNot[256] = {};                 // why it is not (or no longer) on screen; kept
                                            // without allocating, as it may say memory ran out
-    // Changes handed to the window's thread, and of them all up to this one
-    // on the connection: written under the lock, and looked at without it
-    // while a side waits for a moment.
-    std::atomic<unsigned long long> requested{0};
-    std::atomic<unsigned long long> writtenUpTo{0};
-    bool stalled = false;                  // the last hand-over was not taken within the bound
+    std::shared_ptr<DisplayOutput> output; // while the window exists
     bool finished = false;                 // the window's thread has ended
-    bool abandoned = false;                // the window's thread will never end
 
     void wake();
     void keepReason(const char *reason);  // the first reason stays; under the lock

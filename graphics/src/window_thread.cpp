@@ -49,8 +49,8 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
     // The thread takes no signal meant for the process: those are the
     // program's, handled on its own thread (a handler here could be caught
     // by a stop of that thread). A display that goes away mid-write then
-    // only fails this thread's write with EPIPE, and Xlib reports the lost
-    // connection.
+    // only fails this thread's write with EPIPE, and the lost connection is
+    // reported as such.
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
@@ -121,7 +121,7 @@ bool WindowThread::onScreen()
 void WindowThread::show()
 {
     if (state == State::serving)
-        link->handOver();
+        link->show();
 }
 
 std::string WindowThread::closeWindow()

@@ -1,7 +1,8 @@
-// The thread that shows a surface in an X11 window. The thread makes every
-// Xlib call for its window over a display connection of its own; callers
-// hand it changes and wait for it, but never longer than a bound, so a
-// display that stops answering cannot hang them.
+// The thread that shows a surface in an X11 window, over a display
+// connection of its own: it takes what the display says (exposures, keys,
+// the close button) while drawing calls write their changes themselves.
+// No one waits on the display longer than a bound, so a display that stops
+// answering cannot hang the program.
 #ifndef GRAPHICS_WINDOW_THREAD_H
 #define GRAPHICS_WINDOW_THREAD_H
 
@@ -20,7 +21,7 @@ const char windowThreadName[] = "bgi window";
 class WindowThread {
 public:
     // Starts the thread, which connects to the display and shows the window.
-    // Without a display (none set, or no Xlib to reach it) no thread is
+    // Without a display (none set, or no X library to reach it) no thread is
     // started: the window is off screen from the start, as one whose
     // display was lost; so too, unstarted, when no thread could be had.
     // With closeAsksToEnd set, the close button asks the program to end
@@ -39,8 +40,8 @@ public:
     // Whether the window is on the screen now.
     bool onScreen();
 
-    // Hands what was drawn on the surface to the thread and waits until it
-    // has been written to the display connection, at most a bound.
+    // Writes what was drawn on the surface to the display connection, on
+    // the calling thread, waiting at most a bound.
     void show();
 
     // Closes the window and ends the thread; a thread that does not end

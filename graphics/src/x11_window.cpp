@@ -1,291 +1,336 @@
 #include "x11_window.h"
 
-#include "graphics.h"
 #include "escape.h"
-#include "utf8.h"
+#include "graphics.h"
 #include "notice.h"
 #include "connection_talk.h"
 #include "palette.h"
-#include "screen_update.h"
+#include "utf8.h"
 #include "window_link.h"
-#include "xlib_calls.h"
-
-#include <X11/Xatom.h>
-#include <X11/keysym.h>
+#include "x11_connection.h"
+#include "x11_keys.h"
+#include "xcb_calls.h"
 
 #include <poll.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-// Xlib's functions, set once by initialiseX11 before any window's thread
+// libxcb's functions, set once by initialiseX11 before any window's thread
 // starts.
-const XlibCalls *loadedXlib = nullptr;
+const XcbCalls *loadedXcb = nullptr;
 
-const XlibCalls &xlib()
+const XcbCalls &xcb()
 {
-    return *loadedXlib;
+    return *loadedXcb;
 }
 
-// One X11 window and its display connection, owned and used only by the
-// window's thread.
-class X11Window {
-public:
-    explicit X11Window(WindowLink &link);
+// Replies are the caller's to free.
+template <class Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
-    // Connects, shows the window and serves it until it is to close or its
-    // display is lost.
-    void run(int left, int top);
+template <class Reply>
+Owned<Reply> owned(Reply *reply)
+{
+    return Owned<Reply>(reply, &std::free);
+}
 
-    // Whether the thread is inside XOpenDisplay.
-    bool connecting() const { return opening; }
-
-    // Xlib found the connection broken while it was being opened, before a
-    // handler of this window's own could be set. Returning would let Xlib
-    // end the process, so the thread says why and then sleeps for good: it
-    // is left to itself, owning everything it still touches.
-    [[noreturn]] void lostWhileConnecting();
-
-    // A request failed because another client destroyed the window, before
-    // its DestroyNotify arrived or (some servers free the window's GCs with
-    // it) while closing: the window is gone, and that is all.
-    bool failedForLostWindow(const XErrorEvent &error);
-
-private:
-    WindowLink &link;
-    Surface &surface;
-    ScreenUpdate update;  // what the server shows and what it must be sent
-    bool opening = false;
-    ConnectionTalkTaken *connectionTalk = nullptr;  // while opening
-    bool exposed = false;
-    bool gone = false;    // the connection or the window is lost
-    bool windowExists = false;
-
-    Display *display = nullptr;
-    Window window = 0;
-    GC bitmapGc = nullptr;            // for bitmaps, in two colours
-    GC colorGcs[colorCount] = {};     // for fills, one colour each
-    Atom deleteWindow = 0;
-    unsigned long pixels[colorCount] = {};
-
-    static void onConnectionLost(Display *, void *self);
-    void lose(const char *noticeFormat, const char *reason);
-    std::string create(int left, int top);  // "", or why the window cannot be shown
-    void setProperties(int left, int top, int width, int height);
-    void choosePixels(Visual *visual, Colormap colormap);
-    void serve();
-    void handle(const XEvent &event);
-    void windowDestroyed();
-    void keyPressed(XKeyEvent key);
-    unsigned long long present();  // the last change taken
-    void send(const ScreenPiece &piece);
-    GC gcFor(int color);
-    void destroy();
-};
-
+// The core protocol's errors, by their codes.
+const char *errorName(int code)
+{
+    static const char *const names[] = {
+        "", "BadRequest (no such request)", "BadValue (a number out of range)", "BadWindow (no such window)",
+        "BadPixmap (no such pixmap)", "BadAtom (no such atom)", "BadCursor (no such cursor)",
+        "BadFont (no such font)", "BadMatch (parameters that do not go together)",
+        "BadDrawable (no such window or pixmap)", "BadAccess (not allowed)",
+        "BadAlloc (the server is short of resources)", "BadColor (no such colour map)", "BadGC (no such GC)",
+        "BadIDChoice (an identifier not given to this connection)", "BadName (no such name)",
+        "BadLength (a request of the wrong length)", "BadImplementation (the server does not do this)"};
+    return code > 0 && code < int(sizeof names / sizeof *names) ? names[code] : "an error of an extension";
+}
 
 // An 8-bit channel placed into the bits of a TrueColor mask.
-unsigned long scaled(unsigned value, unsigned long mask)
+std::uint32_t scaled(unsigned value, std::uint32_t mask)
 {
     if (!mask)
         return 0;
     int shift = 0;
     while (!((mask >> shift) & 1))
         ++shift;
-    unsigned long maximum = mask >> shift;
+    std::uint32_t maximum = mask >> shift;
     return ((value * maximum + 127) / 255) << shift;
 }
 
-X11Window::X11Window(WindowLink &link)
-    : link(link), surface(*link.surface), update(surface.frame.width, surface.frame.height)
+const xcb_visualtype_t *visualOf(const xcb_screen_t &screen)
 {
+    for (auto depths = xcb().xcb_screen_allowed_depths_iterator(&screen); depths.rem;
+         xcb().xcb_depth_next(&depths))
+        for (auto visuals = xcb().xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb().xcb_visualtype_next(&visuals))
+            if (visuals.data->visual_id == screen.root_visual)
+                return visuals.data;
+    return nullptr;
+}
+
+enum Atom { utf8String, netWmName, wmProtocols, wmDeleteWindow, atomCount };
+const char *const atomNames[atomCount] = {"UTF8_STRING", "_NET_WM_NAME", "WM_PROTOCOLS", "WM_DELETE_WINDOW"};
+
+// One X11 window, served by its own thread; what it draws goes through the
+// connection it shares with the drawing side.
+class X11Window {
+public:
+    explicit X11Window(WindowLink &link) : link(link), surface(*link.surface) {}
+    ~X11Window();
+    X11Window(const X11Window &) = delete;
+    X11Window &operator=(const X11Window &) = delete;
+
+    // Connects, shows the window and serves it until it is to close or its
+    // display is lost.
+    void run(int left, int top);
+
+private:
+    WindowLink &link;
+    Surface &surface;
+    xcb_connection_t *connection = nullptr;
+    std::shared_ptr<X11Connection> shared;  // owns the connection once the window exists
+    xcb_window_t window = 0;
+    xcb_atom_t atoms[atomCount] = {};
+    bool exposed = false;
+    bool gone = false;  // the connection or the window is lost
+    bool windowExists = false;
+    KeyboardMap keyboard;  // in keyboardReply, fetched when the first key comes
+    Owned<xcb_get_keyboard_mapping_reply_t> keyboardReply{nullptr, &std::free};
+
+    std::string connect(int left, int top);
+    void create(const xcb_screen_t &screen, int left, int top);
+    void choosePixels(const xcb_screen_t &screen, std::uint32_t (&pixels)[colorCount]);
+    void setProperties(int left, int top, const xcb_intern_atom_cookie_t (&asked)[atomCount]);
+    void serve();
+    void handle(const xcb_generic_event_t &event);
+    void failed(const xcb_generic_error_t &error);
+    void lose(const char *noticeFormat, const char *reason);
+    void windowDestroyed();
+    void keyPressed(const xcb_key_press_event_t &key);
+    void close();
+};
+
+X11Window::~X11Window()
+{
+    if (connection && !shared)
+        xcb().xcb_disconnect(connection);
 }
 
 void X11Window::run(int left, int top)
 {
-    std::string whyNot = create(left, top);
+    std::string whyNot = connect(left, top);
     if (!whyNot.empty()) {
         link.settle(whyNot.c_str());
         return;
     }
     serve();
-    destroy();
+    close();
 }
 
-void X11Window::lostWhileConnecting()
+// "", or why the window cannot be shown.
+std::string X11Window::connect(int left, int top)
 {
-    if (connectionTalk)
-        connectionTalk->release();
-    link.abandon("the display went away");
-    for (;;)
-        pause();
-}
-
-// Xlib calls this instead of ending the process when the display goes away;
-// the window's thread then stops using the connection.
-void X11Window::onConnectionLost(Display *, void *self)
-{
-    static_cast<X11Window *>(self)->lose("the display of window \"%s\" went away; it is kept off screen",
-                                        "the display went away");
-}
-
-void X11Window::lose(const char *noticeFormat, const char *reason)
-{
-    if (!gone)
-        notice(noticeFormat, escaped(surface.title.c_str()).c_str());
-    gone = true;
-    link.settle(reason);
-}
-
-std::string X11Window::create(int left, int top)
-{
-    // The keyboard extension costs two round trips and is not needed for
-    // the few keys a window takes.
-    xlib().XkbIgnoreExtension(True);
     ConnectionTalkTaken talk;
-    connectionTalk = &talk;
-    opening = true;
-    display = xlib().XOpenDisplay(nullptr);
-    opening = false;
-    connectionTalk = nullptr;
+    int screenNumber = 0;
+    connection = xcb().xcb_connect(nullptr, &screenNumber);
     std::string said = talk.release();
-    if (!display) {
-        const char *name = xlib().XDisplayName(nullptr);
-        std::string whyNot = name && *name ? "cannot open display \"" + escaped(name) + "\"" : "no display is set";
+    if (xcb().xcb_connection_has_error(connection)) {
+        const char *name = std::getenv("DISPLAY");
+        std::string whyNot = "cannot open display \"" + escaped(name ? name : "") + "\"";
         if (!said.empty())
             whyNot += " (the server said: " + escaped(said.c_str()) + ")";
         return whyNot;
     }
-    xlib().XSetIOErrorExitHandler(display, onConnectionLost, this);
-    int width = surface.frame.width, height = surface.frame.height;
-    int screen = DefaultScreen(display);
-    choosePixels(DefaultVisual(display, screen), DefaultColormap(display, screen));
-
-    window = xlib().XCreateSimpleWindow(display, RootWindow(display, screen), left, top, unsigned(width),
-                                        unsigned(height), 0, pixels[BLACK], pixels[BLACK]);
-    windowExists = true;
-    bitmapGc = xlib().XCreateGC(display, window, 0, nullptr);
-    setProperties(left, top, width, height);
-    xlib().XSelectInput(display, window, ExposureMask | KeyPressMask | StructureNotifyMask);
-    xlib().XMapWindow(display, window);
-    xlib().XFlush(display);
+    auto screens = xcb().xcb_setup_roots_iterator(xcb().xcb_get_setup(connection));
+    for (int skipped = 0; skipped < screenNumber && screens.rem > 1; ++skipped)
+        xcb().xcb_screen_next(&screens);
+    create(*screens.data, left, top);
     return "";
 }
 
-void X11Window::setProperties(int left, int top, int width, int height)
+// Everything the window needs goes in one stream: only the atoms' answers
+// are waited for, once, before the window is mapped.
+void X11Window::create(const xcb_screen_t &screen, int left, int top)
 {
-    XSizeHints *hints = xlib().XAllocSizeHints();
-    if (hints) {
-        hints->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize;
-        hints->x = left;
-        hints->y = top;
-        hints->width = hints->min_width = hints->max_width = width;
-        hints->height = hints->min_height = hints->max_height = height;
-        xlib().XSetWMNormalHints(display, window, hints);
-        xlib().XFree(hints);
-    }
-    // WM_NAME is Latin-1 by its type, _NET_WM_NAME UTF-8.
-    const std::string latin1Title = latin1Of(surface.title.c_str());
-    const std::string title = validUtf8(surface.title.c_str());
-    xlib().XStoreName(display, window, latin1Title.c_str());
-    // All atoms in one round trip.
-    char *names[] = {const_cast<char *>("UTF8_STRING"), const_cast<char *>("_NET_WM_NAME"),
-                     const_cast<char *>("WM_PROTOCOLS"), const_cast<char *>("WM_DELETE_WINDOW")};
-    Atom atoms[4] = {};
-    xlib().XInternAtoms(display, names, 4, False, atoms);
-    xlib().XChangeProperty(display, window, atoms[1], atoms[0], 8, PropModeReplace,
-                           reinterpret_cast<const unsigned char *>(title.data()), int(title.size()));
-    deleteWindow = atoms[3];
-    xlib().XChangeProperty(display, window, atoms[2], XA_ATOM, 32, PropModeReplace,
-                           reinterpret_cast<const unsigned char *>(&deleteWindow), 1);
+    xcb_intern_atom_cookie_t asked[atomCount];
+    for (int atom = 0; atom < atomCount; ++atom)
+        asked[atom] = xcb().xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(atomNames[atom])),
+                                            atomNames[atom]);
+    std::uint32_t pixels[colorCount];
+    choosePixels(screen, pixels);
+    window = xcb().xcb_generate_id(connection);
+    const std::uint32_t values[] = {pixels[BLACK], pixels[BLACK],
+                                    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS |
+                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb().xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen.root, std::int16_t(left),
+                            std::int16_t(top), std::uint16_t(surface.frame.width),
+                            std::uint16_t(surface.frame.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                            screen.root_visual, XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK,
+                            values);
+    windowExists = true;
+    setProperties(left, top, asked);
+    xcb().xcb_map_window(connection, window);
+    shared = std::make_shared<X11Connection>(xcb(), connection, window, link.surface, pixels, link.wakeFd);
+    xcb().xcb_flush(connection);
+    link.attach(shared);
 }
 
-// The server's pixel value for each BGI colour.
-void X11Window::choosePixels(Visual *visual, Colormap colormap)
+// The server's pixel value for each BGI colour: computed for a TrueColor
+// screen, asked for (all at once) on any other.
+void X11Window::choosePixels(const xcb_screen_t &screen, std::uint32_t (&pixels)[colorCount])
 {
-    for (int color = 0; color < colorCount; ++color) {
-        Rgb rgb = paletteColor(color);
-        if (visual->c_class == TrueColor) {
+    const xcb_visualtype_t *visual = visualOf(screen);
+    if (visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+        for (int color = 0; color < colorCount; ++color) {
+            Rgb rgb = paletteColor(color);
             pixels[color] = scaled(rgb.red, visual->red_mask) | scaled(rgb.green, visual->green_mask) |
                             scaled(rgb.blue, visual->blue_mask);
-            continue;
         }
-        XColor wanted{};
-        wanted.red = std::uint16_t(rgb.red * 257);
-        wanted.green = std::uint16_t(rgb.green * 257);
-        wanted.blue = std::uint16_t(rgb.blue * 257);
-        wanted.flags = DoRed | DoGreen | DoBlue;
-        pixels[color] = xlib().XAllocColor(display, colormap, &wanted)
-                            ? wanted.pixel
-                            : (color == BLACK ? BlackPixel(display, DefaultScreen(display))
-                                              : WhitePixel(display, DefaultScreen(display)));
+        return;
     }
+    xcb_alloc_color_cookie_t asked[colorCount];
+    for (int color = 0; color < colorCount; ++color) {
+        Rgb rgb = paletteColor(color);
+        asked[color] = xcb().xcb_alloc_color(connection, screen.default_colormap, std::uint16_t(rgb.red * 257),
+                                             std::uint16_t(rgb.green * 257), std::uint16_t(rgb.blue * 257));
+    }
+    for (int color = 0; color < colorCount; ++color) {
+        auto reply = owned(xcb().xcb_alloc_color_reply(connection, asked[color], nullptr));
+        pixels[color] = reply ? reply->pixel : color == BLACK ? screen.black_pixel : std::uint32_t(screen.white_pixel);
+    }
+}
+
+void X11Window::setProperties(int left, int top, const xcb_intern_atom_cookie_t (&asked)[atomCount])
+{
+    // The window manager is told the place and a size that cannot change.
+    enum { userPosition = 1, programPosition = 4, programSize = 8, minimumSize = 16, maximumSize = 32 };
+    const std::uint32_t width = std::uint32_t(surface.frame.width), height = std::uint32_t(surface.frame.height);
+    const std::uint32_t sizeHints[18] = {userPosition | programPosition | programSize | minimumSize | maximumSize,
+                                         std::uint32_t(left), std::uint32_t(top), width, height, width, height,
+                                         width, height};
+    xcb().xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                              XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
+    // WM_NAME is Latin-1 by its type, _NET_WM_NAME UTF-8.
+    const std::string latin1Title = latin1Of(surface.title.c_str());
+    xcb().xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                              std::uint32_t(latin1Title.size()), latin1Title.data());
+    for (int atom = 0; atom < atomCount; ++atom) {
+        auto reply = owned(xcb().xcb_intern_atom_reply(connection, asked[atom], nullptr));
+        atoms[atom] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    const std::string title = validUtf8(surface.title.c_str());
+    xcb().xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[netWmName], atoms[utf8String], 8,
+                              std::uint32_t(title.size()), title.data());
+    xcb().xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[wmProtocols], XCB_ATOM_ATOM, 32, 1,
+                              &atoms[wmDeleteWindow]);
 }
 
 void X11Window::serve()
 {
-    pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {link.wakeFd, POLLIN, 0}};
+    pollfd waits[3] = {{shared->descriptor(), POLLIN, 0}, {link.wakeFd, POLLIN, 0}, {shared->stuckWriteFd(), POLLIN, 0}};
     while (!gone && !link.isStopping()) {
-        while (!gone && xlib().XPending(display)) {
-            XEvent event;
-            xlib().XNextEvent(display, &event);
-            handle(event);
+        while (!gone) {
+            auto event = owned(shared->nextEvent());
+            if (!event)
+                break;
+            handle(*event);
         }
         if (gone)
             break;
-        unsigned long long taken = present();
-        // Sending can pull events into Xlib's queue: they are handled
-        // before sleeping, since the socket no longer shows them.
-        if (gone || xlib().XEventsQueued(display, QueuedAlready) > 0)
-            continue;
-        // A drawing call mostly follows another at once: it is taken
-        // without the round of a wake-up through poll.
-        if (link.changeComesSoon(taken)) {
-            link.takeWakeUps();
-            continue;
+        if (const char *why = shared->failed()) {
+            gone = true;
+            link.settle(why);
+            break;
         }
-        if (poll(waits, 2, -1) > 0 && (waits[1].revents & POLLIN))
+        if (xcb().xcb_connection_has_error(connection)) {
+            lose("the display of window \"%s\" went away; it is kept off screen", "the display went away");
+            break;
+        }
+        if (poll(waits, 3, -1) <= 0)
+            continue;
+        if ((waits[2].revents & POLLIN) && shared->cutForStuckWrite()) {
+            gone = true;
+            link.settle("the display did not answer");
+            break;
+        }
+        if (waits[1].revents & POLLIN)
             link.takeWakeUps();
     }
 }
 
-void X11Window::handle(const XEvent &event)
+void X11Window::handle(const xcb_generic_event_t &event)
 {
-    if (event.type == Expose) {
+    switch (event.response_type & 0x7f) {
+    case 0:
+        failed(reinterpret_cast<const xcb_generic_error_t &>(event));
+        break;
+    case XCB_EXPOSE: {
         // The server has painted the area with the window's background.
-        const XExposeEvent &area = event.xexpose;
-        update.exposed(Rect{area.x, area.y, area.x + area.width, area.y + area.height});
+        const auto &area = reinterpret_cast<const xcb_expose_event_t &>(event);
+        shared->exposed(Rect{area.x, area.y, area.x + area.width, area.y + area.height}, area.count == 0);
         if (!exposed && area.count == 0) {
             exposed = true;
             link.settle();
         }
-    } else if (event.type == KeyPress) {
-        keyPressed(event.xkey);
-    } else if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) {
-        link.closeRequested();
-    } else if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
-        windowDestroyed();
+        break;
+    }
+    case XCB_KEY_PRESS:
+        keyPressed(reinterpret_cast<const xcb_key_press_event_t &>(event));
+        break;
+    case XCB_CLIENT_MESSAGE: {
+        const auto &message = reinterpret_cast<const xcb_client_message_event_t &>(event);
+        if (message.type == atoms[wmProtocols] && message.data.data32[0] == atoms[wmDeleteWindow])
+            link.closeRequested();
+        break;
+    }
+    case XCB_DESTROY_NOTIFY:
+        if (reinterpret_cast<const xcb_destroy_notify_event_t &>(event).window == window)
+            windowDestroyed();
+        break;
+    case XCB_MAPPING_NOTIFY:
+        if (reinterpret_cast<const xcb_mapping_notify_event_t &>(event).request == XCB_MAPPING_KEYBOARD)
+            keyboardReply.reset();  // fetched again at the next key
+        break;
+    default:
+        break;
     }
 }
 
-bool X11Window::failedForLostWindow(const XErrorEvent &error)
+// A failed request (say, a colour that cannot be had) is not worth giving
+// the window up for: it is reported and the window goes on. Requests that
+// failed because another client destroyed the window, before its
+// DestroyNotify arrived or (some servers free the window's GCs with it)
+// after, say nothing more.
+void X11Window::failed(const xcb_generic_error_t &error)
 {
+    const int badWindow = 3, badDrawable = 9, badGc = 13;
     bool aboutTheWindow =
-        error.resourceid == window && (error.error_code == BadWindow || error.error_code == BadDrawable);
-    bool afterItsEnd = !windowExists && error.error_code == BadGC;
-    if (!aboutTheWindow && !afterItsEnd)
-        return false;
-    if (windowExists)
-        windowDestroyed();
-    return true;
+        error.resource_id == window && (error.error_code == badWindow || error.error_code == badDrawable);
+    bool afterItsEnd = !windowExists && error.error_code == badGc;
+    if (aboutTheWindow || afterItsEnd) {
+        if (windowExists)
+            windowDestroyed();
+        return;
+    }
+    notice("X request %d failed: %s", int(error.major_code), errorName(error.error_code));
+}
+
+void X11Window::lose(const char *noticeFormat, const char *reason)
+{
+    if (!gone && !link.isStopping())
+        notice(noticeFormat, escaped(surface.title.c_str()).c_str());
+    gone = true;
+    link.settle(reason);
 }
 
 void X11Window::windowDestroyed()
@@ -297,125 +342,33 @@ void X11Window::windowDestroyed()
 
 // Any key but a modifier pressed alone is passed on, with its character
 // when it has one; what it means is not the connection's to say.
-void X11Window::keyPressed(XKeyEvent key)
+void X11Window::keyPressed(const xcb_key_press_event_t &key)
 {
-    char text[8];
-    KeySym symbol = NoSymbol;
-    int length = xlib().XLookupString(&key, text, int(sizeof text), &symbol, nullptr);
-    if (IsModifierKey(symbol) || symbol == NoSymbol)
-        return;
-    link.keyPressed(PressedKey{length == 1 ? int(static_cast<unsigned char>(text[0])) : -1,
-                               static_cast<unsigned long>(symbol), (key.state & ControlMask) != 0});
-}
-
-// Takes what was drawn since the last call, sends what differs from the
-// screen and tells the drawing side that it is on the connection; returns
-// the last change it took. What differs is read from the picture itself,
-// under its lock: the drawing side waits for this anyway, and no copy of
-// the picture is kept.
-unsigned long long X11Window::present()
-{
-    unsigned long long handedOver = link.handedOver();
-    std::vector<ScreenPiece> pieces;
-    {
-        std::lock_guard<std::mutex> guard(surface.lock);
-        update.drawn(surface.changed);
-        surface.changed = Rect{};
-        if (exposed && update.pending())
-            pieces = update.pieces(surface.frame);
-    }
-    if (!pieces.empty()) {
-        for (const ScreenPiece &piece : pieces)
-            send(piece);
-        xlib().XFlush(display);
-    }
-    link.written(handedOver);
-    return handedOver;
-}
-
-void X11Window::send(const ScreenPiece &piece)
-{
-    if (piece.kind == ScreenPiece::rectangles) {
-        if (piece.boxes.size() == 1) {
-            const Rect &box = piece.boxes[0];
-            xlib().XFillRectangle(display, window, gcFor(piece.color), box.left, box.top,
-                                  unsigned(box.right - box.left), unsigned(box.bottom - box.top));
+    if (!keyboardReply) {
+        const xcb_setup_t *setup = xcb().xcb_get_setup(connection);
+        const int codes = setup->max_keycode - setup->min_keycode + 1;
+        keyboardReply = owned(xcb().xcb_get_keyboard_mapping_reply(
+            connection, xcb().xcb_get_keyboard_mapping(connection, setup->min_keycode, std::uint8_t(codes)),
+            nullptr));
+        if (!keyboardReply)
             return;
-        }
-        std::vector<XRectangle> rectangles;
-        for (const Rect &box : piece.boxes)
-            rectangles.push_back(XRectangle{short(box.left), short(box.top),
-                                            static_cast<unsigned short>(box.right - box.left),
-                                            static_cast<unsigned short>(box.bottom - box.top)});
-        xlib().XFillRectangles(display, window, gcFor(piece.color), rectangles.data(), int(rectangles.size()));
+        keyboard = KeyboardMap{setup->min_keycode, keyboardReply->keysyms_per_keycode,
+                               xcb().xcb_get_keyboard_mapping_keysyms(keyboardReply.get()), keyboardReply->length};
+    }
+    PressedKey pressed{};
+    if (keyOf(keyboard, key.detail, key.state, pressed))
+        link.keyPressed(pressed);
+}
+
+// The window goes with the connection; the display's answer to one last
+// request says that it has taken the whole picture.
+void X11Window::close()
+{
+    if (gone || !windowExists)
         return;
-    }
-    const Rect &area = piece.area;
-    int width = area.right - area.left, height = area.bottom - area.top;
-    XImage image = {};
-    image.width = width;
-    image.height = height;
-    image.format = XYBitmap;
-    image.data = reinterpret_cast<char *>(const_cast<std::uint8_t *>(piece.bits.data()));
-    image.byte_order = MSBFirst;
-    image.bitmap_unit = 8;
-    image.bitmap_bit_order = MSBFirst;
-    image.bitmap_pad = 8;
-    image.depth = 1;
-    image.bytes_per_line = (width + 7) / 8;
-    image.bits_per_pixel = 1;
-    xlib().XInitImage(&image);
-    xlib().XSetBackground(display, bitmapGc, pixels[piece.background]);
-    xlib().XSetForeground(display, bitmapGc, pixels[piece.color]);
-    xlib().XPutImage(display, window, bitmapGc, &image, 0, 0, area.left, area.top, unsigned(width), unsigned(height));
-}
-
-// A window GC that fills in one colour, made when first needed.
-GC X11Window::gcFor(int color)
-{
-    if (!colorGcs[color]) {
-        XGCValues values;
-        values.foreground = pixels[color];
-        colorGcs[color] = xlib().XCreateGC(display, window, GCForeground, &values);
-    }
-    return colorGcs[color];
-}
-
-void X11Window::destroy()
-{
-    if (!gone && windowExists)
-        xlib().XDestroyWindow(display, window);
-    // The server frees a closed connection's GCs; their memory here is ours.
-    xlib().XFreeGC(display, bitmapGc);
-    for (GC colorGc : colorGcs)
-        if (colorGc)
-            xlib().XFreeGC(display, colorGc);
-    xlib().XCloseDisplay(display);
-}
-
-thread_local X11Window *serving = nullptr;  // the window this thread serves
-
-// A window's thread reports a lost connection itself; Xlib's default would
-// print its own message and end the process. While a connection is being
-// opened there is no handler of the window's own yet.
-int onConnectionError(Display *)
-{
-    if (serving && serving->connecting())
-        serving->lostWhileConnecting();
-    return 0;
-}
-
-// A failed request (say, a colour that cannot be had) is not worth ending
-// the process for: it is reported and the window goes on. Requests that
-// failed because the window was destroyed from outside say nothing more.
-int reportRequestError(Display *display, XErrorEvent *error)
-{
-    if (serving && serving->failedForLostWindow(*error))
-        return 0;
-    char text[256];
-    xlib().XGetErrorText(display, error->error_code, text, int(sizeof text));
-    notice("X request %d failed: %s", int(error->request_code), text);
-    return 0;
+    xcb().xcb_destroy_window(connection, window);
+    if (!owned(xcb().xcb_get_input_focus_reply(connection, xcb().xcb_get_input_focus(connection), nullptr)))
+        link.settle("the display went away");
 }
 
 }  // namespace
@@ -428,28 +381,16 @@ std::string initialiseX11()
     if (!name || !*name)
         return "no display is set";
     std::string whyNot;
-    const XlibCalls *calls = loadXlib(whyNot);
+    const XcbCalls *calls = loadXcb(whyNot);
     if (!calls)
         return whyNot;
     static std::once_flag once;
-    std::call_once(once, [calls] {
-        loadedXlib = calls;
-        xlib().XInitThreads();
-        xlib().XSetIOErrorHandler(onConnectionError);
-        xlib().XSetErrorHandler(reportRequestError);
-    });
+    std::call_once(once, [calls] { loadedXcb = calls; });
     return "";
 }
 
 void serveX11Window(WindowLink &link, int left, int top)
 {
     X11Window window(link);
-    serving = &window;
-    try {
-        window.run(left, top);
-    } catch (...) {
-        serving = nullptr;
-        throw;
-    }
-    serving = nullptr;
+    window.run(left, top);
 }

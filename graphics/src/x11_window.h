@@ -1,6 +1,6 @@
-// A window shown on an X11 display: every Xlib call of the library is made
-// behind this header; initialiseX11 on the thread that opens the first
-// window, the rest on each window's own thread.
+// A window shown on an X11 display through libxcb: initialiseX11 on the
+// thread that opens the first window, the rest on each window's own thread,
+// which shares the connection with the drawing side (x11_connection.h).
 #ifndef GRAPHICS_X11_WINDOW_H
 #define GRAPHICS_X11_WINDOW_H
 
@@ -8,9 +8,8 @@
 
 class WindowLink;
 
-// Loads Xlib, makes it safe for threads and sets its process-wide handlers,
-// once; before the first window's thread starts. "", or why not: no display
-// is set, or Xlib cannot be loaded.
+// Loads libxcb, once; before the first window's thread starts. "", or why
+// not: no display is set, or the library cannot be loaded.
 std::string initialiseX11();
 
 // Connects to the display, shows the link's surface in a window at (left,
