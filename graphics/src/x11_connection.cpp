@@ -113,23 +113,43 @@ X11Connection::~X11Connection()
         ::close(stuckTimer);
 }
 
+bool X11Connection::SendTurn::take(std::chrono::milliseconds within)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    if (!given.wait_for(guard, within, [this] { return !taken; }))
+        return false;
+    taken = true;
+    return true;
+}
+
+void X11Connection::SendTurn::give()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        taken = false;
+    }
+    given.notify_one();
+}
+
 void X11Connection::present()
 {
+    // The window's thread writes too (an exposure): a display that holds its
+    // write is waited for once, and not by each call after.
+    if (!sendTurn.take(stalled ? std::chrono::milliseconds(0) : displayBound)) {
+        stalled = true;
+        return;
+    }
+    stalled = false;
     try {
-        std::unique_lock<std::timed_mutex> guard(sendLock, std::defer_lock);
-        // The window's thread writes too (an exposure): a display that holds
-        // its write is waited for once, and not by each call after.
-        if (stalled ? !guard.try_lock() : !guard.try_lock_for(displayBound)) {
-            stalled = true;
-            return;
-        }
-        stalled = false;
-        {
-            WriteWatched watched(*this);
-            sendWhatDiffers();
-            flush();
-        }
-        guard.unlock();
+        WriteWatched watched(*this);
+        sendWhatDiffers();
+        flush();
+    } catch (const std::bad_alloc &) {
+        failure = "the window failed: out of memory";
+        cutOff();
+    }
+    sendTurn.give();
+    try {
         sendExposuresIfFree();
     } catch (const std::bad_alloc &) {
         failure = "the window failed: out of memory";
@@ -187,8 +207,8 @@ void X11Connection::exposed(const Rect &area, bool lastOfSeries)
     sendExposuresIfFree();
 }
 
-// Whoever releases the send lock looks for exposures after it, and whoever
-// adds one tries the lock after adding it: none is left unsent.
+// Whoever gives the turn up looks for exposures after it, and whoever adds
+// one tries to take the turn after adding it: none is left unsent.
 void X11Connection::sendExposuresIfFree()
 {
     for (;;) {
@@ -197,15 +217,20 @@ void X11Connection::sendExposuresIfFree()
             if (!exposureWaiting)
                 return;
         }
-        std::unique_lock<std::timed_mutex> guard(sendLock, std::try_to_lock);
-        if (!guard.owns_lock())
+        if (!sendTurn.take(std::chrono::milliseconds(0)))
             return;
-        sendWhatDiffers();
-        flush();
+        try {
+            sendWhatDiffers();
+            flush();
+        } catch (...) {
+            sendTurn.give();
+            throw;
+        }
+        sendTurn.give();
     }
 }
 
-// Under the send lock: what was drawn or exposed since the last time, as
+// With the turn to send: what was drawn or exposed since the last time, as
 // far as the window has been shown.
 void X11Connection::sendWhatDiffers()
 {

@@ -14,6 +14,8 @@
 #include "xcb_calls.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -79,9 +81,20 @@ private:
     const std::size_t largestRequest;  // in bytes, without BIG-REQUESTS
     const BitmapFormat bitmapFormat;
 
-    // Guards what the display is sent: update and the GCs. Taken before the
-    // surface's lock.
-    std::timed_mutex sendLock;
+    // The turn to send, a lock that can be waited for within a bound: whoever
+    // holds it has update and the GCs to itself. Taken before the surface's
+    // lock.
+    class SendTurn {
+    public:
+        bool take(std::chrono::milliseconds within);  // false when not had in time
+        void give();
+
+    private:
+        std::mutex lock;
+        std::condition_variable given;
+        bool taken = false;
+    };
+    SendTurn sendTurn;
     ScreenUpdate update;
     xcb_gcontext_t bitmapGc = 0;             // for bitmaps, in two colours
     std::uint32_t bitmapColors[2] = {};      // its foreground and background now
