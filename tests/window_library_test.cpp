@@ -218,11 +218,11 @@ TEST_F(WindowLibraryTest, ASaveThatCannotGetItsMemoryFailsLikeAnyFailedSave)
 }
 #endif
 
-// The signals blocked by each thread of this process that has the name
-// window threads go by.
-std::vector<unsigned long long> windowThreadsBlockedSignals()
+// A field of the status of each thread of this process that has the name
+// window threads go by, as written there.
+std::vector<std::string> windowThreadsStatus(const std::string &field)
 {
-    std::vector<unsigned long long> blocked;
+    std::vector<std::string> values;
     for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::string name;
         std::getline(std::ifstream(task.path() / "comm"), name);
@@ -230,10 +230,29 @@ std::vector<unsigned long long> windowThreadsBlockedSignals()
             continue;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigBlk:", 0) == 0)
-                blocked.push_back(std::stoull(line.substr(7), nullptr, 16));
+            if (line.rfind(field + ":", 0) == 0)
+                values.push_back(line.substr(field.size() + 1));
     }
+    return values;
+}
+
+// The signals blocked by each window thread.
+std::vector<unsigned long long> windowThreadsBlockedSignals()
+{
+    std::vector<unsigned long long> blocked;
+    for (const std::string &mask : windowThreadsStatus("SigBlk"))
+        blocked.push_back(std::stoull(mask, nullptr, 16));
     return blocked;
+}
+
+// How often the only window thread has been switched to, sleeping or not.
+long long windowThreadSwitches()
+{
+    std::vector<std::string> slept = windowThreadsStatus("voluntary_ctxt_switches"),
+                             preempted = windowThreadsStatus("nonvoluntary_ctxt_switches");
+    if (slept.size() != 1 || preempted.size() != 1)
+        return -1;
+    return std::stoll(slept[0]) + std::stoll(preempted[0]);
 }
 
 TEST_F(WindowLibraryTest, AWindowsThreadTakesNoSignalMeantForTheProcess)
@@ -244,6 +263,103 @@ TEST_F(WindowLibraryTest, AWindowsThreadTakesNoSignalMeantForTheProcess)
     ASSERT_EQ(blocked.size(), 1u) << "no thread goes by the window's name";
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1, SIGPIPE, SIGTSTP, SIGCONT})
         EXPECT_TRUE(blocked[0] & (1ULL << (signal - 1))) << strsignal(signal) << " reaches a window's thread";
+}
+
+TEST_F(WindowLibraryTest, ADrawingCallWakesNoOtherThread)
+{
+    initwindow(200, 100, "no wake-up", 0, 0, false, false);
+    Window window = findWindow(display, "no wake-up", 5000);
+    ASSERT_NE(window, 0u);
+    setcolor(YELLOW);
+    line(0, 0, 199, 99);
+    long long before = windowThreadSwitches();
+    ASSERT_GE(before, 0) << "no window thread";
+    const int calls = 100;
+    for (int i = 0; i < calls; ++i) {
+        setcolor(i % 2 ? RED : GREEN);
+        line(0, i % 100, 199, 99 - i % 100);
+    }
+    long long woken = windowThreadSwitches() - before;
+    EXPECT_LT(woken, calls / 10) << "the window's thread ran for the drawing calls";
+    EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(200, 100)));
+}
+
+TEST_F(WindowLibraryTest, KeysTypedWhileDrawingAreAllTakenInOrder)
+{
+    initwindow(200, 100, "typed while drawing", 0, 0, false, false);
+    Window window = findWindow(display, "typed while drawing", 5000);
+    ASSERT_NE(window, 0u);
+    // A drawing call's write takes in what the display sent meanwhile, keys
+    // among them: they must still reach getch, in order, once the drawing
+    // stops.
+    std::atomic<bool> drawing{true};
+    std::thread drawer([&drawing] {
+        for (int i = 0; drawing; ++i) {
+            setcolor(i % 2 ? RED : BLUE);
+            bar3d(10, 10, 190, 90, 0, 0);
+        }
+    });
+    const std::vector<KeySym> keys = {XK_a, XK_b, XK_c, XK_d, XK_e, XK_f, XK_g, XK_h, XK_i, XK_j};
+    for (KeySym key : keys) {
+        typeKeys(display, window, {}, {key});
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    drawing = false;
+    drawer.join();
+    std::string typed;
+    for (int waited = 0; waited < 5000 && typed.size() < keys.size(); waited += 10) {
+        while (kbhit())
+            typed += char(getch());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(typed, "abcdefghij");
+}
+
+TEST_F(WindowLibraryTest, ADisplayThatStopsReadingFailsADrawingCallNotTheProcess)
+{
+    XRelay relay(displayName());
+    ASSERT_FALSE(relay.display().empty());
+    setenv("DISPLAY", relay.display().c_str(), 1);
+    initwindow(320, 200, "refused", 0, 0, false, false);
+    ASSERT_TRUE(isonscreen(CURRENT_WINDOW));
+    // The drawing calls' own writes now fail with EPIPE, on this thread:
+    // SIGPIPE would end the test program.
+    relay.refuseReading();
+    for (int i = 0; i < 20; ++i) {
+        setfillstyle(INTERLEAVE_FILL, i % 2 ? RED : GREEN);
+        bar3d(0, 0, 319, 199, 0, 0);
+    }
+    for (int waited = 0; waited < 5000 && isonscreen(CURRENT_WINDOW); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(isonscreen(CURRENT_WINDOW)) << "the lost display went unnoticed";
+    ownpicture(CURRENT_WINDOW);
+}
+
+TEST_F(WindowLibraryTest, ALargeWindowsPicturesGoInRequestsTheCoreProtocolTakes)
+{
+    // 2048 by 1024 pixels: a bitmap of the whole window is larger than the
+    // largest core request, and is sent in parts, not with an extension
+    // that costs two round trips more.
+    XvfbServer large({"-screen", "0", "2048x1024x24"});
+    ASSERT_FALSE(large.display().empty());
+    XRelay relay(large.display());
+    ASSERT_FALSE(relay.display().empty());
+    Display *largeDisplay = XOpenDisplay(large.display().c_str());
+    ASSERT_NE(largeDisplay, nullptr);
+    setenv("DISPLAY", relay.display().c_str(), 1);
+    initwindow(2048, 1024, "large", 0, 0, false, false);
+    Window window = findWindow(largeDisplay, "large", 5000);
+    ASSERT_NE(window, 0u);
+    relay.drain();
+    int tripsBefore = relay.roundTrips();
+    setfillstyle(INTERLEAVE_FILL, LIGHTRED);
+    bar3d(0, 0, 2047, 1023, 0, 0);
+    relay.drain();
+    EXPECT_EQ(relay.roundTrips(), tripsBefore);
+    EXPECT_TRUE(eventuallyShowsPicture(largeDisplay, window, currentWindowPicture(2048, 1024)));
+    closegraph(ALL_WINDOWS);
+    XCloseDisplay(largeDisplay);
 }
 
 }  // namespace
