@@ -1,6 +1,6 @@
 // A floor for the cost of loading the shared libraries every run of the
 // program loads: it links them as the program does (FreeType and libpng,
-// the C++ runtime linked in) and does nothing. Xlib, the line editor and
+// the C++ runtime linked in) and does nothing. libxcb, the line editor and
 // fontconfig are loaded only by the runs that use them.
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -8,14 +8,21 @@
 // Every lock of the library and where it may nest. Locks that nest are
 // taken in this order and never the other way round:
 //   1. the registry's (here);
-//   2. a window's surface lock (surface.h), taken by the drawing calls under
-//      the registry's, and alone by the window's thread and picture writes;
-//   3. the font cache's (text.cpp), taken by drawText under both; a face is
-//      loaded (fontconfig looked up) under this lock alone, and its notice
-//      written after it is released.
+//   2. a window's turn to send to its display (x11_connection.h), taken by a
+//      drawing call after it has released the registry's, and by the
+//      window's thread for an exposure;
+//   3. a window's surface lock (surface.h), taken by the drawing calls under
+//      the registry's, by whoever sends under the turn to send, and alone by
+//      Ctrl+S and picture writes;
+//   4. the font cache's (text.cpp), taken by drawText under the registry's
+//      and the surface's; a face is loaded (fontconfig looked up) under this
+//      lock alone, and its notice written after it is released;
+//   5. a connection's exposures' and events' locks (x11_connection.h), each
+//      under the turn to send or alone, and libxcb's own lock inside its
+//      calls, which call no code of ours.
 // Each of these locks is always taken alone:
-//   - a window's link (window_link.cpp): a drawing call waits on it only
-//     after releasing the registry's;
+//   - a window's link (window_link.cpp): a drawing call takes it only after
+//     releasing the registry's, and lets it go before it writes;
 //   - the key queue's (keys.cpp): the close hook runs after it is released;
 //   - the notices' lock (notice.cpp), and under it whatever the notice hooks
 //     take (the program's prompt line): no notice is written while any lock
@@ -114,9 +121,9 @@ void changeState(Change &&change)
         change(window->state);
 }
 
-// Paints on the current window's picture under its lock, then has the
-// window's thread put the change on the display connection before returning:
-// every drawing call shows at once.
+// Paints on the current window's picture under its lock, then puts the
+// change on the display connection before returning: every drawing call
+// shows at once.
 template <class Paint>
 void paint(Paint &&paintFrame)
 {

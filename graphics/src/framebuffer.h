@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,17 @@ struct Framebuffer {
 
     const std::uint8_t *row(int y) const { return pixels.data() + std::size_t(y) * std::size_t(width); }
     std::uint8_t *row(int y) { return pixels.data() + std::size_t(y) * std::size_t(width); }
+
+    // Has the system give the picture's memory its pages now, in one call,
+    // rather than one at a time as they are first drawn on; the pixels stay
+    // as they are. Done while a thread would wait anyway.
+    void takePagesNow()
+    {
+        const std::uintptr_t page = 4096, start = (reinterpret_cast<std::uintptr_t>(pixels.data()) + page - 1) / page * page,
+                             end = (reinterpret_cast<std::uintptr_t>(pixels.data() + pixels.size())) / page * page;
+        if (end > start)
+            madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+    }
 
     std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
     std::uint8_t &at(int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }

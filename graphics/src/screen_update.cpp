@@ -123,7 +123,10 @@ const std::vector<Rect> &DownwardJoin::finish()
     return done;
 }
 
-ScreenUpdate::ScreenUpdate(int width, int height) : onScreen(width, height) {}
+ScreenUpdate::ScreenUpdate(int width, int height) : onScreen(width, height)
+{
+    onScreen.takePagesNow();
+}
 
 Rect ScreenUpdate::clipped(Rect area) const
 {
@@ -136,38 +139,50 @@ Rect ScreenUpdate::clipped(Rect area) const
 
 void ScreenUpdate::drawn(const Rect &area)
 {
-    pendingArea.add(clipped(area));
+    Rect inside = clipped(area);
+    pendingArea.add(inside);
+    everDrawn.add(inside);
 }
 
+// Outside what was ever drawn both pictures are black, the window's
+// background: an exposure there needs nothing sent, nor compared.
 void ScreenUpdate::exposed(const Rect &area)
 {
     Rect inside = clipped(area);
+    inside.left = std::max(inside.left, everDrawn.left);
+    inside.top = std::max(inside.top, everDrawn.top);
+    inside.right = std::min(inside.right, everDrawn.right);
+    inside.bottom = std::min(inside.bottom, everDrawn.bottom);
     if (inside.empty())
         return;
     fill(onScreen, inside, BLACK);
     pendingArea.add(inside);
 }
 
-bool ScreenUpdate::tileDiffers(const Framebuffer &latest, int left, int top) const
+// Which tiles of a band differ between the pictures, from the tile at left
+// to the one that ends at right (or is cut short there by the picture's
+// edge). Rows the same in both are passed over whole; the others are
+// compared a tile's row, one machine word, at a time.
+void ScreenUpdate::markDifferingTiles(const Framebuffer &latest, int left, int right, int top, int bottom,
+                                      std::vector<std::uint8_t> &differs) const
 {
-    int right = std::min(left + tileSize, latest.width), bottom = std::min(top + tileSize, latest.height);
-    if (right - left == tileSize) {
-        // A whole tile's row is one machine word: compared as such, the
-        // first picture's thousands of tiles cost a few microseconds.
-        static_assert(tileSize == sizeof(std::uint64_t), "a tile's row is one word");
-        std::uint64_t differing = 0;
-        for (int y = top; y < bottom; ++y) {
-            std::uint64_t drawn, shown;
-            std::memcpy(&drawn, latest.row(y) + left, sizeof drawn);
-            std::memcpy(&shown, onScreen.row(y) + left, sizeof shown);
-            differing |= drawn ^ shown;
+    static_assert(tileSize == sizeof(std::uint64_t), "a tile's row is one word");
+    const int width = right - left, tiles = (width + tileSize - 1) / tileSize, wholeTiles = width / tileSize;
+    differs.assign(std::size_t(tiles), 0);
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t *drawn = latest.row(y) + left, *shown = onScreen.row(y) + left;
+        if (std::memcmp(drawn, shown, std::size_t(width)) == 0)
+            continue;
+        for (int tile = 0; tile < wholeTiles; ++tile) {
+            std::uint64_t drawnWord, shownWord;
+            std::memcpy(&drawnWord, drawn + tile * tileSize, sizeof drawnWord);
+            std::memcpy(&shownWord, shown + tile * tileSize, sizeof shownWord);
+            differs[std::size_t(tile)] |= drawnWord != shownWord;
         }
-        return differing != 0;
+        const int cut = wholeTiles * tileSize;
+        if (wholeTiles < tiles && std::memcmp(drawn + cut, shown + cut, std::size_t(width - cut)) != 0)
+            differs[std::size_t(wholeTiles)] = 1;
     }
-    for (int y = top; y < bottom; ++y)
-        if (std::memcmp(latest.row(y) + left, onScreen.row(y) + left, std::size_t(right - left)) != 0)
-            return true;
-    return false;
 }
 
 // Runs of differing tiles along each row of tiles, joined with runs of the
@@ -177,18 +192,22 @@ std::vector<ScreenPiece> ScreenUpdate::pieces(const Framebuffer &latest)
     const Rect area = pendingArea;
     pendingArea = Rect{};
     DownwardJoin runs;
+    const int left = area.left / tileSize * tileSize,
+              right = std::min((area.right + tileSize - 1) / tileSize * tileSize, latest.width);
+    std::vector<std::uint8_t> differs;
     for (int top = area.top / tileSize * tileSize; top < area.bottom; top += tileSize) {
         int bottom = std::min(top + tileSize, latest.height);
-        for (int left = area.left / tileSize * tileSize; left < area.right;) {
-            if (!tileDiffers(latest, left, top)) {
-                left += tileSize;
+        markDifferingTiles(latest, left, right, top, bottom, differs);
+        for (std::size_t tile = 0; tile < differs.size();) {
+            if (!differs[tile]) {
+                ++tile;
                 continue;
             }
-            int right = left;
-            while (right < area.right && tileDiffers(latest, right, top))
-                right += tileSize;
-            runs.add(Rect{left, top, std::min(right, latest.width), bottom});
-            left = right;
+            std::size_t end = tile;
+            while (end < differs.size() && differs[end])
+                ++end;
+            runs.add(Rect{left + int(tile) * tileSize, top, std::min(left + int(end) * tileSize, latest.width), bottom});
+            tile = end;
         }
         runs.endRow();
     }

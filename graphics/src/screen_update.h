@@ -50,9 +50,11 @@ public:
 private:
     Framebuffer onScreen;  // what the display shows, as far as is known
     Rect pendingArea;      // where the drawing side's picture may differ from it
+    Rect everDrawn;        // outside it both pictures are black
 
     Rect clipped(Rect area) const;
-    bool tileDiffers(const Framebuffer &latest, int left, int top) const;
+    void markDifferingTiles(const Framebuffer &latest, int left, int right, int top, int bottom,
+                            std::vector<std::uint8_t> &differs) const;
 };
 
 // Joins rectangles row by row: one with the same columns as a rectangle

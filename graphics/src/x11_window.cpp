@@ -180,8 +180,9 @@ void X11Window::create(const xcb_screen_t &screen, int left, int top)
     windowExists = true;
     setProperties(left, top, asked);
     xcb().xcb_map_window(connection, window);
-    shared = std::make_shared<X11Connection>(xcb(), connection, window, link.surface, pixels, link.wakeFd);
     xcb().xcb_flush(connection);
+    // Made while the display maps the window.
+    shared = std::make_shared<X11Connection>(xcb(), connection, window, link.surface, pixels, link.wakeFd);
     link.attach(shared);
 }
 
