@@ -151,4 +151,23 @@ TEST(ScreenUpdate, AnAreaIsTakenFromTheDrawingSideOnlyWhereItWasDrawn)
     EXPECT_EQ(screen.pixels, expected.pixels);
 }
 
+TEST(ScreenUpdate, AnExposureSendsWhatWasDrawnThereAndNothingOfTheBlackAroundIt)
+{
+    Framebuffer frame(width, height);
+    ScreenUpdate update(width, height);
+    update.exposed(Rect{0, 0, width, height});
+    EXPECT_FALSE(update.pending()) << "nothing drawn yet, nothing to send";
+    paintBox(frame, {8, 16, 32, 24}, RED);  // on whole tiles
+    update.drawn(Rect{8, 16, 32, 24});
+    EXPECT_EQ(update.pieces(frame).size(), 1u);
+    // The display loses the window's pixels: only the red box goes again.
+    update.exposed(Rect{0, 0, width, height});
+    std::vector<ScreenPiece> again = update.pieces(frame);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(summary(again[0]), "fill 4 x1");
+    const Rect &box = again[0].boxes.at(0);
+    EXPECT_TRUE(box.left == 8 && box.top == 16 && box.right == 32 && box.bottom == 24)
+        << box.left << "," << box.top << "-" << box.right << "," << box.bottom;
+}
+
 }  // namespace
