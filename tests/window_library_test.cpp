@@ -126,24 +126,34 @@ TEST_F(WindowLibraryTest, EachDrawingCallIsOnTheConnectionWhenItReturns)
 
 TEST_F(WindowLibraryTest, ADisplayThatFreezesWhileDrawingIsWaitedForOnceNotOnEveryCall)
 {
-    XvfbServer frozen;
-    ASSERT_FALSE(frozen.display().empty());
-    setenv("DISPLAY", frozen.display().c_str(), 1);
-    initwindow(640, 480, "frozen", 0, 0, false, false);
-    frozen.freeze();
-    // Patterns over the whole window, each a picture's worth of bitmap:
-    // the connection fills, and a call waits for the bound once; the calls
-    // after it do not wait for a display that has not kept up.
-    const int calls = 12;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i) {
-        setfillstyle(INTERLEAVE_FILL, i % 2 ? RED : GREEN);
-        bar3d(0, 0, 639, 479, 0, 0);
+    // Frozen as the drawing begins, and after a first drawing and a rest
+    // longer than the bound, when whatever watched that drawing has lapsed.
+    for (bool restedFirst : {false, true}) {
+        SCOPED_TRACE(restedFirst ? "after a rest" : "from the start");
+        XvfbServer frozen;
+        ASSERT_FALSE(frozen.display().empty());
+        setenv("DISPLAY", frozen.display().c_str(), 1);
+        initwindow(640, 480, "frozen", 0, 0, false, false);
+        if (restedFirst) {
+            line(0, 0, 639, 479);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        }
+        frozen.freeze();
+        // Patterns over the whole window, each a picture's worth of bitmap:
+        // the connection fills, and a call waits for the bound once; the
+        // calls after it do not wait for a display that has not kept up.
+        const int calls = 12;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < calls; ++i) {
+            setfillstyle(INTERLEAVE_FILL, i % 2 ? RED : GREEN);
+            bar3d(0, 0, 639, 479, 0, 0);
+        }
+        auto took = std::chrono::steady_clock::now() - start;
+        frozen.thaw();
+        // One bound of 2 s, and far less than one for each call after it.
+        EXPECT_LT(took, std::chrono::seconds(calls / 2)) << "calls after the first that waited waited again";
+        closegraph(ALL_WINDOWS);
     }
-    auto took = std::chrono::steady_clock::now() - start;
-    frozen.thaw();
-    // One bound of 2 s, and far less than one for each call after it.
-    EXPECT_LT(took, std::chrono::seconds(calls / 2)) << "calls after the first that waited waited again";
 }
 
 TEST_F(WindowLibraryTest, KeysTypedInAWindowWaitForGetch)

@@ -159,6 +159,8 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     Registry &windows = registry();
     auto window = std::make_unique<BgiWindow>(width, height, title);
     window->screen = WindowThread::start(window->surface, left, top, closeflag);
+    if (window->screen->connecting())
+        prepareFont(window->state.font);  // while the display answers
     window->screen->waitUntilShown();  // so that what is drawn next is seen
 
     std::lock_guard<std::mutex> guard(windows.lock);

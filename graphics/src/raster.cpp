@@ -116,7 +116,9 @@ void paintLine(Framebuffer &frame, long long x1, long long y1, long long x2, lon
     for (long long step = firstStep; step <= lastStep; ++step) {
         if (!(style.pattern & (0x8000u >> (step % 16))))
             continue;
-        long long minor = minorStart + (steps == 0 ? 0 : roundedQuotient(Wide(step) * minorDelta, steps));
+        // An upright or level line (most of a chart's) needs no division.
+        long long minor =
+            minorStart + (minorDelta == 0 ? 0 : roundedQuotient(Wide(step) * minorDelta, steps));
         paintSpan(frame, xMajor, majorStart + direction * step, minor - below, minor + above, pixel, bounds);
     }
 }

@@ -59,14 +59,35 @@ std::vector<std::uint8_t> bitmapOf(const Framebuffer &frame, const Rect &piece, 
     return bits;
 }
 
+// How many pixels of each colour a run has. Neighbouring pixels mostly
+// share a colour: counted into four tallies in turn, one count need not
+// wait for the one before.
+void countColors(const Framebuffer &latest, const Rect &run, int (&counts)[colorCount])
+{
+    int tallies[4][colorCount] = {};
+    const int left = run.left, right = run.right;
+    for (int y = run.top; y < run.bottom; ++y) {
+        const std::uint8_t *row = latest.row(y);
+        int x = left;
+        for (; x + 4 <= right; x += 4) {
+            ++tallies[0][row[x]];
+            ++tallies[1][row[x + 1]];
+            ++tallies[2][row[x + 2]];
+            ++tallies[3][row[x + 3]];
+        }
+        for (; x < right; ++x)
+            ++tallies[0][row[x]];
+    }
+    for (int color = 0; color < colorCount; ++color)
+        counts[color] = tallies[0][color] + tallies[1][color] + tallies[2][color] + tallies[3][color];
+}
+
 // A run goes compactly: one colour as a filled rectangle; the two commonest
 // as one bitmap; each other colour as rectangles of its spans.
 void addPiecesOf(const Framebuffer &latest, const Rect &run, std::vector<ScreenPiece> &out)
 {
     int counts[colorCount] = {};
-    for (int y = run.top; y < run.bottom; ++y)
-        for (int x = run.left; x < run.right; ++x)
-            ++counts[latest.at(x, y)];
+    countColors(latest, run, counts);
     int order[colorCount];
     for (int color = 0; color < colorCount; ++color)
         order[color] = color;

@@ -161,6 +161,32 @@ public:
         return loaded.face != nullptr;
     }
 
+    // Loads a face ahead from its file, quietly; a face that does not open
+    // so is left to load, which says why.
+    void prepare(const FaceChoice &choice)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (loadedFace(choice.family))
+            return;
+        if (!library && FT_Init_FreeType(&library) != 0) {
+            library = nullptr;
+            return;
+        }
+        FT_Error error = 0;
+        FT_Face face = open(choice.path, 0, error);
+        if (!face)
+            return;
+        LoadedFace loaded;
+        loaded.family = choice.family;
+        loaded.face = face;
+        try {
+            faces.push_back(loaded);
+        } catch (...) {
+            FT_Done_Face(face);
+            throw;
+        }
+    }
+
 private:
     std::mutex lock;  // guards everything below
     FT_Library library = nullptr;
@@ -340,6 +366,15 @@ void loadFont(int font)
     else
         notice("the font for \"%s\" cannot be loaded (%s); its text is not drawn", escaped(choice.family).c_str(),
                failure.c_str());
+}
+
+void prepareFont(int font)
+{
+    try {
+        fontCache().prepare(faceFor(font));
+    } catch (const std::bad_alloc &) {
+        // Short of memory: loadFont tries again when the face is needed, and says so.
+    }
 }
 
 int measureText(const char *text, int font, int charSize)

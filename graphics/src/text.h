@@ -11,6 +11,11 @@
 // lock of the library held; the notice is written after that lock is released.
 void loadFont(int font);
 
+// Loads the typeface of a BGI font number ahead of its first use, while the
+// thread would wait anyway, when the face file the library was built with
+// opens; anything else is left to loadFont, and nothing is said.
+void prepareFont(int font);
+
 // Draws UTF-8 text with its top-left corner at (x, y), in the typeface that
 // stands for the BGI font number, scaled by the BGI character size; nothing
 // when loadFont found no typeface for it, or was not called.

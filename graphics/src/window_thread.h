@@ -33,6 +33,9 @@ public:
     // Whether it is off screen for want of a thread (not of a display).
     bool unstarted() const;
 
+    // Whether its thread shows it: the display is yet to answer, or has.
+    bool connecting() const { return state == State::serving; }
+
     // Waits until the window is on the screen (mapped and exposed) or cannot
     // be, at most a bound.
     void waitUntilShown();

@@ -133,23 +133,20 @@ void X11Connection::SendTurn::give()
 
 void X11Connection::present()
 {
-    // The window's thread writes too (an exposure): a display that holds its
-    // write is waited for once, and not by each call after.
-    if (!sendTurn.take(stalled ? std::chrono::milliseconds(0) : displayBound)) {
-        stalled = true;
-        return;
-    }
-    stalled = false;
     try {
-        WriteWatched watched(*this);
-        sendWhatDiffers();
-        flush();
-    } catch (const std::bad_alloc &) {
-        failure = "the window failed: out of memory";
-        cutOff();
-    }
-    sendTurn.give();
-    try {
+        // The window's thread writes too (an exposure): a display that holds
+        // its write is waited for once, and not by each call after.
+        if (!sendTurn.take(stalled ? std::chrono::milliseconds(0) : displayBound)) {
+            stalled = true;
+            return;
+        }
+        stalled = false;
+        {
+            SendTurn::Held held(sendTurn);
+            WriteWatched watched(*this);
+            sendWhatDiffers();
+            flush();
+        }
         sendExposuresIfFree();
     } catch (const std::bad_alloc &) {
         failure = "the window failed: out of memory";
@@ -157,17 +154,19 @@ void X11Connection::present()
     }
 }
 
+// The timer stays armed while drawing calls follow each other: a write
+// costs no call to the system, and the window's thread looks at the one
+// under way each time the timer runs out.
 X11Connection::WriteWatched::WriteWatched(X11Connection &connection) : connection(connection)
 {
+    connection.writeStarted = std::chrono::steady_clock::now().time_since_epoch().count();
     connection.writing = true;
-    if (connection.stuckTimer >= 0)
+    if (connection.stuckTimer >= 0 && !connection.timerArmed.exchange(true))
         arm(connection.stuckTimer, displayBound);
 }
 
 X11Connection::WriteWatched::~WriteWatched()
 {
-    if (connection.stuckTimer >= 0)
-        arm(connection.stuckTimer, std::chrono::nanoseconds(0));
     connection.writing = false;
 }
 
@@ -180,10 +179,24 @@ void X11Connection::cutOff()
 bool X11Connection::cutForStuckWrite()
 {
     std::uint64_t expired = 0;
-    if (read(stuckTimer, &expired, sizeof expired) != sizeof expired || !writing)
+    if (read(stuckTimer, &expired, sizeof expired) != sizeof expired)
         return false;
-    cutOff();
-    return true;
+    if (writing) {
+        auto waited = std::chrono::steady_clock::duration(
+            std::chrono::steady_clock::now().time_since_epoch().count() - writeStarted);
+        if (waited >= displayBound) {
+            cutOff();
+            return true;
+        }
+        arm(stuckTimer, displayBound - waited);
+        return false;
+    }
+    // No write under way: the timer rests until the next one arms it. A
+    // write that began meanwhile is watched by whichever side armed last.
+    timerArmed = false;
+    if (writing && !timerArmed.exchange(true))
+        arm(stuckTimer, displayBound);
+    return false;
 }
 
 xcb_generic_event_t *X11Connection::nextEvent()
@@ -219,14 +232,9 @@ void X11Connection::sendExposuresIfFree()
         }
         if (!sendTurn.take(std::chrono::milliseconds(0)))
             return;
-        try {
-            sendWhatDiffers();
-            flush();
-        } catch (...) {
-            sendTurn.give();
-            throw;
-        }
-        sendTurn.give();
+        SendTurn::Held held(sendTurn);
+        sendWhatDiffers();
+        flush();
     }
 }
 

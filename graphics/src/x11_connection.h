@@ -51,7 +51,6 @@ public:
     void cutOff() override;
 
     // The window's thread.
-    xcb_connection_t *connection() const { return xcbConnection; }
     int descriptor() const { return socket; }
     // The next event, from the display or one a drawing call's write took
     // in on the way; null when none waits.
@@ -89,6 +88,15 @@ private:
         bool take(std::chrono::milliseconds within);  // false when not had in time
         void give();
 
+        // A turn taken, given back however the sending ends.
+        struct Held {
+            explicit Held(SendTurn &turn) : turn(turn) {}
+            ~Held() { turn.give(); }
+            Held(const Held &) = delete;
+            Held &operator=(const Held &) = delete;
+            SendTurn &turn;
+        };
+
     private:
         std::mutex lock;
         std::condition_variable given;
@@ -109,10 +117,12 @@ private:
     std::mutex eventsLock;    // guards handedEvents, and keeps events in order
     std::deque<xcb_generic_event_t *> handedEvents;
     std::atomic<bool> writing{false};  // a drawing call writes to the display
+    std::atomic<std::chrono::steady_clock::rep> writeStarted{0};  // when the last one began
+    std::atomic<bool> timerArmed{false};
     std::atomic<const char *> failure{nullptr};
 
     // A drawing call's write, watched by the window's thread through the
-    // timer.
+    // timer, which the first write arms.
     class WriteWatched {
     public:
         explicit WriteWatched(X11Connection &connection);
