@@ -26,7 +26,7 @@ public:
 
     // The write is over: a SIGPIPE it raised is taken, when the connection
     // failed with it, before the signal is let through again.
-    void release(bool connectionFailed)
+    void end(bool connectionFailed)
     {
         if (sigismember(&before, SIGPIPE))
             return;  // held already: nothing of ours to take
@@ -316,7 +316,7 @@ void X11Connection::flush()
     PipeSignalHeld held;
     xcb.xcb_flush(xcbConnection);
     bool failed = xcb.xcb_connection_has_error(xcbConnection) != 0;
-    held.release(failed);
+    held.end(failed);
     handOverEventsTakenIn();
     if (failed)
         eventfd_write(wakeFd, 1);  // the window's thread may not see it on the socket

@@ -117,7 +117,7 @@ private:
     void lose(const char *noticeFormat, const char *reason);
     void windowDestroyed();
     void keyPressed(const xcb_key_press_event_t &key);
-    void close();
+    void confirmShownToTheEnd();
 };
 
 X11Window::~X11Window()
@@ -134,7 +134,7 @@ void X11Window::run(int left, int top)
         return;
     }
     serve();
-    close();
+    confirmShownToTheEnd();
 }
 
 // "", or why the window cannot be shown.
@@ -363,7 +363,7 @@ void X11Window::keyPressed(const xcb_key_press_event_t &key)
 
 // The window goes with the connection; the display's answer to one last
 // request says that it has taken the whole picture.
-void X11Window::close()
+void X11Window::confirmShownToTheEnd()
 {
     if (gone || !windowExists)
         return;
