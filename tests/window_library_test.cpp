@@ -294,6 +294,22 @@ TEST_F(WindowLibraryTest, ADrawingCallWakesNoOtherThread)
     EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(200, 100)));
 }
 
+TEST_F(WindowLibraryTest, AWindowClosedOnAFrozenDisplayLeavesNoThreadBehind)
+{
+    XvfbServer frozen;
+    ASSERT_FALSE(frozen.display().empty());
+    setenv("DISPLAY", frozen.display().c_str(), 1);
+    initwindow(200, 100, "closed frozen", 0, 0, false, false);
+    ownpicture(CURRENT_WINDOW);
+    line(0, 0, 199, 99);
+    frozen.freeze();
+    // The display never answers the close: its connection is cut off, and
+    // the window's thread ends with it.
+    closegraph(ALL_WINDOWS);
+    EXPECT_TRUE(windowThreadsStatus("State").empty()) << "a window's thread was left to itself";
+    frozen.thaw();
+}
+
 TEST_F(WindowLibraryTest, KeysTypedWhileDrawingAreAllTakenInOrder)
 {
     initwindow(200, 100, "typed while drawing", 0, 0, false, false);
