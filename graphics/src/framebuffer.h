@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -87,8 +88,9 @@ struct Framebuffer {
     // as they are. Done while a thread would wait anyway.
     void takePagesNow()
     {
-        const std::uintptr_t page = 4096, start = (reinterpret_cast<std::uintptr_t>(pixels.data()) + page - 1) / page * page,
-                             end = (reinterpret_cast<std::uintptr_t>(pixels.data() + pixels.size())) / page * page;
+        static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(pixels.data()),
+                             start = (first + page - 1) / page * page, end = (first + pixels.size()) / page * page;
         if (end > start)
             madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
     }

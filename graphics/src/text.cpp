@@ -166,12 +166,9 @@ public:
     void prepare(const FaceChoice &choice)
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (loadedFace(choice.family))
+        std::string failure;
+        if (loadedFace(choice.family) || !started(failure))
             return;
-        if (!library && FT_Init_FreeType(&library) != 0) {
-            library = nullptr;
-            return;
-        }
         FT_Error error = 0;
         FT_Face face = open(choice.path, 0, error);
         if (!face)
@@ -249,14 +246,8 @@ private:
     // fontconfig, which needs both, is then not the way out.
     FT_Face openFace(const FaceChoice &choice, std::string &failure)
     {
-        if (!library) {
-            FT_Error error = FT_Init_FreeType(&library);
-            if (error != 0) {
-                library = nullptr;
-                failure = error == FT_Err_Out_Of_Memory ? "out of memory" : "the font library cannot start";
-                return nullptr;
-            }
-        }
+        if (!started(failure))
+            return nullptr;
         FT_Error error = 0;
         if (FT_Face face = open(choice.path, 0, error))
             return face;
@@ -267,6 +258,19 @@ private:
         std::string path;
         int index = 0;
         return findFile(choice.family, path, index, failure) ? open(path.c_str(), index, error) : nullptr;
+    }
+
+    // Starts FreeType, once; false, with why in failure, when it cannot.
+    bool started(std::string &failure)
+    {
+        if (library)
+            return true;
+        FT_Error error = FT_Init_FreeType(&library);
+        if (error == 0)
+            return true;
+        library = nullptr;
+        failure = error == FT_Err_Out_Of_Memory ? "out of memory" : "the font library cannot start";
+        return false;
     }
 
     // Why a face file that is there could not be loaded.
