@@ -180,12 +180,12 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
     return Command::run;
 }
 
-// Says that the picture's file is the given file (what it is): writing the
-// picture would replace it.
-void refuseToReplace(const char *path, const char *what)
+// Says that the picture's file is the given file (what it is, a regular
+// file or not): writing the picture would replace it, or mix into it.
+void refuseToReplace(const char *path, const char *what, const struct stat &file)
 {
-    notice("\"%s\" is %s: the chart's picture would replace it; name another file for the picture",
-           escaped(path).c_str(), what);
+    notice("\"%s\" is %s: the chart's picture would %s; name another file for the picture",
+           escaped(path).c_str(), what, S_ISREG(file.st_mode) ? "replace it" : "be mixed into what it carries");
 }
 
 // The end of a run that got to its chart: the picture is kept, the windows
@@ -225,8 +225,8 @@ int main(int argc, char **argv)
     }
     struct stat output;
     if (arguments.pictureFile && !pictureToOutput && fstat(STDOUT_FILENO, &output) == 0 &&
-        pictureWouldReplace(arguments.pictureFile, output)) {
-        refuseToReplace(arguments.pictureFile, "where standard output goes");
+        pictureLeadsTo(arguments.pictureFile, output, isatty(STDOUT_FILENO))) {
+        refuseToReplace(arguments.pictureFile, "where standard output goes", output);
         return 2;
     }
     // With its file on the command line, a run does not read standard input
@@ -256,8 +256,8 @@ int main(int argc, char **argv)
         return standardOutputFailed(read.refusal.c_str()) ? 2 : 1;
     }
     if (arguments.pictureFile && !pictureToOutput && read.opened &&
-        pictureWouldReplace(arguments.pictureFile, read.file)) {
-        refuseToReplace(arguments.pictureFile, "the data file");
+        pictureLeadsTo(arguments.pictureFile, read.file)) {
+        refuseToReplace(arguments.pictureFile, "the data file", read.file);
         return 2;
     }
     std::string unfit = frequency.settle(chartRoom);

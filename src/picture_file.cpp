@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <new>
 #include <string>
 #include <climits>
 #include <cstdio>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -72,6 +74,11 @@ int writeInPlace(int fd)
     if (failure != 0)
         return failure;
     std::size_t size = std::size_t(made.st_size);
+    // The room is taken before the first byte is overwritten, so that a full
+    // disk refuses the picture and leaves the old one whole; a file system
+    // that cannot reserve room is written as before.
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
     void *bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, memory.fd, 0);
     if (bytes == MAP_FAILED)
         return errno;
@@ -124,6 +131,16 @@ bool copyAttributes(int from, int to)
     return true;
 }
 
+// Whether files may be added to the folder but none renamed or removed
+// there (chattr +a): a temporary file could then be neither renamed over
+// the old one nor taken away again.
+bool appendOnly(int folder)
+{
+    Descriptor opened(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int flags = 0;
+    return opened.fd >= 0 && ioctl(opened.fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+}
+
 enum class Replaced { done, failed, notHere };
 
 // Replaces the regular file open at fd whole: the picture is written beside
@@ -154,7 +171,7 @@ Replaced replaceBeside(int fd, const struct stat &old, int &failure)
         return folder.fd >= 0 && fstatat(folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                named.st_dev == old.st_dev && named.st_ino == old.st_ino;
     };
-    if (!stillThere())
+    if (!stillThere() || appendOnly(folder.fd))
         return Replaced::notHere;
 
     std::string temporary;
@@ -189,22 +206,13 @@ Replaced replaceBeside(int fd, const struct stat &old, int &failure)
     return Replaced::done;
 }
 
-// Creates the picture's file where a name that led to nothing leads now, as
-// ">" would (through a link too, when the kernel follows it), and writes the
-// picture into it; a write that fails leaves no file.
-int writeNewFile(const std::string &path)
+// Writes the picture into a file this run has just created (open at file,
+// named path); a write that fails leaves no file.
+int writeNewFile(Descriptor &file, const std::string &path)
 {
-    Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
-    // A dangling link: the kernel creates its target, if it lets the link be followed.
-    if (file.fd < 0 && errno == EEXIST)
-        file.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (file.fd < 0)
-        return errno;
     struct stat created;
     if (fstat(file.fd, &created) != 0)
         return errno;
-    if (!S_ISREG(created.st_mode) || created.st_size != 0)
-        return EEXIST;  // something else came there meanwhile: not ours to write
     int failure = writepicture(file.fd);
     if (failure == 0 && fsync(file.fd) != 0)
         failure = errno;
@@ -218,20 +226,48 @@ int writeNewFile(const std::string &path)
     return failure;
 }
 
+// Whether path is a link whose target does not exist (yet).
+bool danglingLink(const std::string &path)
+{
+    struct stat link, target;
+    return lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(path.c_str(), &target) != 0 &&
+           errno == ENOENT;
+}
+
 // Writes the picture where path leads, as the kernel resolves it: into a
 // device or a named pipe; over a regular file, replacing it whole or, when
 // that cannot keep what it is, writing into it; a new file where nothing
-// is. Returns 0, or the errno value of the failure (EISDIR, ENODEV for what
-// is no file of a picture's kind). The ending signals wait while a file is
-// made or replaced; a pipe or a device, which may wait for its reader, is
-// written with a broken pipe alone held back.
+// is. The name is opened as ">" opens it, with O_CREAT (but without
+// O_TRUNC, as the old content must survive a failure), so that the kernel
+// applies every rule it keeps for such opens: a file or a named pipe that
+// another user planted in a sticky folder is refused. Returns 0, or the
+// errno value of the failure (EISDIR, ENODEV for what is no file of a
+// picture's kind). The ending signals wait while a file is made or
+// replaced; a pipe or a device, which may wait for its reader, is written
+// with a broken pipe alone held back.
 int writeWherePathLeads(const std::string &path)
 {
-    Descriptor file(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (file.fd < 0 && errno == ENOENT) {
+    const int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC;
+    {
         EndingSignalsHeld held;
-        return writeNewFile(path);
+        Descriptor created(open(path.c_str(), flags | O_EXCL, 0666));
+        // A dangling link: the kernel creates its target, if it lets the link
+        // be followed; a file that came there meanwhile is not new.
+        if (created.fd < 0 && errno == EEXIST && danglingLink(path)) {
+            created.fd = open(path.c_str(), flags, 0666);
+            struct stat status;
+            if (created.fd >= 0 && (fstat(created.fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 0)) {
+                close(created.fd);
+                created.fd = -1;
+                errno = EEXIST;
+            }
+        }
+        if (created.fd >= 0)
+            return writeNewFile(created, path);
+        if (errno != EEXIST)
+            return errno;
     }
+    Descriptor file(open(path.c_str(), flags, 0666));
     if (file.fd < 0)
         return errno;
     struct stat status;
@@ -268,13 +304,17 @@ std::string pictureNameRefusal(const char *path)
     return "";
 }
 
-bool pictureWouldReplace(const char *path, const struct stat &file)
+bool pictureLeadsTo(const char *path, const struct stat &file, bool fileIsTerminal)
 {
     // The file the kernel opens by that name, links followed as it allows.
     Descriptor named(open(path, O_PATH | O_CLOEXEC));
     struct stat picture;
-    return named.fd >= 0 && fstat(named.fd, &picture) == 0 && S_ISREG(picture.st_mode) &&
-           picture.st_dev == file.st_dev && picture.st_ino == file.st_ino;
+    if (named.fd < 0 || fstat(named.fd, &picture) != 0 || picture.st_dev != file.st_dev ||
+        picture.st_ino != file.st_ino)
+        return false;
+    // A device other than a terminal (/dev/null, say) takes both.
+    return S_ISREG(picture.st_mode) || S_ISFIFO(picture.st_mode) || S_ISSOCK(picture.st_mode) ||
+           (S_ISCHR(picture.st_mode) && fileIsTerminal);
 }
 
 PictureFile::PictureFile(const char *path, const char *title) : path(path ? path : ""), title(title ? title : "")

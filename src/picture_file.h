@@ -10,8 +10,11 @@
 std::string pictureNameRefusal(const char *path);
 
 // Whether the named picture file is the given file (however either is
-// named): writing the picture would replace it.
-bool pictureWouldReplace(const char *path, const struct stat &file);
+// named), so that writing the picture would replace it or mix into what is
+// written there: a regular file, a pipe, a socket, or a terminal when
+// fileIsTerminal says the file is one. Another device, such as /dev/null,
+// can take both.
+bool pictureLeadsTo(const char *path, const struct stat &file, bool fileIsTerminal = false);
 
 // The file named for the picture: null for none, "-" for standard output's.
 class PictureFile {
@@ -31,8 +34,8 @@ public:
     // regular file there is replaced whole, keeping its owner, group, mode
     // and extended attributes (or, where a new file could not keep them,
     // written into), or left as it was when the picture cannot be written.
-    // A character device or a named pipe (/dev/null, /dev/stdout, a
-    // process's input) is written straight. The ending signals wait until
+    // A character device or a named pipe (/dev/null, a process's input) is
+    // written straight. The ending signals wait until
     // it is done. Returns "", or what to tell the user.
     std::string keep();
 

@@ -65,22 +65,26 @@ ModeFound printTable(const Tally &frequency)
         labelWidth = std::max(labelWidth, int(range.binLabel(bin).size()));
     const std::string indent(std::size_t(labelWidth - 4), ' ');
     const int largest = bins ? *std::max_element(counts.begin(), counts.end()) : 0;
-    const int starRoom = lineColumns - (labelWidth + 19);
-    const int perStar = largest <= unscaledStars ? 1 : int((largest + starRoom - 1LL) / starRoom);
+    // The counts stand right-aligned in 10 columns, or in as many as keep a
+    // blank before the widest of them.
+    const int countWidth = std::max(10, int(std::to_string(largest).size()) + 1);
+    const std::string countIndent(std::size_t(countWidth - 10), ' ');
+    const int starRoom = lineColumns - (labelWidth + countWidth + 9);
+    const int perStar = largest <= unscaledStars ? 1 : int((largest - 1LL + starRoom) / starRoom);
 
-    std::printf("Data%s  Frequency       Histogram", indent.c_str());
+    std::printf("Data%s%s  Frequency       Histogram", indent.c_str(), countIndent.c_str());
     if (perStar > 1)
         std::printf(" (each * stands for %d values)", perStar);
     std::printf("\n"
-                "%s                                1    1    2    2\n"
-                "%s                           5    0    5    0    5\n"
+                "%s%s                                1    1    2    2\n"
+                "%s%s                           5    0    5    0    5\n"
                 "\n",
-                indent.c_str(), indent.c_str());
+                indent.c_str(), countIndent.c_str(), indent.c_str(), countIndent.c_str());
 
     ModeFound mode;
     for (int bin = 0; bin < bins; ++bin) {
         const int frequencyOfBin = counts[std::size_t(bin)];
-        std::printf("%*s%10d         ", labelWidth, range.binLabel(bin).c_str(), frequencyOfBin);
+        std::printf("%*s%*d         ", labelWidth, range.binLabel(bin).c_str(), countWidth, frequencyOfBin);
         if (frequencyOfBin > mode.count) {
             mode.bin = bin;
             mode.count = frequencyOfBin;

@@ -7,22 +7,22 @@ Tally::Tally(const ValueRange &range) : range_(range)
         counts_.assign(std::size_t(range_.bins()), 0);
 }
 
-bool Tally::add(long long value)
+bool Tally::add(long long value, int times)
 {
     if (range_.automatic) {
         auto counted = distinct_.find(value);
         if (counted != distinct_.end()) {
-            ++counted->second;
+            counted->second += times;
             return true;
         }
         // Memory bounded whatever the data: beyond this the range is to be given.
         if (distinct_.size() == mostDistinct)
             return false;
-        distinct_.emplace(value, 1);
+        distinct_.emplace(value, times);
     } else if (range_.shows(value)) {
-        ++counts_[std::size_t(range_.binOf(value))];
+        counts_[std::size_t(range_.binOf(value))] += times;
     } else {
-        ++zeros_;
+        zeros_ += times;
     }
     return true;
 }

@@ -20,9 +20,10 @@ public:
     {
         return value >= range_.readableLowest() && value <= range_.readableHighest();
     }
-    // Counts a value that reads() takes; false, counting nothing, when it
-    // would be one more different value than an automatic range keeps.
-    bool add(long long value);
+    // Counts a value that reads() takes, times times; false, counting
+    // nothing, when it would be one more different value than an automatic
+    // range keeps. No bin may come to hold more than INT_MAX values.
+    bool add(long long value, int times = 1);
 
     // Different values an automatic range keeps count of, at the most.
     static const std::size_t mostDistinct = std::size_t(1) << 20;

@@ -16,6 +16,9 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -75,10 +78,11 @@ protected:
 
     // Runs the program without a display as root or as nobody, writing its
     // picture to picture.
-    RunResult run(const std::string &picture, uid_t user = 0)
+    RunResult run(const std::string &picture, uid_t user = 0, const std::vector<std::string> &data = {"example.txt"})
     {
-        ChildProcess process({program, "-o", picture, "example.txt"}, folder.path(), Environment{{"LC_ALL=C"}, {"DISPLAY"}},
-                             Launch{false, 0, user});
+        std::vector<std::string> argv = {program, "-o", picture};
+        argv.insert(argv.end(), data.begin(), data.end());
+        ChildProcess process(argv, folder.path(), Environment{{"LC_ALL=C"}, {"DISPLAY"}}, Launch{false, 0, user});
         process.closeInput();
         int status = process.wait(20000);
         return RunResult{process.out(), process.err(), status};
@@ -98,57 +102,76 @@ protected:
     }
 };
 
+// Turns a kernel switch on for a test, if need be, and puts it back however
+// the test ends; on() is false when it cannot be turned on here.
+class SwitchOn {
+public:
+    explicit SwitchOn(const char *setting) : setting(setting), before(value())
+    {
+        if (before != "1")
+            std::ofstream(setting) << "1";
+    }
+    ~SwitchOn()
+    {
+        if (before != "1" && !before.empty())
+            std::ofstream(setting) << before;
+    }
+    bool on() const { return value() == "1"; }
+
+private:
+    const char *setting;
+    std::string before;
+    std::string value() const
+    {
+        std::string read;
+        std::ifstream(setting) >> read;
+        return read;
+    }
+};
+
 TEST_F(PictureFileTest, ANameIsResolvedByTheKernelAloneAndWhatItRefusesIsRefused)
 {
-    // Another user plants a link to a file of root's in a sticky folder that
-    // anyone may write: with protected links, the kernel does not follow it
-    // for root, and neither does the program.
-    const char *const setting = "/proc/sys/fs/protected_symlinks";
-    auto read = [setting] {
-        std::string value;
-        std::ifstream(setting) >> value;
-        return value;
-    };
-    // Turned on for the test if need be, and put back however it ends.
-    struct PutBack {
-        const char *setting;
-        std::string value;
-        ~PutBack()
-        {
-            if (value != "1" && !value.empty())
-                std::ofstream(setting) << value;
-        }
-    } putBack{setting, read()};
-    if (putBack.value != "1") {
-        std::ofstream(setting) << "1";
-        if (read() != "1")
-            GTEST_SKIP() << "links cannot be protected here";
-    }
+    // Another user plants a link to a file of root's, and a file anyone may
+    // write, in a sticky folder that anyone may write: with protected links
+    // and regular files, the kernel refuses both to root and to a third
+    // user, as ">" is refused, and so does the program.
+    SwitchOn links("/proc/sys/fs/protected_symlinks"), files("/proc/sys/fs/protected_regular");
+    if (!links.on() || !files.on())
+        GTEST_SKIP() << "links and files in sticky folders cannot be protected here";
     mkdir((folder / "shared").c_str(), 01777);
     chmod((folder / "shared").c_str(), 01777);
     folder.write("secret", "root's own");
     chmod((folder / "secret").c_str(), 0600);
     ASSERT_EQ(symlink((folder / "secret").c_str(), (folder / "shared/chart.png").c_str()), 0);
     ASSERT_EQ(lchown((folder / "shared/chart.png").c_str(), nobody, nogroup), 0);
+    folder.write("shared/planted.png", "planted");
+    ASSERT_EQ(chown((folder / "shared/planted.png").c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(chmod((folder / "shared/planted.png").c_str(), 0666), 0);
     symlink("loop-b.png", (folder / "loop-a.png").c_str());
     symlink("loop-a.png", (folder / "loop-b.png").c_str());
+    const uid_t thirdUser = 4242;
 
     struct Case {
         const char *what, *picture, *reason;
+        uid_t user;
     } cases[] = {
-        {"a planted link in a sticky folder", "shared/chart.png", "Permission denied"},
-        {"a loop of links", "loop-a.png", "Too many levels of symbolic links"},
+        {"a planted link in a sticky folder", "shared/chart.png", "Permission denied", 0},
+        {"a planted file in a sticky folder, for root", "shared/planted.png", "Permission denied", 0},
+        {"a planted file in a sticky folder, for another user", "shared/planted.png", "Permission denied", thirdUser},
+        {"a loop of links", "loop-a.png", "Too many levels of symbolic links", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        RunResult result = run(c.picture);
+        RunResult result = run(c.picture, c.user);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, exampleReport);
         EXPECT_EQ(result.err, notSaved + c.picture + ": " + c.reason + "\n");
     }
     EXPECT_EQ(folder.read("secret"), "root's own");
     EXPECT_EQ(statusOf(folder / "secret").st_mode & 07777, 0600u);
-    EXPECT_EQ(files("shared"), std::set<std::string>{"chart.png"});
+    EXPECT_EQ(folder.read("shared/planted.png"), "planted");
+    EXPECT_EQ(statusOf(folder / "shared/planted.png").st_uid, nobody);
+    EXPECT_EQ(this->files("shared"), (std::set<std::string>{"chart.png", "planted.png"}));
 }
 
 TEST_F(PictureFileTest, AReplacedFileKeepsItsOwnerModeAndAttributes)
@@ -241,6 +264,65 @@ TEST_F(PictureFileTest, AnOrdinaryUserWritesWhereTheShellWould)
     chmod((folder / "locked").c_str(), 0755);
 }
 
+TEST_F(PictureFileTest, AFullDiskLeavesTheOldPictureWhole)
+{
+    // A file of two names is written into; the disk has no room for a
+    // picture larger than the old file's.
+    mkdir((folder / "small").c_str(), 0755);
+    if (mount("tmpfs", (folder / "small").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string where;
+        ~Unmount() { umount2(where.c_str(), MNT_DETACH); }
+    } unmount{folder / "small"};
+    folder.write("small/chart.png", "the old picture");
+    ASSERT_EQ(link((folder / "small/chart.png").c_str(), (folder / "small/also.png").c_str()), 0);
+    // Twenty bars of different heights: a picture of more than a page.
+    std::string twenty;
+    for (int value = 1; value <= 20; ++value)
+        for (int time = 0; time < value; ++time)
+            twenty += std::to_string(value) + "\n";
+    folder.write("twenty.txt", twenty);
+    {
+        std::ofstream fill(folder / "small/fill");
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+        }
+    }
+
+    RunResult result = run("small/chart.png", 0, {"-n", "-r", "1:20", "twenty.txt"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, notSaved + "small/chart.png: No space left on device\n");
+    EXPECT_EQ(folder.read("small/chart.png"), "the old picture");
+    EXPECT_EQ(files("small"), (std::set<std::string>{"chart.png", "also.png", "fill"}));
+}
+
+TEST_F(PictureFileTest, AnAppendOnlyFolderKeepsNoTemporaryCopy)
+{
+    // Files can be added there but not renamed or removed: the picture is
+    // written into the old file, and nothing else is left.
+    mkdir((folder / "log").c_str(), 0755);
+    folder.write("log/chart.png", "the old picture");
+    struct AppendOnly {
+        int fd;
+        explicit AppendOnly(const std::string &where) : fd(open(where.c_str(), O_RDONLY | O_DIRECTORY)) {}
+        bool set(int flags) { return fd >= 0 && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0; }
+        ~AppendOnly()
+        {
+            set(0);
+            close(fd);
+        }
+    } appendOnly(folder / "log");
+    if (!appendOnly.set(FS_APPEND_FL))
+        GTEST_SKIP() << "this file system has no append-only folders";
+
+    RunResult result = run("log/chart.png");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(folder.read("log/chart.png").compare(0, 8, pngStart), 0);
+    EXPECT_EQ(files("log"), std::set<std::string>{"chart.png"}) << "a temporary copy was left";
+}
+
 }  // namespace
 
 namespace {
@@ -311,6 +393,43 @@ TEST_F(PictureStreamTest, DashSendsThePictureToStandardOutputAndTheTextToStandar
     EXPECT_NE(atTerminal.out().find("histogram: the picture would be written to standard output, which is a terminal"),
               std::string::npos)
         << atTerminal.out();
+}
+
+TEST_F(PictureStreamTest, AnotherNameForStandardOutputIsRefused)
+{
+    // Into a pipe, a file and onto a terminal, /dev/stdout and fd 1 lead
+    // where the table goes: the picture would be mixed into it, or replace it.
+    const std::string mixed = "\" is where standard output goes: the chart's picture would be mixed into what it "
+                              "carries; name another file for the picture\n";
+    for (const char *name : {"/dev/stdout", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        RunResult piped =
+            runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-o", name, "example.txt"}, folder.path(), "", Environment{{}, {"DISPLAY"}});
+        EXPECT_EQ(piped.status, 2);
+        EXPECT_EQ(piped.out, "");
+        EXPECT_EQ(piped.err, std::string("histogram: \"") + name + mixed);
+
+        RunResult toFile = runToEnd({"/bin/sh", "-c", "\"$0\" --no-wait -o \"$1\" example.txt >out.txt; echo $?",
+                                     HISTOGRAM_PROGRAM, name},
+                                    folder.path(), "", Environment{{}, {"DISPLAY"}});
+        EXPECT_EQ(toFile.out, "2\n");
+        EXPECT_EQ(toFile.err, std::string("histogram: \"") + name +
+                                  "\" is where standard output goes: the chart's picture would replace it; name "
+                                  "another file for the picture\n");
+        EXPECT_EQ(folder.read("out.txt"), "");
+
+        ChildProcess atTerminal({HISTOGRAM_PROGRAM, "--no-wait", "-o", name, "example.txt"}, folder.path(),
+                                Environment{{}, {"DISPLAY"}}, Launch{true});
+        EXPECT_EQ(atTerminal.wait(10000), 2);
+        EXPECT_EQ(atTerminal.out().find("PNG"), std::string::npos) << "the picture reached the terminal";
+        EXPECT_NE(atTerminal.out().find(mixed.substr(0, 40)), std::string::npos) << atTerminal.out();
+    }
+    // A device that is not a terminal takes both.
+    RunResult discarded = runToEnd({"/bin/sh", "-c", "\"$0\" --no-wait -o /dev/stdout example.txt >/dev/null; echo $?",
+                                    HISTOGRAM_PROGRAM},
+                                   folder.path(), "", Environment{{}, {"DISPLAY"}});
+    EXPECT_EQ(discarded.out, "0\n");
+    EXPECT_EQ(discarded.err, "");
 }
 
 TEST_F(PictureStreamTest, APictureNamedAfterALongTitleIsShortenedToFit)

@@ -458,6 +458,30 @@ TEST_F(WindowTest, AStoppedServerCannotHangTheProgram)
     }
 }
 
+TEST_F(WindowTest, ADisplayThatAnswersLateNeverLosesTheChart)
+{
+    // FILE given and no terminal, as a launcher starts it, and a server that
+    // answers only after 3 s: the display is given up, and the chart kept
+    // as a picture that says why.
+    XvfbServer lateServer;
+    ASSERT_FALSE(lateServer.display().empty());
+    lateServer.freeze();
+    std::remove((directory + "/Histogram.png").c_str());
+    ChildProcess program({HISTOGRAM_PROGRAM, "example.txt"}, directory,
+                         Environment{{"DISPLAY=" + lateServer.display()}, {}});
+    program.closeInput();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    lateServer.thaw();
+    EXPECT_EQ(program.wait(15000), 0) << program.err();
+    EXPECT_EQ(program.out(), exampleReport);
+    EXPECT_NE(program.err().find("the display did not answer"), std::string::npos) << program.err();
+    PalettePicture picture, example;
+    ASSERT_TRUE(readGolden("example", example));
+    EXPECT_TRUE(readPalettePng(savedPath(program.err()), picture)) << program.err();
+    EXPECT_TRUE(samePicture(picture, example, "example"));
+    std::remove(savedPath(program.err()).c_str());
+}
+
 TEST_F(WindowTest, AWindowDestroyedByAnotherClientIsKeptWithoutAnError)
 {
     endsAndKeepsTheChart(displayName(), directory, [this](ChildProcess &program) {

@@ -28,8 +28,20 @@ void WindowLink::takeWakeUps()
 
 void WindowLink::waitUntilSettled()
 {
-    std::unique_lock<std::mutex> guard(lock);
-    stateChanged.wait_for(guard, displayBound, [this] { return settled; });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        if (stateChanged.wait_for(guard, displayBound, [this] { return settled; }))
+            return;
+        // A display that has not shown the window within the bound is given
+        // up, as one that stops answering later is: the window is kept off
+        // screen (its picture saved at the end), and the thread makes none
+        // when the display answers after all.
+        keepReason("the display did not answer");
+        settled = true;
+        stopping = true;
+    }
+    stateChanged.notify_all();
+    wake();
 }
 
 void WindowLink::show()

@@ -52,7 +52,8 @@ public:
     const int wakeFd;  // readable while the window's thread has something to do
 
     // The caller's side, each waiting at most displayBound.
-    // Waits until the window is on screen or known not to be.
+    // Waits until the window is on screen or known not to be; a display
+    // that has not shown it by then is given up.
     void waitUntilSettled();
     // Puts what was drawn on the display connection, when the window has one.
     void show();

@@ -107,7 +107,7 @@ private:
     KeyboardMap keyboard;  // in keyboardReply, fetched when the first key comes
     Owned<xcb_get_keyboard_mapping_reply_t> keyboardReply{nullptr, &std::free};
 
-    std::string connect(int left, int top);
+    std::string connect(const xcb_screen_t *&screen);
     void create(const xcb_screen_t &screen, int left, int top);
     void choosePixels(const xcb_screen_t &screen, std::uint32_t (&pixels)[colorCount]);
     void setProperties(int left, int top, const xcb_intern_atom_cookie_t (&asked)[atomCount]);
@@ -128,17 +128,23 @@ X11Window::~X11Window()
 
 void X11Window::run(int left, int top)
 {
-    std::string whyNot = connect(left, top);
+    const xcb_screen_t *screen = nullptr;
+    std::string whyNot = connect(screen);
     if (!whyNot.empty()) {
         link.settle(whyNot.c_str());
         return;
     }
+    // Given up while the display was slow to answer: no window is made.
+    if (link.isStopping())
+        return;
+    create(*screen, left, top);
     serve();
     confirmShownToTheEnd();
 }
 
-// "", or why the window cannot be shown.
-std::string X11Window::connect(int left, int top)
+// Connects to the display and finds its screen: "", or why the window
+// cannot be shown.
+std::string X11Window::connect(const xcb_screen_t *&screen)
 {
     ConnectionTalkTaken talk;
     int screenNumber = 0;
@@ -154,7 +160,7 @@ std::string X11Window::connect(int left, int top)
     auto screens = xcb().xcb_setup_roots_iterator(xcb().xcb_get_setup(connection));
     for (int skipped = 0; skipped < screenNumber && screens.rem > 1; ++skipped)
         xcb().xcb_screen_next(&screens);
-    create(*screens.data, left, top);
+    screen = screens.data;
     return "";
 }
 
@@ -179,7 +185,9 @@ void X11Window::create(const xcb_screen_t &screen, int left, int top)
                             values);
     windowExists = true;
     setProperties(left, top, asked);
-    xcb().xcb_map_window(connection, window);
+    // A window given up while the atoms were awaited is not shown.
+    if (!link.isStopping())
+        xcb().xcb_map_window(connection, window);
     xcb().xcb_flush(connection);
     // Made while the display maps the window.
     shared = std::make_shared<X11Connection>(xcb(), connection, window, link.surface, pixels, link.wakeFd);
