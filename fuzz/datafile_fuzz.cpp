@@ -1,6 +1,7 @@
 // Arbitrary bytes as a data file, read in the usual values, in a range of
-// its own and in the data's own range: the reader must either count values
-// the range takes, as many as it says, or say why not.
+// its own (its values outside refused, dropped or shown) and in the data's
+// own range, as values or as a spreadsheet's column: the reader must
+// either count values the range takes, as many as it says, or say why not.
 #include "datafile.h"
 #include "histogram.h"
 
@@ -20,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ValueRange range;
     ReadRules rules;
     rules.countLine = size % 2 ? CountLine::none : CountLine::first;
+    // Some sizes read a spreadsheet's column, by its number or by its name.
+    if (size % 5 == 4)
+        rules.column = size % 2 ? "2" : "Mark";
+    // Some keep the values outside a range given apart.
+    if (size % 7 == 3)
+        range.outside = size % 2 ? Outside::drop : Outside::show;
     if (size % 3 == 1 && (parseRange("-7:30", range) != "" || fitBins(range, chartRoom) != ""))
         std::abort();
     if (size % 3 == 2 && parseRange("auto", range) != "")
@@ -33,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (read.refusal.empty()) {
         if (read.count > rules.mostValues || !tally.settle(chartRoom).empty())
             std::abort();
-        long long counted = std::accumulate(tally.counts().begin(), tally.counts().end(), 0LL) + tally.zeros();
-        if (int(tally.counts().size()) != tally.range().bins() || counted != std::max(read.count, 0))
+        const bool dropped = tally.range().outside == Outside::drop;
+        long long counted = std::accumulate(tally.counts().begin(), tally.counts().end(), 0LL) + tally.zeros() +
+                            (dropped ? tally.below() + tally.above() : 0);
+        if (int(tally.counts().size()) != tally.range().bars() || counted != std::max(read.count, 0))
             std::abort();
         if (read.leftover.kind == Leftover::moreValues && read.leftover.values <= 0)
             std::abort();

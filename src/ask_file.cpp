@@ -144,8 +144,16 @@ FileRead &readValues(std::FILE *file, const char *subject, const ReadRules &rule
     DataRead read = readData(file, subject, rules, frequency);
     result.refusal = read.refusal;
     result.count = read.count;
-    if (result.refusal.empty())
-        tellWhatIsIgnored(result.about, read);
+    result.caption = read.columnName;
+    if (!result.refusal.empty())
+        return result;
+    tellWhatIsIgnored(result.about, read);
+    if (read.emptyFields > 0) {
+        const std::string column = read.columnName.empty() ? formatted("column %s", rules.column)
+                                                           : "column \"" + escaped(read.columnName.c_str()) + "\"";
+        notice("%s: %lld row%s with an empty field in %s %s skipped", result.about.c_str(), read.emptyFields,
+               read.emptyFields == 1 ? "" : "s", column.c_str(), read.emptyFields == 1 ? "is" : "are");
+    }
     return result;
 }
 

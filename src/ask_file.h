@@ -16,6 +16,7 @@ struct FileRead {
     struct stat file {};  // the data's file, when it could be opened
     bool opened = false;
     int count = 0;        // values counted
+    std::string caption;  // what the header line names the column read, or ""
 };
 
 // Counts the data file's values into frequency: the file named givenName

@@ -15,6 +15,7 @@ namespace {
 const int windowWidth = 640;
 const int frameTop = 30;
 const int baseLine = 419;
+const int captionLeft = 565, captionTop = 405;  // the value axis's caption, right of its arrowhead
 
 // Up to nine bars stand where they always have when their labels fit
 // there; else the bars share the room between the axes.
@@ -74,17 +75,16 @@ int widestLabel(int n, const ValueRange &range)
     return widest;
 }
 
-// The heading as drawn in the current text style: the title with its
-// control characters escaped, shortened by whole characters with "..."
-// when it would not fit between the frame's corners.
-std::string headingFor(const std::string &title)
+// A text as drawn in the current text style within room pixels: as it
+// is, or shortened by whole characters with "..." when it would not fit.
+std::string fittedText(const std::string &text, int room)
 {
-    if (textwidth(title.c_str()) <= windowWidth)
-        return title;
+    if (textwidth(text.c_str()) <= room)
+        return text;
     std::string fitting = "...";
     for (int characters = 1;; ++characters) {
-        std::string longer = title.substr(0, std::size_t(utf8Prefix(title.c_str(), characters))) + "...";
-        if (longer == fitting || textwidth(longer.c_str()) > windowWidth)
+        std::string longer = text.substr(0, std::size_t(utf8Prefix(text.c_str(), characters))) + "...";
+        if (longer == fitting || textwidth(longer.c_str()) > room)
             return fitting;
         fitting = longer;
     }
@@ -172,7 +172,7 @@ int sharedLabelSize(int n, const int *counts, const ValueRange &range)
 // stands above every bar it spans and above any label it would meet; when
 // the labels would then reach the frame, the bars are scaled lower. Value
 // labels take two rows when one is too narrow.
-void drawSharedBars(int n, const int *counts, const ValueRange &range)
+BarPlaces drawSharedBars(int n, const int *counts, const ValueRange &range, int captionWidth)
 {
     const int charSize = sharedLabelSize(n, counts, range);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, charSize);
@@ -181,7 +181,7 @@ void drawSharedBars(int n, const int *counts, const ValueRange &range)
     // What the labels keep clear of besides each other: the horizontal axis's
     // caption, in the usual size; they stand right of the vertical axis's.
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
-    const std::vector<Box> captions{{565, 405, 565 + textwidth("Data"), 405 + lineHeightOf(2)}};
+    const std::vector<Box> captions{{captionLeft, captionTop, captionLeft + captionWidth, captionTop + lineHeightOf(2)}};
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, charSize);
     const int rightOfTheAxis = 72;
     std::vector<long long> heights;
@@ -244,6 +244,43 @@ void drawSharedBars(int n, const int *counts, const ValueRange &range)
         outtextxy(centre - textwidth(label.c_str()) / 2, twoRows ? baseLine + 4 + row * (lineHeight + 1) : baseLine + 5,
                   label.c_str());
     }
+    return places;
+}
+
+// The value axis's caption right of its arrowhead, in the usual size when
+// it fits before the window's edge, else in the smaller one, shortened by
+// whole characters with "..." when it still does not; returns its width.
+int drawValueCaption(const char *caption)
+{
+    const std::string shown = escaped(caption);
+    const int room = windowWidth - 3 - captionLeft;
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+    if (textwidth(shown.c_str()) > room)
+        settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
+    const std::string fitting = fittedText(shown, room);
+    outtextxy(captionLeft, captionTop, fitting.c_str());
+    const int width = textwidth(fitting.c_str());
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+    return width;
+}
+
+// Under a last bar that stands for fewer values than the others, below the
+// frame: how many it stands for, so that its shorter bar is not read as a dip.
+void markNarrowerBar(const ValueRange &range, const BarPlaces &places)
+{
+    const int bar = range.narrowerBar();
+    if (bar < 0)
+        return;
+    const int bin = bar - range.belowBar;
+    const long long width = range.binHighest(bin) - range.binLowest(bin) + 1;
+    char note[160];
+    std::snprintf(note, sizeof note, "%s: %lld value%s wide, the others %lld", range.binLabel(bar).c_str(), width,
+                  width == 1 ? "" : "s", range.binWidth);
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
+    setcolor(WHITE);
+    const int centre = places.firstLeft + places.pitch * bar + places.width / 2;
+    const int noteWidth = textwidth(note);
+    outtextxy(std::clamp(centre - noteWidth / 2, 3, windowWidth - 3 - noteWidth), 454, note);
 }
 
 }  // namespace
@@ -255,7 +292,7 @@ bool barsFit(int bars, int labelCharacters)
     return bars <= chartRoom.mostBars && labelWidth + 3 <= 2 * sharedPlaces(bars, labelWidth).pitch;
 }
 
-void histogram(int n, const int *counts, const char *title, const ValueRange &range)
+void histogram(int n, const int *counts, const char *title, const ValueRange &range, const char *caption)
 {
     const std::string shownTitle = escaped(title);
     initwindow(windowWidth, 480, shownTitle.c_str(), 50, 50, false, true);
@@ -267,7 +304,8 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
     if (shownTitle == chartTitle) {
         outtextxy(275, 0, chartTitle);
     } else {
-        const std::string heading = headingFor(shownTitle);
+        // Between the frame's corners.
+        const std::string heading = fittedText(shownTitle, windowWidth);
         outtextxy((windowWidth - textwidth(heading.c_str())) / 2, 0, heading.c_str());
     }
 
@@ -279,10 +317,10 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
     line(550, 410, 560, 420);
     line(550, 430, 560, 420);
     outtextxy(55, 35, "#");
-    outtextxy(565, 405, "Data");
+    const int captionWidth = drawValueCaption(caption);
 
     if (!usualLabelsFit(n, counts, range)) {
-        drawSharedBars(n, counts, range);
+        markNarrowerBar(range, drawSharedBars(n, counts, range, captionWidth));
         return;
     }
     const BarPlaces &places = usualPlaces;
@@ -304,4 +342,5 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
         std::snprintf(label, sizeof label, "%2s", range.binLabel(i).c_str());
         outtextxy(left + 4, baseLine + 5, label);
     }
+    markNarrowerBar(range, places);
 }

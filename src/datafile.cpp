@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -208,20 +209,21 @@ DataRead notWholeCount(DataFile &data, const char *subject, const Piece &count)
 }
 
 // What follows the last number needed, when more than white space does:
-// how many values that could be counted, when it is nothing else, or else
-// where it starts.
+// how many values come next, whatever they are (a file without its count
+// line, whose first value was taken for the count), or else where the
+// other text starts.
 Leftover whatIsIgnored(DataFile &data, const Piece &last)
 {
     Leftover leftover;
     bool otherText = last.textAfter;
     if (!otherText) {
         leftover.atLeast = lookAhead(data, [&](const Piece &piece) {
-            otherText = !(piece.isNumber() && data.tally.reads(piece.value));
+            otherText = !piece.isNumber();
             leftover.values += !otherText;
             return !otherText;
         });
         // A bound reached inside the first piece has seen no value.
-        otherText = otherText || (leftover.atLeast && leftover.values == 0);
+        otherText = leftover.values == 0 && (otherText || leftover.atLeast);
     }
     if (otherText) {
         leftover.kind = Leftover::otherText;
@@ -236,8 +238,12 @@ Leftover whatIsIgnored(DataFile &data, const Piece &last)
 std::string outsideRange(const Tally &tally, bool noCountLine)
 {
     const ValueRange &range = tally.range();
-    // A file of values alone is where other values are most often met.
-    const char *hint = range.zeroLeftOut && noCountLine ? " For other values, use --range." : "";
+    // A file of values alone is where other values are most often met; a
+    // range given may leave out, or show apart, what lies outside it.
+    const char *hint = range.zeroLeftOut && noCountLine ? " For other values, use --range."
+                       : !range.zeroLeftOut && !range.automatic
+                           ? " To leave such values out or count them apart, use --outside drop or --outside show."
+                           : "";
     return formatted("is not between %lld and %lld!%s", range.readableLowest(), range.readableHighest(), hint);
 }
 
@@ -327,6 +333,226 @@ DataRead readAllValues(DataFile &data, const char *subject, int mostValues)
     }
 }
 
+// One field of a spreadsheet's line, as far as it is kept.
+struct Field {
+    std::string text;        // its bytes, quotes taken off, up to a bound
+    bool blankLine = false;  // the line holds nothing at all: no row
+};
+
+// Bytes of a field kept at the most: enough for any number and to show it.
+const std::size_t fieldBytes = Piece::shownBytes;
+
+// Reads one line of a spreadsheet's table through next (a byte, or EOF):
+// fields separated by separator, a quoted one ("...", "" for a quote) may
+// hold separators and line ends. Keeps field wanted (from 0), or, with
+// all, every field whole. False at the end of the file, with nothing read.
+template <class Next>
+bool readRecord(Next next, char separator, int wanted, Field &field, std::vector<std::string> *all = nullptr)
+{
+    field = Field();
+    int c = next();
+    if (c == EOF)
+        return false;
+    int index = 0;
+    long long bytes = 0;  // of the line, but for its end
+    std::string current;
+    bool inQuotes = false, fieldStart = true;
+    auto keep = [&](int byte) {
+        if (all || (index == wanted && current.size() < fieldBytes))
+            current += char(byte);
+    };
+    auto endField = [&] {
+        // A line end "\r\n" is one.
+        if (!current.empty() && current.back() == '\r')
+            current.pop_back();
+        if (index == wanted)
+            field.text = current;
+        if (all)
+            all->push_back(current);
+        current.clear();
+        ++index;
+        fieldStart = true;
+    };
+    for (; c != EOF; c = next()) {
+        if (c == '\n' && !inQuotes)
+            break;
+        bytes += c != '\r';
+        if (inQuotes && c == '"') {
+            c = next();
+            if (c != '"') {
+                inQuotes = false;
+                if (c == EOF)
+                    break;
+                if (c == '\n')
+                    break;
+            }
+        }
+        if (inQuotes) {
+            keep(c);
+        } else if (c == separator) {
+            endField();
+        } else if (c == '"' && fieldStart) {
+            inQuotes = true;
+            fieldStart = false;
+        } else {
+            fieldStart = false;
+            keep(c);
+        }
+    }
+    endField();
+    field.blankLine = bytes == 0;
+    return true;
+}
+
+// A field's text without the blanks around it.
+std::string trimmed(const std::string &text)
+{
+    const char *blanks = " \t\r";
+    std::size_t first = text.find_first_not_of(blanks);
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The separator of a spreadsheet's line: of commas, semicolons and tabs
+// outside quotes, the one it holds most of; 0 when it holds none.
+char separatorOf(const std::string &line)
+{
+    long long commas = 0, semicolons = 0, tabs = 0;
+    bool inQuotes = false;
+    for (char c : line) {
+        inQuotes = c == '"' ? !inQuotes : inQuotes;
+        if (!inQuotes) {
+            commas += c == ',';
+            semicolons += c == ';';
+            tabs += c == '\t';
+        }
+    }
+    if (tabs > 0 && tabs >= commas && tabs >= semicolons)
+        return '\t';
+    if (semicolons > 0 && semicolons >= commas)
+        return ';';
+    return commas > 0 ? ',' : 0;
+}
+
+// A field as a whole number, as "%d" writes one; false when it is none.
+bool fieldNumber(const std::string &text, long long limit, long long &value)
+{
+    std::size_t at = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    if (at == text.size())
+        return false;
+    long long magnitude = 0;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+        magnitude = std::min(limit + 1, magnitude * 10 + (text[i] - '0'));
+    }
+    value = text[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+
+// The longest first line of a spreadsheet's table that is looked at.
+const std::size_t longestFirstLine = 1 << 20;
+
+// Every row's field of one column of a spreadsheet's table.
+DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
+{
+    // The first line that is not blank says how fields are separated, and
+    // whether it is a header.
+    std::string first;
+    long long firstLine = 1;
+    bool inQuotes = false;
+    for (int c = data.next(); c != EOF; c = data.next()) {
+        if (first.empty() && (c == '\n' || c == '\r')) {
+            firstLine = data.line;
+            continue;
+        }
+        inQuotes = c == '"' ? !inQuotes : inQuotes;
+        if (c == '\n' && !inQuotes)
+            break;
+        if (first.size() == longestFirstLine)
+            return refused(formatted("%s: line %lld is longer than %zu bytes, more than a table's line!", subject,
+                                     firstLine, longestFirstLine));
+        first += char(c);
+    }
+    if (std::ferror(data.file))
+        return refused(formatted("%s cannot be read!", subject));
+    const char separator = separatorOf(first);
+    std::vector<std::string> names;
+    Field field;
+    std::size_t at = 0;
+    auto fromFirst = [&]() { return at < first.size() ? int(static_cast<unsigned char>(first[at++])) : EOF; };
+    readRecord(fromFirst, separator, -1, field, &names);
+
+    // The column by its number, or by its name in the header.
+    DataRead read;
+    long long number = 0;
+    int wanted = -1;
+    const std::string asked = rules.column;
+    if (fieldNumber(asked, 1 << 20, number) && asked[0] != '-' && asked[0] != '+') {
+        if (number < 1)
+            return refused(formatted("%s: there is no column 0; columns are counted from 1", subject));
+        wanted = int(number - 1);
+    } else {
+        for (std::size_t i = 0; i < names.size() && wanted < 0; ++i)
+            if (trimmed(names[i]) == asked)
+                wanted = int(i);
+        if (wanted < 0)
+            return refused(formatted("%s: its first line (line %lld) names no column \"%s\"!", subject, firstLine,
+                                     escaped(asked.c_str()).c_str()));
+    }
+    const long long valueLimit = data.valueLimit();
+    long long value = 0;
+    const std::string head = std::size_t(wanted) < names.size() ? trimmed(names[std::size_t(wanted)]) : "";
+    const bool header = !head.empty() && !fieldNumber(head, valueLimit, value);
+    if (header)
+        read.columnName = head;
+
+    // A row's field: skipped when empty, else a value to count.
+    long long counted = 0;
+    auto take = [&](const Field &row, long long line) -> std::string {
+        const std::string text = trimmed(row.text);
+        if (text.empty()) {
+            ++read.emptyFields;
+            return "";
+        }
+        const std::string shown = escaped(text.c_str(), text.size(), pieceCharacters);
+        if (!fieldNumber(text, valueLimit, value))
+            return formatted("%s: value %lld on line %lld, \"%s\", is not a whole number!", subject, counted + 1, line,
+                             shown.c_str());
+        if (!data.tally.reads(value))
+            return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown.c_str(),
+                             outsideRange(data.tally, true).c_str());
+        if (counted == rules.mostValues)
+            return formatted("%s holds more than %d values: value %lld is on line %lld!", subject, rules.mostValues,
+                             counted + 1, line);
+        if (!data.tally.add(value))
+            return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown.c_str(),
+                             tooManyDifferent().c_str());
+        ++counted;
+        return "";
+    };
+    if (!first.empty() && !header) {
+        at = 0;
+        readRecord(fromFirst, separator, wanted, field);
+        std::string refusal = take(field, firstLine);
+        if (!refusal.empty())
+            return refused(refusal);
+    }
+    for (;;) {
+        const long long line = data.line;
+        if (!readRecord([&data] { return data.next(); }, separator, wanted, field))
+            break;
+        if (field.blankLine)
+            continue;
+        std::string refusal = take(field, line);
+        if (!refusal.empty())
+            return refused(refusal);
+    }
+    if (std::ferror(data.file))
+        return refused(formatted("%s cannot be read!", subject));
+    read.count = int(counted);
+    return read;
+}
+
 }  // namespace
 
 DataRead readData(std::FILE *file, const char *subject, const ReadRules &rules, Tally &tally)
@@ -334,6 +560,8 @@ DataRead readData(std::FILE *file, const char *subject, const ReadRules &rules, 
     DataFile data{file, tally};
     if (skipByteOrderMark(data) == Encoding::utf16)
         return refused(formatted("%s is UTF-16 text; save it as plain text!", subject));
+    if (rules.column)
+        return readColumn(data, subject, rules);
     return rules.countLine == CountLine::first ? readCountedValues(data, subject, rules.mostValues)
                                                : readAllValues(data, subject, rules.mostValues);
 }

@@ -21,6 +21,9 @@ enum class CountLine { first, none };
 struct ReadRules {
     CountLine countLine = CountLine::first;
     int mostValues = describedValueLimit;  // values it may hold at the most
+    // When set, the file is a spreadsheet's table and the values are this
+    // field of each line: its number, from 1, or its name in a header line.
+    const char *column = nullptr;
 };
 
 // What follows the last number the reader needed, when more than white
@@ -28,7 +31,7 @@ struct ReadRules {
 struct Leftover {
     enum Kind { nothing, moreValues, otherText };
     Kind kind = nothing;
-    int values = 0;  // moreValues: how many values that could be counted follow, and nothing else
+    int values = 0;  // moreValues: how many values follow, before any other text
     bool atLeast = false;  // moreValues: ... or at least, when the look-ahead stopped at its bound
     long long line = 0;  // otherText: the line of the last number read
 };
@@ -42,12 +45,19 @@ struct DataRead {
     long long countLine = 0;  // with a count line: where it is,
     std::string countText; // and the count as it stands there
     Leftover leftover;     // what was ignored after the last value needed
+    // A spreadsheet's column: its name in the header line (or ""), and the
+    // rows whose field in it was empty.
+    std::string columnName;
+    long long emptyFields = 0;
 };
 
 // Counts the values of an open data file into tally: with CountLine::first
 // the count and then that many values, anything after the last one
-// ignored; with CountLine::none every value in the file. A value the tally
-// does not read is refused. subject starts every refusal, naming where the
+// ignored; with CountLine::none every value in the file; with a column, the
+// field of each line that it names (fields separated by commas, semicolons
+// or tabs, whichever the first line has most of, quoted as spreadsheets
+// quote them; a first line whose field is no number is the header). A
+// value the tally does not read is refused. subject starts every refusal, naming where the
 // data comes from: File "marks.txt", Standard input.
 DataRead readData(std::FILE *file, const char *subject, const ReadRules &rules, Tally &tally);
 

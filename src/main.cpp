@@ -14,6 +14,7 @@
 #include "pause.h"
 #include "streams.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +28,8 @@ namespace {
 // The line that ends every refusal of the command line.
 std::string usageLine()
 {
-    return formatted("usage: %s [--help] [--version] [-n] [-r LO:HI|auto] [-b WIDTH] [-o PICTURE] [-t TITLE] "
-                     "[--no-wait] [FILE]",
+    return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] "
+                     "[--outside refuse|drop|show] [-o PICTURE] [-t TITLE] [--no-wait] [FILE]",
                      programName());
 }
 
@@ -38,14 +39,17 @@ struct Arguments {
     bool noCountLine = false;           // the file holds values only
     ValueRange range;                   // the values reported, and their bins
     bool rangeGiven = false;            // any number of values may then be read
+    const char *column = nullptr;       // the field of each line that holds the values: its number or name
+    bool shaped = false;                // an option shapes the data: not the classic report
     const char *pictureFile = nullptr;  // where the chart's picture goes when its window closes
     const char *title = chartTitle;     // the chart window's title and heading
     bool noWait = false;                // no pause: the chart closes once it is drawn
 };
 
 // The value of an option that takes one: "-o VALUE", "--output VALUE",
-// "--output=VALUE" or "-oVALUE". Returns false when argument is not the
-// option; value is then null when the option's value is missing.
+// "--output=VALUE" or "-oVALUE" (shortName "" for a long option alone).
+// Returns false when argument is not the option; value is then null when
+// the option's value is missing.
 bool optionValue(int argc, char **argv, int &i, const char *shortName, const char *longName, const char *&value)
 {
     const char *argument = argv[i];
@@ -58,7 +62,7 @@ bool optionValue(int argc, char **argv, int &i, const char *shortName, const cha
         value = argument + longLength + 1;
         return true;
     }
-    if (std::strncmp(argument, shortName, 2) == 0 && argument[1] != '-') {
+    if (*shortName && std::strncmp(argument, shortName, 2) == 0 && argument[1] != '-') {
         value = argument + 2;
         return true;
     }
@@ -128,6 +132,7 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
             return Command::done;
         } else if (option && (std::strcmp(argument, "-n") == 0 || std::strcmp(argument, "--no-count") == 0)) {
             arguments.noCountLine = true;
+            arguments.shaped = true;
         } else if (option && std::strcmp(argument, "--no-wait") == 0) {
             arguments.noWait = true;
         } else if (option && optionValue(argc, argv, i, "-r", "--range", value)) {
@@ -135,10 +140,22 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
             if (!why.empty())
                 return misusedOption(argument, why);
             arguments.rangeGiven = true;
+            arguments.shaped = true;
         } else if (option && optionValue(argc, argv, i, "-b", "--bin", value)) {
             std::string why = value ? parseBinWidth(value, arguments.range) : "it needs a width";
             if (!why.empty())
                 return misusedOption(argument, why);
+            arguments.shaped = true;
+        } else if (option && optionValue(argc, argv, i, "", "--outside", value)) {
+            std::string why = value ? parseOutside(value, arguments.range) : "it needs refuse, drop or show";
+            if (!why.empty())
+                return misusedOption(argument, why);
+            arguments.shaped = true;
+        } else if (option && optionValue(argc, argv, i, "-c", "--column", value)) {
+            if (!value || !*value)
+                return misusedOption(argument, "it needs a column's number, from 1, or its name");
+            arguments.column = value;
+            arguments.shaped = true;
         } else if (option && optionValue(argc, argv, i, "-o", "--output", value)) {
             if (!value) {
                 notice("option \"%s\" needs the name of a file; %s", argument, usageLine().c_str());
@@ -245,11 +262,21 @@ int main(int argc, char **argv)
 
     Tally frequency(arguments.range);
     ReadRules rules;
-    rules.countLine = arguments.noCountLine ? CountLine::none : CountLine::first;
-    if (arguments.rangeGiven || arguments.noCountLine)
+    // A column has no count line: every row's field is counted.
+    rules.countLine = arguments.noCountLine || arguments.column ? CountLine::none : CountLine::first;
+    rules.column = arguments.column;
+    if (arguments.rangeGiven || arguments.noCountLine || arguments.column)
         rules.mostValues = INT_MAX;
     FileRead read = readFile(frequency, arguments.fileName, rules);
     if (!read.refusal.empty()) {
+        // A file named on the command line, as a script names it: the
+        // refusal goes where scripts look for it, and with no chart to look
+        // at there is no key to wait for.
+        if (arguments.fileName) {
+            read.refusal[0] = char(std::tolower(static_cast<unsigned char>(read.refusal[0])));
+            notice("%s", read.refusal.c_str());
+            return 1;
+        }
         std::printf("%s\n", read.refusal.c_str());
         if (!arguments.noWait)
             pauseForKey(-1, keys);
@@ -267,9 +294,13 @@ int main(int argc, char **argv)
     }
     count = read.count;
     // An empty column from cut, say: the empty chart would say nothing.
-    if (arguments.noCountLine && count == 0)
+    if ((arguments.noCountLine || arguments.column) && count == 0)
         notice("%s holds no values", read.about.c_str());
-    mode(frequency, count, read.about.c_str(), arguments.title);
+    ReportRules report;
+    report.classic = !arguments.shaped;
+    if (!read.caption.empty())
+        report.caption = read.caption.c_str();
+    mode(frequency, count, read.about.c_str(), arguments.title, report);
     // A key in the chart window ends the pause as a console key does, and
     // so does its close button; at the terminal a window off screen takes
     // no key.

@@ -13,9 +13,7 @@
 
 namespace {
 
-// Counts up to this many get one star each; a larger one would not fit a
-// row as the table was made for, so then a star stands for several.
-const int unscaledStars = 150;
+// Every table but the classic one fits this many columns.
 const int lineColumns = 80;
 
 // Says which bins share the largest count, when more than one does: the
@@ -52,8 +50,22 @@ struct ModeFound {
     int count = 0;
 };
 
-// Prints the table: a row per bin with its count and its bar of stars.
-ModeFound printTable(const Tally &frequency)
+// What stands after the stars of a last bin narrower than the others, so
+// that its shorter bar is not read as a dip.
+std::string narrowerNote(const ValueRange &range)
+{
+    const int bar = range.narrowerBar();
+    if (bar < 0)
+        return "";
+    const int bin = bar - range.belowBar;
+    const long long width = range.binHighest(bin) - range.binLowest(bin) + 1;
+    return formatted("  (%lld value%s wide, the others %lld)", width, width == 1 ? "" : "s", range.binWidth);
+}
+
+// Prints the table: a row per bar with its count and its bar of stars. The
+// classic table gives each value a star; any other fits 80 columns, a star
+// then standing for as many values as it takes.
+ModeFound printTable(const Tally &frequency, bool classic)
 {
     const ValueRange &range = frequency.range();
     const std::vector<int> &counts = frequency.counts();
@@ -69,17 +81,25 @@ ModeFound printTable(const Tally &frequency)
     // blank before the widest of them.
     const int countWidth = std::max(10, int(std::to_string(largest).size()) + 1);
     const std::string countIndent(std::size_t(countWidth - 10), ' ');
-    const int starRoom = lineColumns - (labelWidth + countWidth + 9);
-    const int perStar = largest <= unscaledStars ? 1 : int((largest - 1LL + starRoom) / starRoom);
+    const std::string note = narrowerNote(range);
+    const int starRoom = lineColumns - (labelWidth + countWidth + 9) - int(note.size());
+    // The classic table's counts are at most its 150 values: one star each.
+    const int perStar = classic || largest <= starRoom ? 1 : int((largest - 1LL + starRoom) / starRoom);
 
-    std::printf("Data%s%s  Frequency       Histogram", indent.c_str(), countIndent.c_str());
-    if (perStar > 1)
-        std::printf(" (each * stands for %d values)", perStar);
-    std::printf("\n"
-                "%s%s                                1    1    2    2\n"
-                "%s%s                           5    0    5    0    5\n"
-                "\n",
-                indent.c_str(), countIndent.c_str(), indent.c_str(), countIndent.c_str());
+    // The heading, and a ruler of star positions, which counts single stars.
+    const std::string heading = "Data" + indent + countIndent + "  Frequency       Histogram";
+    if (perStar == 1) {
+        std::printf("%s\n"
+                    "%s%s                                1    1    2    2\n"
+                    "%s%s                           5    0    5    0    5\n"
+                    "\n",
+                    heading.c_str(), indent.c_str(), countIndent.c_str(), indent.c_str(), countIndent.c_str());
+    } else {
+        std::string scale = formatted(" (each * stands for %d values)", perStar);
+        if (heading.size() + scale.size() > std::size_t(lineColumns))
+            scale = formatted(" (* = %d values)", perStar);
+        std::printf("%s%s\n\n", heading.c_str(), scale.c_str());
+    }
 
     ModeFound mode;
     for (int bin = 0; bin < bins; ++bin) {
@@ -95,30 +115,51 @@ ModeFound printTable(const Tally &frequency)
                                         : std::max(1, int((frequencyOfBin + perStar / 2LL) / perStar));
         for (int star = 0; star < stars; ++star)
             std::putchar('*');
+        if (bin == range.narrowerBar())
+            std::fputs(note.c_str(), stdout);
         std::putchar('\n');
     }
     return mode;
 }
 
+// Says how many values outside the range were left out of the bars.
+void printDropped(const Tally &frequency)
+{
+    const ValueRange &range = frequency.range();
+    if (range.outside != Outside::drop || (frequency.below() == 0 && frequency.above() == 0))
+        return;
+    const int below = frequency.below(), above = frequency.above();
+    const int first = below ? below : above;
+    std::string said = formatted("%d value%s %s %lld", first, first == 1 ? "" : "s", below ? "below" : "above",
+                                 below ? range.lowest : range.highest);
+    if (below && above)
+        said += formatted(" and %d above %lld", above, range.highest);
+    std::printf("%s %s not shown.\n", said.c_str(), below + above == 1 ? "is" : "are");
+}
+
 }  // namespace
 
-void mode(const Tally &frequency, int count, const char *about, const char *title)
+void mode(const Tally &frequency, int count, const char *about, const char *title, const ReportRules &rules)
 {
     const ValueRange &range = frequency.range();
     // A file full of zeros would otherwise look nearly empty without a word.
     if (frequency.zeros() > 0)
         notice("%s: %d of its %d value%s %s 0, which the table and the chart leave out", about, frequency.zeros(),
                count, count == 1 ? "" : "s", frequency.zeros() == 1 ? "is" : "are");
-    ModeFound found = printTable(frequency);
+    ModeFound found = printTable(frequency, rules.classic);
+    printDropped(frequency);
     // The whole table is on the console before the window opens.
     flushStandardOutput();
 
-    histogram(int(frequency.counts().size()), frequency.counts().data(), title, range);
+    histogram(int(frequency.counts().size()), frequency.counts().data(), title, range, rules.caption);
 
-    // Nothing counted: the mode is 0, occurring 0 times.
-    std::printf("The mode is the most frequent value.\n"
-                "For this run the mode is %s which occurred %d times.\n",
-                found.bin < 0 ? "0" : range.binLabel(found.bin).c_str(), found.count);
+    std::printf("The mode is the most frequent value.\n");
+    // Nothing counted: the classic report gives the mode 0, occurring 0 times.
+    if (found.bin < 0 && !rules.classic)
+        std::printf("For this run there is no mode: no value was counted.\n");
+    else
+        std::printf("For this run the mode is %s which occurred %d times.\n",
+                    found.bin < 0 ? "0" : range.binLabel(found.bin).c_str(), found.count);
     flushStandardOutput();
     tellTies(frequency, found.count, about);
 }

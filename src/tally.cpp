@@ -21,23 +21,36 @@ bool Tally::add(long long value, int times)
         distinct_.emplace(value, times);
     } else if (range_.shows(value)) {
         counts_[std::size_t(range_.binOf(value))] += times;
-    } else {
+    } else if (value == 0 && range_.zeroLeftOut) {
         zeros_ += times;
+    } else if (value < range_.lowest) {
+        below_ += times;
+    } else {
+        above_ += times;
     }
     return true;
 }
 
 std::string Tally::settle(const BarRoom &room)
 {
-    if (!range_.automatic)
+    if (!range_.automatic) {
+        if (range_.outside == Outside::show) {
+            range_.belowBar = below_ > 0;
+            range_.aboveBar = above_ > 0;
+            if (range_.belowBar)
+                counts_.insert(counts_.begin(), below_);
+            if (range_.aboveBar)
+                counts_.push_back(above_);
+        }
         return "";
+    }
     // No value at all: the usual values, each counted 0 times.
     if (!distinct_.empty()) {
         range_.lowest = distinct_.begin()->first;
         range_.highest = distinct_.rbegin()->first;
     }
-    range_.automatic = false;
     std::string refusal = fitBins(range_, room);
+    range_.automatic = false;
     if (!refusal.empty())
         return refusal;
     counts_.assign(std::size_t(range_.bins()), 0);

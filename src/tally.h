@@ -29,18 +29,24 @@ public:
     static const std::size_t mostDistinct = std::size_t(1) << 20;
 
     // Once every value is counted: an automatic range takes the data's own
-    // bounds and its bins are fitted to them and to room. Returns why the bin
-    // width asked for does not fit, or "".
+    // bounds and its bins are fitted to them and to room; the values outside
+    // a range get their bars, where they are shown and there are any.
+    // Returns why the bin width asked for does not fit, or "".
     std::string settle(const BarRoom &room);
 
-    // Values counted in each bin, from the lowest; and the zeros left out.
+    // Values counted in each bar, from the lowest (once settled: with the
+    // bars of the values outside the range, when they are shown); the zeros
+    // left out; the values below and above the range, kept apart.
     const std::vector<int> &counts() const { return counts_; }
     int zeros() const { return zeros_; }
+    int below() const { return below_; }
+    int above() const { return above_; }
 
 private:
     ValueRange range_;
     std::vector<int> counts_;
     int zeros_ = 0;
+    int below_ = 0, above_ = 0;
     std::map<long long, int> distinct_;  // an automatic range's values, until its bounds are known
 };
 

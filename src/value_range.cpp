@@ -28,54 +28,91 @@ bool wholeNumber(const char *text, long long &number)
     return *text == '\0';
 }
 
-// The characters of the longest bin label.
+// The largest multiple of width at or below value.
+long long multipleBelow(long long value, long long width)
+{
+    long long quotient = value / width;
+    return (value % width != 0 && value < 0 ? quotient - 1 : quotient) * width;
+}
+
+// The characters of the longest bar label.
 int longestLabel(const ValueRange &range)
 {
     std::size_t longest = 0;
-    for (int bin = 0; bin < range.bins(); ++bin)
-        longest = std::max(longest, range.binLabel(bin).size());
+    for (int bar = 0; bar < range.bars(); ++bar)
+        longest = std::max(longest, range.binLabel(bar).size());
     return int(longest);
 }
 
-// The bars a width gives: wide arithmetic, as a narrow width over a wide
-// range gives more bars than an int holds.
-long long barsFor(const ValueRange &range, long long width)
-{
-    return (range.highest - range.lowest) / width + 1;
-}
-
-bool fits(ValueRange range, long long width, const BarRoom &room)
+// The range in bins of a width: from the range's lowest value, or with
+// their edges at multiples of it. Wide arithmetic, as a narrow width over a
+// wide range gives more bins than an int holds: their number is given apart.
+ValueRange binnedAs(ValueRange range, long long width, bool roundEdges, long long &binCount)
 {
     range.binWidth = width;
-    return barsFor(range, width) <= room.mostBars && room.fits(range.bins(), longestLabel(range));
+    range.binsFrom = roundEdges ? multipleBelow(range.lowest, width) : range.lowest;
+    range.binsTo = roundEdges ? multipleBelow(range.highest, width) + width - 1 : range.highest;
+    binCount = (range.binsTo - range.binsFrom) / width + 1;
+    // The values outside get a bar each, when there are any.
+    range.belowBar = range.aboveBar = range.outside == Outside::show;
+    return range;
+}
+
+bool fits(const ValueRange &range, long long binCount, const BarRoom &room)
+{
+    return binCount + range.belowBar + range.aboveBar <= room.mostBars &&
+           room.fits(range.bars(), longestLabel(range));
+}
+
+// The smallest width of 1, 2 or 5 times a power of ten, at least atLeast,
+// whose bins fit room.
+long long roundWidthThatFits(const ValueRange &range, long long atLeast, bool roundEdges, const BarRoom &room)
+{
+    for (long long power = 1;; power *= 10)
+        for (long long step : {1, 2, 5}) {
+            long long width = step * power, binCount = 0;
+            if (width < atLeast)
+                continue;
+            ValueRange binned = binnedAs(range, width, roundEdges, binCount);
+            // Two bins hold any range from a width this wide on.
+            if (width > ValueRange::largestValue - ValueRange::smallestValue || fits(binned, binCount, room))
+                return width;
+        }
 }
 
 }  // namespace
 
-int ValueRange::bins() const
-{
-    return int((highest - lowest) / binWidth + 1);
-}
-
 long long ValueRange::binHighest(int bin) const
 {
-    return std::min(highest, binLowest(bin) + binWidth - 1);
+    return std::min(binsTo, binLowest(bin) + binWidth - 1);
 }
 
-std::string ValueRange::binLabel(int bin) const
+std::string ValueRange::binLabel(int bar) const
 {
+    if (belowBar && bar == 0)
+        return "<" + std::to_string(lowest);
+    if (aboveBar && bar == bars() - 1)
+        return ">" + std::to_string(highest);
+    const int bin = bar - belowBar;
     long long first = binLowest(bin), last = binHighest(bin);
-    return binWidth == 1 || first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+    const char *dash = binsFrom < 0 ? ".." : "-";
+    return first == last ? std::to_string(first) : std::to_string(first) + dash + std::to_string(last);
+}
+
+int ValueRange::narrowerBar() const
+{
+    const int last = bins() - 1;
+    return bins() > 1 && binHighest(last) - binLowest(last) + 1 < binWidth ? last + belowBar : -1;
 }
 
 long long ValueRange::readableLowest() const
 {
-    return automatic ? smallestValue : zeroLeftOut ? std::min(0LL, lowest) : lowest;
+    return automatic || outside != Outside::refuse ? smallestValue : zeroLeftOut ? std::min(0LL, lowest) : lowest;
 }
 
 long long ValueRange::readableHighest() const
 {
-    return automatic ? largestValue : zeroLeftOut ? std::max(0LL, highest) : highest;
+    return automatic || outside != Outside::refuse ? largestValue : zeroLeftOut ? std::max(0LL, highest) : highest;
 }
 
 std::string parseRange(const char *text, ValueRange &range)
@@ -115,35 +152,46 @@ std::string parseBinWidth(const char *text, ValueRange &range)
     return "";
 }
 
+std::string parseOutside(const char *text, ValueRange &range)
+{
+    const struct {
+        const char *name;
+        Outside outside;
+    } choices[] = {{"refuse", Outside::refuse}, {"drop", Outside::drop}, {"show", Outside::show}};
+    for (const auto &choice : choices)
+        if (std::strcmp(text, choice.name) == 0) {
+            range.outside = choice.outside;
+            return "";
+        }
+    return formatted("\"%s\" is none of refuse, drop and show", escaped(text).c_str());
+}
+
 std::string fitBins(ValueRange &range, const BarRoom &room)
 {
-    const long long span = range.highest - range.lowest + 1;
-    auto widthFor = [span](long long bars) { return (span + bars - 1) / bars; };
+    // Values outside a range that comes from the data cannot occur.
+    if (range.automatic)
+        range.outside = Outside::refuse;
+    long long binCount = 0;
     if (range.widthGiven) {
-        const long long asked = std::min(range.binWidth, span);
-        range.binWidth = asked;
-        if (fits(range, asked, room))
+        // Over a range given the bins start where it does, as asked.
+        const bool roundEdges = range.automatic;
+        const long long asked = range.binWidth;
+        ValueRange binned = binnedAs(range, asked, roundEdges, binCount);
+        if (fits(binned, binCount, room)) {
+            binned.belowBar = binned.aboveBar = false;
+            range = binned;
             return "";
-        // Fewer bars, one at a time from the most there is room for, until
-        // they fit: the smallest width that does.
-        const long long barsAsked = barsFor(range, asked);
-        long long width = asked;
-        for (long long bars = std::min<long long>(barsAsked - 1, room.mostBars); bars >= 1; --bars) {
-            width = std::max(asked, widthFor(bars));
-            if (fits(range, width, room))
-                break;
         }
         return formatted("a bin width of %lld gives %lld bars for the values %lld to %lld, more than the chart can "
                          "show; use --bin %lld or more",
-                         asked, barsAsked, range.lowest, range.highest, width);
+                         asked, binCount, range.lowest, range.highest,
+                         roundWidthThatFits(range, asked, roundEdges, room));
     }
-    // The most bars that fit, each as narrow as they can then be.
-    long long width = 1;
-    for (long long bars = std::min<long long>(span, room.mostBars); bars >= 1; --bars) {
-        width = widthFor(bars);
-        if (fits(range, width, room))
-            break;
-    }
-    range.binWidth = width;
+    // One bar per value while they fit; else round bins.
+    ValueRange binned = binnedAs(range, 1, false, binCount);
+    if (!fits(binned, binCount, room))
+        binned = binnedAs(range, roundWidthThatFits(range, 1, true, room), true, binCount);
+    binned.belowBar = binned.aboveBar = false;
+    range = binned;
     return "";
 }

@@ -5,29 +5,51 @@
 
 #include <string>
 
+// What becomes of a value outside a range that was given.
+enum class Outside {
+    refuse,  // the file is refused
+    drop,    // left out of the bars, and counted in a line under the table
+    show,    // counted in a bar of its own at either end
+};
+
 struct ValueRange {
     // Unless another is asked for, the values 1 to 9, one bin each; a 0 is
     // read too, but counted apart and shown nowhere.
-    long long lowest = 1, highest = 9;
+    long long lowest = 1, highest = 9;  // the values the bins count
     long long binWidth = 1;     // values per bin; the last bin may hold fewer
     bool automatic = false;     // lowest and highest come from the data, once it is read
     bool widthGiven = false;    // binWidth was asked for, not chosen to fit
-    bool zeroLeftOut = true;    // the described range: a 0 is read and left out
+    bool zeroLeftOut = true;    // the classic range: a 0 is read and left out
+    Outside outside = Outside::refuse;
+    // The first value of the first bin and the last of the last, once the
+    // bins are fitted: wider than lowest to highest when their edges are
+    // round multiples of the width.
+    long long binsFrom = 1, binsTo = 9;
+    // With Outside::show, once the values are counted: a bar for those
+    // below lowest comes first, one for those above highest last.
+    bool belowBar = false, aboveBar = false;
 
     static const long long smallestValue = -2147483648LL;  // what a value may be at all
     static const long long largestValue = 2147483647LL;
 
-    // The bins, from the lowest values up.
-    int bins() const;
-    long long binLowest(int bin) const { return lowest + binWidth * bin; }
+    // The bins of the values in the range, from the lowest values up.
+    int bins() const { return int((binsTo - binsFrom) / binWidth + 1); }
+    long long binLowest(int bin) const { return binsFrom + binWidth * bin; }
     long long binHighest(int bin) const;
-    int binOf(long long value) const { return int((value - lowest) / binWidth); }
-    // "7", or "10-14" for a bin of several values.
-    std::string binLabel(int bin) const;
+    int binOf(long long value) const { return int((value - binsFrom) / binWidth); }
+    // The bars shown: the bins, and the bars of the values outside.
+    int bars() const { return bins() + belowBar + aboveBar; }
+    // A bar's label: "7", or "10-14" for a bin of several values; when any
+    // bin reaches below 0, "-20..-16" for all, so that a minus sign is not
+    // read as a dash; "<0" and ">999" for the values outside.
+    std::string binLabel(int bar) const;
+    // The bar of a last bin that holds fewer values than the others, or -1.
+    int narrowerBar() const;
 
     bool shows(long long value) const { return value >= lowest && value <= highest; }
     // The values a data file may hold: those shown, and 0 where it is left
-    // out; an automatic range takes any value at all.
+    // out; an automatic range, or one whose values outside are kept, takes
+    // any value at all.
     long long readableLowest() const;
     long long readableHighest() const;
 };
@@ -39,6 +61,9 @@ std::string parseRange(const char *text, ValueRange &range);
 // none, or "".
 std::string parseBinWidth(const char *text, ValueRange &range);
 
+// Takes refuse, drop or show; returns why the text is none of them, or "".
+std::string parseOutside(const char *text, ValueRange &range);
+
 // What shows the bins as bars: the most bars it has room for, and whether
 // so many bars fit with labels of up to so many characters each.
 struct BarRoom {
@@ -46,10 +71,13 @@ struct BarRoom {
     bool (*fits)(int bars, int labelCharacters);
 };
 
-// Groups a range whose bounds are known into as many bins as room shows:
-// with a width that was asked for, or else the smallest that fits. Returns
-// why the width asked for needs too many bars (and the one that would do),
-// or "".
+// Groups a range whose bounds are known into bins that room shows. A width
+// asked for over a range given starts its bins at the range's lowest value;
+// a width chosen here is the smallest of 1, 2 or 5 times a power of ten
+// whose bars fit, and such bins, like those of a width asked for over the
+// data's own range, have their edges at multiples of the width. Returns
+// why the width asked for needs too many bars (and a round one that would
+// do), or "".
 std::string fitBins(ValueRange &range, const BarRoom &room);
 
 #endif

@@ -93,17 +93,26 @@ namespace {
 struct GoldenRangeChart {
     const char *name, *range, *width;
     std::vector<int> counts;
+    bool outsideBars = false;  // the first and the last count are those of the values outside
+    const char *caption = "Data";
 };
 
 const GoldenRangeChart goldenRangeCharts[] = {
     {"marks-0-10", "0:10", nullptr, {3, 0, 1, 2, 5, 8, 6, 4, 2, 1, 2}},
     {"one-bar-per-value", "1:25", nullptr, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
                                             2, 1}},
-    {"binned", "0:100", nullptr, {153, 141, 147, 156, 147, 157, 152, 141, 153, 129, 126, 149, 159, 127, 164, 159, 130,
-                                  161, 156, 159, 34}},
+    // Round bins of 10, their edges at its multiples.
+    {"round-bins", "0:100", nullptr, {294, 303, 310, 293, 278, 275, 286, 291, 315, 289, 34}},
+    // Bins of 5 asked for from 0: the last, of 100 alone, says it is narrower.
+    {"binned", "0:100", "5", {153, 141, 147, 156, 147, 157, 152, 141, 153, 129, 126, 149, 159, 127, 164, 159, 130,
+                              161, 156, 159, 34}},
+    // Latencies with a long tail: the values outside counted in bars at the ends.
+    {"outside-shown", "0:999", "100", {12, 480, 1210, 830, 402, 199, 93, 41, 20, 9, 4, 137}, true},
+    // Temperatures: negative bins with ".." between their bounds, and a caption from the data.
+    {"negative-bins", "-20:38", nullptr, {3, 9, 24, 41, 52, 60, 71, 55, 30, 14, 6, 1}, false, "Temperature"},
     {"negative-labels", "-4:4", nullptr, {2, 0, 5, 7, 9, 7, 5, 0, 1}},
     {"wide-counts", nullptr, nullptr, {968, 1007, 1021, 1036, 991, 977, 0, 0, 0}},
-    {"widest-bins", "-2147483648:2147483647", nullptr, {2147483647, 0, 1000000, 7, 2147483647}},
+    {"widest-bins", "-2147483648:2147483647", nullptr, {2147483647, 1000000, 7, 2147483647}},
     // Counts as wide as three bars: their labels stand above one another.
     {"stacked-labels", "1:25", nullptr, {1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567,
                                          1234567, 1234567, 7654321, 7654321, 7654321, 7654321, 7654321, 1, 1, 1, 1, 1,
@@ -125,8 +134,9 @@ TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
     for (const GoldenRangeChart &golden : goldenRangeCharts) {
         SCOPED_TRACE(golden.name);
         ValueRange range = fittedRange(golden.range, golden.width);
-        ASSERT_EQ(std::size_t(range.bins()), golden.counts.size());
-        histogram(range.bins(), golden.counts.data(), "Histogram", range);
+        range.belowBar = range.aboveBar = golden.outsideBars;  // as counting values outside gives them
+        ASSERT_EQ(std::size_t(range.bars()), golden.counts.size());
+        histogram(range.bars(), golden.counts.data(), "Histogram", range, golden.caption);
         if (std::getenv("HISTOGRAM_REMAKE_GOLDEN")) {
             remakeGolden(golden.name, "Histogram");
             continue;

@@ -305,7 +305,7 @@ TEST_F(ProgramTest, AFileNamedOnTheCommandLineIsReadWithoutAPrompt)
 TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
 {
     const std::string usage =
-        "usage: histogram [--help] [--version] [-n] [-r LO:HI|auto] [-b WIDTH] [-o PICTURE] [-t TITLE] [--no-wait] "
+        "usage: histogram [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] [--outside refuse|drop|show] [-o PICTURE] [-t TITLE] [--no-wait] "
         "[FILE]\n";
     const std::string notPng = "histogram: the picture is written as PNG, so ";
     struct Case {
@@ -375,8 +375,9 @@ TEST_F(ProgramTest, ALongNameIsShortenedButTheReasonStays)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.size());
         RunResult result = runToEnd({HISTOGRAM_PROGRAM, c.name}, folder->path(), "k", Environment{{}, {"DISPLAY"}});
-        EXPECT_EQ(result.out, "File \"" + c.shown + "\" cannot be found or opened!\n");
-        EXPECT_EQ(result.err, "histogram: \"" + c.shown + "\": File name too long\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "histogram: \"" + c.shown + "\": File name too long\nhistogram: file \"" + c.shown +
+                                  "\" cannot be found or opened!\n");
         EXPECT_EQ(result.status, 1);
     }
 }

@@ -20,7 +20,7 @@ const std::string header = "Data  Frequency       Histogram\n"
                            "\n";
 const std::string modeIntro = "The mode is the most frequent value.\n";
 const std::string usage =
-    "; usage: histogram [--help] [--version] [-n] [-r LO:HI|auto] [-b WIDTH] [-o PICTURE] [-t TITLE] [--no-wait] "
+    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] [--outside refuse|drop|show] [-o PICTURE] [-t TITLE] [--no-wait] "
     "[FILE]\n";
 
 std::string stars(int n)
@@ -74,7 +74,9 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
          header + "  -2         2         **\n  -1         0         \n   0         0         \n"
                   "   1         0         \n   2         1         *\n" +
              modeIntro + "For this run the mode is -2 which occurred 2 times.\n",
-         "histogram: file \"data.txt\": what follows value 3 of 3 on line 1 is ignored\n", 0},
+         "histogram: file \"data.txt\": its count (line 1) is 3, but 1 more value follows; it is ignored. If the "
+         "file has no count line, use --no-count.\n",
+         0},
         {"the data's own range", {"-n", "-r", "auto", "data.txt"}, "12 9 12 10",
          header + "   9         1         *\n  10         1         *\n  11         0         \n"
                   "  12         2         **\n" +
@@ -85,8 +87,8 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
                   "  12         2         **\n" +
              modeIntro + "For this run the mode is 12 which occurred 2 times.\n",
          "", 0},
-        {"6,000 dice rolls", {"-n", "data.txt"}, dice,
-         "Data  Frequency       Histogram (each * stands for 18 values)\n" + header.substr(32) + "   1" + diceRow +
+        {"6,000 dice rolls: no ruler for single stars", {"-n", "data.txt"}, dice,
+         "Data  Frequency       Histogram (each * stands for 18 values)\n\n   1" + diceRow +
              "   2" + diceRow + "   3" + diceRow + "   4" + diceRow + "   5" + diceRow + "   6" + diceRow +
              "   7         0         \n   8         0         \n   9         0         \n" + modeIntro +
              "For this run the mode is 1 which occurred 1000 times.\n",
@@ -94,7 +96,7 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
          "reported as the mode\n",
          0},
         {"6,000 values after their count", {"-r", "1:6", "data.txt"}, "6000\n" + dice,
-         "Data  Frequency       Histogram (each * stands for 18 values)\n" + header.substr(32) + "   1" + diceRow +
+         "Data  Frequency       Histogram (each * stands for 18 values)\n\n   1" + diceRow +
              "   2" + diceRow + "   3" + diceRow + "   4" + diceRow + "   5" + diceRow + "   6" + diceRow + modeIntro +
              "For this run the mode is 1 which occurred 1000 times.\n",
          "histogram: file \"data.txt\": the values 1, 2, 3, 4, 5 and 6 each occur 1000 times; the smallest is "
@@ -110,7 +112,7 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
          "25-49         0         \n"
          "50-74         1         *\n"
          "75-99         1         *\n"
-         "  100         2         **\n" +
+         "  100         2         **  (1 value wide, the others 25)\n" +
              modeIntro + "For this run the mode is 0-24 which occurred 2 times.\n",
          "histogram: file \"data.txt\": the bins 0-24 and 100 each hold 2 values; the lowest is reported as the "
          "mode\n",
@@ -123,20 +125,24 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
          header + "   1         0         \n   2         0         \n   3         0         \n"
              "   4         0         \n   5         0         \n   6         0         \n"
              "   7         0         \n   8         0         \n   9         0         \n" +
-             modeIntro + "For this run the mode is 0 which occurred 0 times.\n",
+             modeIntro + "For this run there is no mode: no value was counted.\n",
          "histogram: file \"data.txt\" holds no values\n", 0},
-        {"a value outside the range", {"-r", "0:10", "data.txt"}, "2\n3 11", "File \"data.txt\": value 2 of 2 on line 2, \"11\", is not between 0 and 10!\n", "", 1},
-        {"a 10 with --no-count alone: the way to read it", {"-n", "data.txt"}, "3 10",
-         "File \"data.txt\": value 2 on line 1, \"10\", is not between 0 and 9! For other values, use --range.\n", "",
+        {"a value outside the range: refused on standard error", {"-r", "0:10", "data.txt"}, "2\n3 11", "",
+         "histogram: file \"data.txt\": value 2 of 2 on line 2, \"11\", is not between 0 and 10! To leave such "
+         "values out or count them apart, use --outside drop or --outside show.\n",
          1},
-        {"151 values after their count, without a range", {"data.txt"}, "151\n" + repeated("1 ", 151),
-         "File \"data.txt\": the count of values on line 1, \"151\", is more than 150! To read more values, use "
+        {"a 10 with --no-count alone: the way to read it", {"-n", "data.txt"}, "3 10", "",
+         "histogram: file \"data.txt\": value 2 on line 1, \"10\", is not between 0 and 9! For other values, use "
          "--range.\n",
-         "", 1},
+         1},
+        {"151 values after their count, without a range", {"data.txt"}, "151\n" + repeated("1 ", 151), "",
+         "histogram: file \"data.txt\": the count of values on line 1, \"151\", is more than 150! To read more "
+         "values, use --range.\n",
+         1},
         {"a width that needs more bars than fit, with the data's range", {"-n", "-r", "auto", "-b", "1", "data.txt"},
          "0 100", "",
          "histogram: file \"data.txt\": a bin width of 1 gives 101 bars for the values 0 to 100, more than the chart "
-         "can show; use --bin 5 or more\n",
+         "can show; use --bin 10 or more\n",
          2},
     };
     ScratchFolder folder;
@@ -161,13 +167,14 @@ TEST(Ranges, AWideRangeIsGroupedIntoBinsThatFit)
     folder.write("data.txt", "0 4 5 99 100 100 -0");
     RunResult result = runProgram(folder, {"-n", "-r", "0:100", "-o", "chart.png", "data.txt"}, "");
     EXPECT_EQ(result.status, 0);
-    // Bins of 5, the smallest width whose bars fit, the last holding 100 alone.
-    const std::string rows[] = {"\n  0-4         3         ***\n", "\n  5-9         1         *\n",
-                                "\n95-99         1         *\n", "\n  100         2         **\n"};
+    // Bins of 10, the smallest round width whose bars fit, their edges at
+    // its multiples: the last as wide as the others.
+    const std::string rows[] = {"\n    0-9         4         ****\n", "\n  10-19         0         \n",
+                                "\n  90-99         1         *\n", "\n100-109         2         **\n"};
     for (const std::string &row : rows)
         EXPECT_NE(result.out.find(row), std::string::npos) << row << result.out;
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4 + 21 + 2);
-    EXPECT_NE(result.out.find("For this run the mode is 0-4 which occurred 3 times.\n"), std::string::npos);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4 + 11 + 2);
+    EXPECT_NE(result.out.find("For this run the mode is 0-9 which occurred 4 times.\n"), std::string::npos);
 }
 
 TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
@@ -191,7 +198,7 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
                                      "can show; use --bin 5 or more"},
         {{"-r", "-2147483648:2147483647", "--bin=1"},
          "a bin width of 1 gives 4294967296 bars for the values -2147483648 to 2147483647, more than the chart can "
-         "show; use --bin 858993460 or more"},
+         "show; use --bin 1000000000 or more"},
         {{"-r"}, "option \"-r\": it needs LO:HI or auto"},
         {{"-b"}, "option \"-b\": it needs a width"},
     };

@@ -26,7 +26,9 @@ std::string reportOf(const std::vector<int> &counts)
         total = int(std::min<long long>(INT_MAX, 0LL + total + counts[std::size_t(value)]));
     }
     testing::internal::CaptureStdout();
-    mode(tally, total, "file \"data.txt\"");
+    ReportRules rules;
+    rules.classic = false;  // counts past the classic 150 values
+    mode(tally, total, "file \"data.txt\"", chartTitle, rules);
     std::string out = testing::internal::GetCapturedStdout();
     ownpicture();  // the off-screen chart is not kept as a file
     closegraph(ALL_WINDOWS);
@@ -42,8 +44,6 @@ TEST(Report, TheLargestCountsKeepTheirColumnsApartAndTheirStarsScaled)
     } cases[] = {
         {"a count of ten digits", {1000000000, 1, 0},
          "Data   Frequency       Histogram (each * stands for 17857143 values)\n"
-         "                                 1    1    2    2\n"
-         "                            5    0    5    0    5\n"
          "\n"
          "   0 1000000000         ********************************************************\n"
          "   1          1         *\n"
@@ -52,8 +52,6 @@ TEST(Report, TheLargestCountsKeepTheirColumnsApartAndTheirStarsScaled)
          "For this run the mode is 0 which occurred 1000000000 times.\n"},
         {"the largest count a run can reach", {7, INT_MAX - 7, 0},
          "Data   Frequency       Histogram (each * stands for 38347923 values)\n"
-         "                                 1    1    2    2\n"
-         "                            5    0    5    0    5\n"
          "\n"
          "   0          7         *\n"
          "   1 2147483640         ********************************************************\n"
@@ -62,8 +60,6 @@ TEST(Report, TheLargestCountsKeepTheirColumnsApartAndTheirStarsScaled)
          "For this run the mode is 1 which occurred 2147483640 times.\n"},
         {"nine digits keep the usual columns", {999999999, 0, 5},
          "Data  Frequency       Histogram (each * stands for 17543860 values)\n"
-         "                                1    1    2    2\n"
-         "                           5    0    5    0    5\n"
          "\n"
          "   0 999999999         *********************************************************\n"
          "   1         0         \n"

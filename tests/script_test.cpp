@@ -126,20 +126,25 @@ TEST_F(ScriptTest, RunsThatNeedNoKey)
         {"--no-wait with a file", "histogram --no-wait -o a.png example.txt", "", exampleReport, "", 0},
         {"--no-wait without a file: the name from standard input, no pause", "histogram --no-wait -o a.png",
          "example.txt\nk", namePrompt + exampleReport, "", 0},
-        {"--no-wait and a file refused", "histogram --no-wait missing.txt", "",
-         "File \"missing.txt\" cannot be found or opened!\n", "histogram: \"missing.txt\": No such file or directory\n",
+        {"--no-wait and a file refused: the reason on standard error", "histogram --no-wait missing.txt", "", "",
+         "histogram: \"missing.txt\": No such file or directory\n"
+         "histogram: file \"missing.txt\" cannot be found or opened!\n",
          1},
+        {"a file refused needs no --no-wait: no pause", "histogram missing.txt; echo $?; cat", "k\n", "1\nk\n",
+         "histogram: \"missing.txt\": No such file or directory\n"
+         "histogram: file \"missing.txt\" cannot be found or opened!\n",
+         0},
         {"- is standard input", "printf '1 2 2 3 3 3 9 9 9 9' | histogram -n -o a.png -", "", exampleReport, "", 0},
         {"- with a count line, from a file", "histogram -o a.png - < example.txt", "", exampleReport, "", 0},
-        {"- refused as standard input", "echo '2 1 x' | histogram -", "",
-         "Standard input: value 2 of 2 on line 1, \"x\", is not a whole number!\n", "", 1},
+        {"- refused as standard input", "echo '2 1 x' | histogram -", "", "",
+         "histogram: standard input: value 2 of 2 on line 1, \"x\", is not a whole number!\n", 1},
         {"a pipe that never ends after the values", "(echo 10; echo 1 2 2 3 3 3 9 9 9 9; yes 4) | histogram -o a.png -",
          "", exampleReport,
          "histogram: standard input: its count (line 1) is 10, but at least 256 more values follow; they are "
          "ignored. If the file has no count line, use --no-count.\n",
          0},
-        {"a line of text that never ends", "yes 1x2 | histogram -n -o a.png -", "",
-         "Standard input: value 1 on line 1, \"1x2\", is not a whole number!\n", "", 1},
+        {"a line of text that never ends", "yes 1x2 | histogram -n -o a.png -", "", "",
+         "histogram: standard input: value 1 on line 1, \"1x2\", is not a whole number!\n", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
