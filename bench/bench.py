@@ -159,6 +159,7 @@ def main():
     program = os.path.join(build, "histogram")
     read_count = os.path.join(build, "bench", "read_count")
     read_count_values = os.path.join(build, "bench", "read_count_values")
+    read_count_column = os.path.join(build, "bench", "read_count_column")
     bare_window = os.path.join(build, "bench", "bare_window")
     libraries_only = os.path.join(build, "bench", "libraries_only")
     fontconfig_only = os.path.join(build, "bench", "fontconfig_only")
@@ -198,6 +199,20 @@ def main():
     ], max(3, rounds // 6), work)
     print_table("A large file, no display", rows)
     os.remove(many)
+
+    # The same as a spreadsheet's export: a header, then name, class, mark.
+    table = os.path.join(work, "marks.csv")
+    with open(table, "w") as file:
+        file.write("Student,Class,Mark\n")
+        for block in range(100):
+            file.write("".join(f"s{block}-{row},7B,{generator.randint(0, 100)}\n" for row in range(100_000)))
+    rows = measure([
+        ("floor: split lines, count field 3, 10 million", [read_count_column, "marks.csv"], "", no_display, None),
+        ("histogram -c 3 -r 0:100, 10 million rows", [program, "-c", "3", "-r", "0:100", "--no-wait", "-o",
+                                                     "/dev/null", "marks.csv"], "", no_display, None),
+    ], max(3, rounds // 6), work)
+    print_table("A large spreadsheet's column, no display", rows)
+    os.remove(table)
 
     server, display = start_xvfb()
     if server:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,16 +52,21 @@ struct ModeFound {
 };
 
 // What stands after the stars of a last bin narrower than the others, so
-// that its shorter bar is not read as a dip.
-std::string narrowerNote(const ValueRange &range)
-{
-    const int bar = range.narrowerBar();
-    if (bar < 0)
-        return "";
-    const int bin = bar - range.belowBar;
-    const long long width = range.binHighest(bin) - range.binLowest(bin) + 1;
-    return formatted("  (%lld value%s wide, the others %lld)", width, width == 1 ? "" : "s", range.binWidth);
-}
+// that its shorter bar is not read as a dip; "" for none. Kept without
+// allocating, as the report is printed however short of memory a run is.
+struct NarrowerNote {
+    char text[96] = {};
+    explicit NarrowerNote(const ValueRange &range)
+    {
+        const int bar = range.narrowerBar();
+        if (bar < 0)
+            return;
+        const int bin = bar - range.belowBar;
+        const long long width = range.binHighest(bin) - range.binLowest(bin) + 1;
+        std::snprintf(text, sizeof text, "  (%lld value%s wide, the others %lld)", width, width == 1 ? "" : "s",
+                      range.binWidth);
+    }
+};
 
 // Prints the table: a row per bar with its count and its bar of stars. The
 // classic table gives each value a star; any other fits 80 columns, a star
@@ -81,24 +87,27 @@ ModeFound printTable(const Tally &frequency, bool classic)
     // blank before the widest of them.
     const int countWidth = std::max(10, int(std::to_string(largest).size()) + 1);
     const std::string countIndent(std::size_t(countWidth - 10), ' ');
-    const std::string note = narrowerNote(range);
-    const int starRoom = lineColumns - (labelWidth + countWidth + 9) - int(note.size());
+    const NarrowerNote note(range);
+    const int starRoom = lineColumns - (labelWidth + countWidth + 9) - int(std::strlen(note.text));
     // The classic table's counts are at most its 150 values: one star each.
     const int perStar = classic || largest <= starRoom ? 1 : int((largest - 1LL + starRoom) / starRoom);
 
     // The heading, and a ruler of star positions, which counts single stars.
-    const std::string heading = "Data" + indent + countIndent + "  Frequency       Histogram";
+    const char headingEnd[] = "  Frequency       Histogram";
+    std::printf("Data%s%s%s", indent.c_str(), countIndent.c_str(), headingEnd);
     if (perStar == 1) {
-        std::printf("%s\n"
+        std::printf("\n"
                     "%s%s                                1    1    2    2\n"
                     "%s%s                           5    0    5    0    5\n"
                     "\n",
-                    heading.c_str(), indent.c_str(), countIndent.c_str(), indent.c_str(), countIndent.c_str());
+                    indent.c_str(), countIndent.c_str(), indent.c_str(), countIndent.c_str());
     } else {
-        std::string scale = formatted(" (each * stands for %d values)", perStar);
-        if (heading.size() + scale.size() > std::size_t(lineColumns))
-            scale = formatted(" (* = %d values)", perStar);
-        std::printf("%s%s\n\n", heading.c_str(), scale.c_str());
+        const std::size_t headingWidth = 4 + indent.size() + countIndent.size() + sizeof headingEnd - 1;
+        char scale[64];
+        std::snprintf(scale, sizeof scale, " (each * stands for %d values)", perStar);
+        if (headingWidth + std::strlen(scale) > std::size_t(lineColumns))
+            std::snprintf(scale, sizeof scale, " (* = %d values)", perStar);
+        std::printf("%s\n\n", scale);
     }
 
     ModeFound mode;
@@ -116,7 +125,7 @@ ModeFound printTable(const Tally &frequency, bool classic)
         for (int star = 0; star < stars; ++star)
             std::putchar('*');
         if (bin == range.narrowerBar())
-            std::fputs(note.c_str(), stdout);
+            std::fputs(note.text, stdout);
         std::putchar('\n');
     }
     return mode;
@@ -130,11 +139,11 @@ void printDropped(const Tally &frequency)
         return;
     const int below = frequency.below(), above = frequency.above();
     const int first = below ? below : above;
-    std::string said = formatted("%d value%s %s %lld", first, first == 1 ? "" : "s", below ? "below" : "above",
-                                 below ? range.lowest : range.highest);
+    std::printf("%d value%s %s %lld", first, first == 1 ? "" : "s", below ? "below" : "above",
+                below ? range.lowest : range.highest);
     if (below && above)
-        said += formatted(" and %d above %lld", above, range.highest);
-    std::printf("%s %s not shown.\n", said.c_str(), below + above == 1 ? "is" : "are");
+        std::printf(" and %d above %lld", above, range.highest);
+    std::printf(" %s not shown.\n", below + above == 1 ? "is" : "are");
 }
 
 }  // namespace

@@ -333,3 +333,50 @@ TEST(DataFile, AValueKnownToBeOutOfRangeIsRefusedWithoutReadingOn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataFile, ReadsOneColumnOfASpreadsheetsTable)
+{
+    struct Case {
+        const char *what, *column;
+        std::string bytes;
+        std::vector<int> counts;  // of the values 1 to 9, when the file is good
+        std::string name;         // the column's name in the header
+        long long emptyFields;
+        std::string refusal;
+    } cases[] = {
+        {"a header, commas, a quoted name with a comma", "Mark", "Name,Mark\n\"Smith, Ann\",3\nBob,4\n",
+         {0, 0, 1, 1, 0, 0, 0, 0, 0}, "Mark", 0, ""},
+        {"the column by its number", "2", "Name,Mark\nAnn,3\n", {0, 0, 1, 0, 0, 0, 0, 0, 0}, "Mark", 0, ""},
+        {"no header: the first line's field is a number", "1", "7\t2\n7\t5\n", {0, 0, 0, 0, 0, 0, 2, 0, 0}, "", 0, ""},
+        {"semicolons, blanks around a field, a quoted number", "2", "a;b\nx; 5 \ny;\"6\"\n", {0, 0, 0, 0, 1, 1, 0, 0, 0},
+         "b", 0, ""},
+        {"blank answers and short rows are skipped and counted", "3", "a,b,c\n1,2,\n1,2\n1,2,  \n1,2,9\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 1}, "c", 3, ""},
+        {"blank lines, CRLF, a BOM", "1", "\xEF\xBB\xBFv\r\n\r\n2\r\n\r\n2\r\n", {0, 2, 0, 0, 0, 0, 0, 0, 0}, "v", 0, ""},
+        {"a quoted field over two lines: the next row's line is right", "2", "n,v\n\"two\nlines\",1\nb,x\n", {}, "", 0,
+         "File \"d.txt\": value 2 on line 4, \"x\", is not a whole number!"},
+        {"quotes doubled inside quotes", "2", "n,v\n\"a \"\"b\"\", c\",4\n", {0, 0, 0, 1, 0, 0, 0, 0, 0}, "v", 0, ""},
+        {"a value outside the range", "1", "v\n3\n12\n", {}, "", 0,
+         "File \"d.txt\": value 2 on line 3, \"12\", is not between 0 and 9! For other values, use --range."},
+        {"a name the header lacks", "Mark", "Name,Score\nAnn,3\n", {}, "", 0,
+         "File \"d.txt\": its first line (line 1) names no column \"Mark\"!"},
+        {"column 0", "0", "1\n", {}, "", 0, "File \"d.txt\": there is no column 0; columns are counted from 1"},
+        {"an empty file", "1", "", {0, 0, 0, 0, 0, 0, 0, 0, 0}, "", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Tally tally{ValueRange()};
+        ReadRules rules{CountLine::none, INT_MAX, c.column};
+        DataRead read = readBytes(c.bytes, rules, tally);
+        EXPECT_EQ(read.refusal, c.refusal);
+        if (!c.refusal.empty())
+            continue;
+        EXPECT_EQ(tally.counts(), c.counts);
+        EXPECT_EQ(read.columnName, c.name);
+        EXPECT_EQ(read.emptyFields, c.emptyFields);
+    }
+}
+
+}  // namespace

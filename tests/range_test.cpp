@@ -161,6 +161,239 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
     }
 }
 
+TEST(Ranges, BinnedDataAsPeopleChartIt)
+{
+    // Whole runs over the data a lab, a class and a server keep: round bins,
+    // values outside the range, negative bins, a spreadsheet's column, and
+    // tables that fit 80 columns.
+    struct BinnedRun {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::string data, file;
+        std::string out, err;
+        int status;
+    } runs[] = {
+        {"reaction times: round bins of 200 from 0",
+         {"-n", "--range", "auto"},
+         "175 2500 480 600 563 317 1193\n", "data.txt",
+         "Data       Frequency       Histogram\n"
+         "                                     1    1    2    2\n"
+         "                                5    0    5    0    5\n"
+         "\n"
+         "    0-199         1         *\n"
+         "  200-399         1         *\n"
+         "  400-599         2         **\n"
+         "  600-799         1         *\n"
+         "  800-999         0         \n"
+         "1000-1199         1         *\n"
+         "1200-1399         0         \n"
+         "1400-1599         0         \n"
+         "1600-1799         0         \n"
+         "1800-1999         0         \n"
+         "2000-2199         0         \n"
+         "2200-2399         0         \n"
+         "2400-2599         1         *\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 400-599 which occurred 2 times.\n",
+         "",
+         0},
+        {"temperatures: negative bins with .. between their bounds",
+         {"-n", "-r", "auto"},
+         "-20 38 -3 0 12 12 -1 -16\n", "data.txt",
+         "Data      Frequency       Histogram\n"
+         "                                    1    1    2    2\n"
+         "                               5    0    5    0    5\n"
+         "\n"
+         "-20..-16         2         **\n"
+         "-15..-11         0         \n"
+         " -10..-6         0         \n"
+         "  -5..-1         2         **\n"
+         "    0..4         1         *\n"
+         "    5..9         0         \n"
+         "  10..14         2         **\n"
+         "  15..19         0         \n"
+         "  20..24         0         \n"
+         "  25..29         0         \n"
+         "  30..34         0         \n"
+         "  35..39         1         *\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is -20..-16 which occurred 2 times.\n",
+         "histogram: file \"data.txt\": the bins -20..-16, -5..-1 and 10..14 each hold 2 values; the lowest is reported as the mode\n",
+         0},
+        {"a long tail shown in bars of its own",
+         {"-n", "-r", "0:999", "--outside", "show"},
+         "12 480 1210 -3 995 120000 480", "data.txt",
+         "Data     Frequency       Histogram\n"
+         "                                   1    1    2    2\n"
+         "                              5    0    5    0    5\n"
+         "\n"
+         "     <0         1         *\n"
+         "   0-99         1         *\n"
+         "100-199         0         \n"
+         "200-299         0         \n"
+         "300-399         0         \n"
+         "400-499         2         **\n"
+         "500-599         0         \n"
+         "600-699         0         \n"
+         "700-799         0         \n"
+         "800-899         0         \n"
+         "900-999         1         *\n"
+         "   >999         2         **\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 400-499 which occurred 2 times.\n",
+         "",
+         0},
+        {"a long tail left out, and said under the table",
+         {"-n", "-r", "0:999", "--outside", "drop"},
+         "12 480 1210 -3 995 120000 480", "data.txt",
+         "Data     Frequency       Histogram\n"
+         "                                   1    1    2    2\n"
+         "                              5    0    5    0    5\n"
+         "\n"
+         "   0-49         1         *\n"
+         "  50-99         0         \n"
+         "100-149         0         \n"
+         "150-199         0         \n"
+         "200-249         0         \n"
+         "250-299         0         \n"
+         "300-349         0         \n"
+         "350-399         0         \n"
+         "400-449         0         \n"
+         "450-499         2         **\n"
+         "500-549         0         \n"
+         "550-599         0         \n"
+         "600-649         0         \n"
+         "650-699         0         \n"
+         "700-749         0         \n"
+         "750-799         0         \n"
+         "800-849         0         \n"
+         "850-899         0         \n"
+         "900-949         0         \n"
+         "950-999         1         *\n"
+         "1 value below 0 and 2 above 999 are not shown.\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 450-499 which occurred 2 times.\n",
+         "",
+         0},
+        {"only values below: no empty bar for those above",
+         {"-n", "-r", "1:3", "--outside", "show"},
+         "-1 2 -5", "data.txt",
+         "Data  Frequency       Histogram\n"
+         "                                1    1    2    2\n"
+         "                           5    0    5    0    5\n"
+         "\n"
+         "  <1         2         **\n"
+         "   1         0         \n"
+         "   2         1         *\n"
+         "   3         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is <1 which occurred 2 times.\n",
+         "",
+         0},
+        {"a spreadsheet's column by its name: a BOM, quotes, semicolons, a blank answer",
+         {"-c", "Mark", "-r", "0:10"},
+         "\xEF\xBB\xBF" "Student;Class;Mark\r\n\"Smith; Ann\";7B;8\r\n\"Lee \"\"Jo\"\"\";7B;\r\n\r\nCid;7A;\"10\"\r\nDee;7A;8\r\n", "data.csv",
+         "Data  Frequency       Histogram\n"
+         "                                1    1    2    2\n"
+         "                           5    0    5    0    5\n"
+         "\n"
+         "   0         0         \n"
+         "   1         0         \n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         2         **\n"
+         "   9         0         \n"
+         "  10         1         *\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 8 which occurred 2 times.\n",
+         "histogram: file \"data.csv\": 1 row with an empty field in column \"Mark\" is skipped\n",
+         0},
+        {"a column by its number, commas, no header",
+         {"-c", "2"},
+         "a,3\nb,3\nc,9\n", "data.csv",
+         "Data  Frequency       Histogram\n"
+         "                                1    1    2    2\n"
+         "                           5    0    5    0    5\n"
+         "\n"
+         "   1         0         \n"
+         "   2         0         \n"
+         "   3         2         **\n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         0         \n"
+         "   9         1         *\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 3 which occurred 2 times.\n",
+         "",
+         0},
+        {"57 answers: the longest row that fits 80 columns",
+         {"-n", "-r", "1:5"},
+         repeated("1 ", 57) + "5", "data.txt",
+         "Data  Frequency       Histogram\n"
+         "                                1    1    2    2\n"
+         "                           5    0    5    0    5\n"
+         "\n"
+         "   1        57         *********************************************************\n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         1         *\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 1 which occurred 57 times.\n",
+         "",
+         0},
+        {"149 answers: the stars scaled to fit",
+         {"-n", "-r", "1:5"},
+         repeated("1 ", 149) + "5", "data.txt",
+         "Data  Frequency       Histogram (each * stands for 3 values)\n"
+         "\n"
+         "   1       149         **************************************************\n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         1         *\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 1 which occurred 149 times.\n",
+         "",
+         0},
+        {"151 answers",
+         {"-n", "-r", "1:5"},
+         repeated("1 ", 151) + "5", "data.txt",
+         "Data  Frequency       Histogram (each * stands for 3 values)\n"
+         "\n"
+         "   1       151         **************************************************\n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         1         *\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 1 which occurred 151 times.\n",
+         "",
+         0},
+    };
+    ScratchFolder folder;
+    for (const BinnedRun &run : runs) {
+        SCOPED_TRACE(run.what);
+        folder.write(run.file, run.data);
+        std::vector<std::string> arguments = run.arguments;
+        arguments.insert(arguments.begin(), {"-o", "chart.png"});
+        arguments.push_back(run.file);
+        RunResult result = runProgram(folder, arguments, "");
+        EXPECT_EQ(result.out, run.out);
+        EXPECT_EQ(result.err, run.err);
+        EXPECT_EQ(result.status, run.status);
+        std::string::size_type start = 0;
+        for (std::string::size_type end; (end = result.out.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_LE(end - start, 80u) << "a line past 80 columns: " << result.out.substr(start, end - start);
+    }
+}
+
 TEST(Ranges, AWideRangeIsGroupedIntoBinsThatFit)
 {
     ScratchFolder folder;
@@ -199,6 +432,9 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
         {{"-r", "-2147483648:2147483647", "--bin=1"},
          "a bin width of 1 gives 4294967296 bars for the values -2147483648 to 2147483647, more than the chart can "
          "show; use --bin 1000000000 or more"},
+        {{"--outside", "keep"}, "option \"--outside\": \"keep\" is none of refuse, drop and show"},
+        {{"--outside"}, "option \"--outside\": it needs refuse, drop or show"},
+        {{"-c", ""}, "option \"-c\": it needs a column's number, from 1, or its name"},
         {{"-r"}, "option \"-r\": it needs LO:HI or auto"},
         {{"-b"}, "option \"-b\": it needs a width"},
     };
