@@ -106,6 +106,8 @@ const GoldenRangeChart goldenRangeCharts[] = {
     // Bins of 5 asked for from 0: the last, of 100 alone, says it is narrower.
     {"binned", "0:100", "5", {153, 141, 147, 156, 147, 157, 152, 141, 153, 129, 126, 149, 159, 127, 164, 159, 130,
                               161, 156, 159, 34}},
+    // Bins of 4 asked for over the usual values, in the usual places: the last, of 9 alone, says so.
+    {"narrower-last-bin", nullptr, "4", {5, 7, 2}},
     // Latencies with a long tail: the values outside counted in bars at the ends.
     {"outside-shown", "0:999", "100", {12, 480, 1210, 830, 402, 199, 93, 41, 20, 9, 4, 137}, true},
     // Temperatures: negative bins with ".." between their bounds, and a caption from the data.
