@@ -458,7 +458,7 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
     // The first line that is not blank says how fields are separated, and
     // whether it is a header.
     std::string first;
-    long long firstLine = 1;
+    long long firstLine = data.line;
     bool inQuotes = false;
     for (int c = data.next(); c != EOF; c = data.next()) {
         if (first.empty() && (c == '\n' || c == '\r')) {
@@ -557,7 +557,7 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
 
 DataRead readData(std::FILE *file, const char *subject, const ReadRules &rules, Tally &tally)
 {
-    DataFile data{file, tally};
+    DataFile data{file, tally, rules.firstLine};
     if (skipByteOrderMark(data) == Encoding::utf16)
         return refused(formatted("%s is UTF-16 text; save it as plain text!", subject));
     if (rules.column)

@@ -24,6 +24,8 @@ struct ReadRules {
     // When set, the file is a spreadsheet's table and the values are this
     // field of each line: its number, from 1, or its name in a header line.
     const char *column = nullptr;
+    // The line the data starts on: 1 for a file read from its start.
+    long long firstLine = 1;
 };
 
 // What follows the last number the reader needed, when more than white

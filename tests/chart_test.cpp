@@ -99,6 +99,8 @@ struct GoldenRangeChart {
 
 const GoldenRangeChart goldenRangeCharts[] = {
     {"marks-0-10", "0:10", nullptr, {3, 0, 1, 2, 5, 8, 6, 4, 2, 1, 2}},
+    // One bar more than the usual places hold: all share the room between the axes.
+    {"ten-bars", "1:10", nullptr, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
     {"one-bar-per-value", "1:25", nullptr, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
                                             2, 1}},
     // Round bins of 10, their edges at its multiples.
@@ -148,9 +150,16 @@ TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
     }
 }
 
+// Closes every window when a test ends, however it ends: one that a failed
+// assertion left open would otherwise change what later tests see.
+struct WindowsClosed {
+    ~WindowsClosed() { closegraph(ALL_WINDOWS); }
+};
+
 TEST(ChartLabels, EveryLabelStaysInsideTheFrameWhateverTheCounts)
 {
     unsetenv("DISPLAY");
+    WindowsClosed closed;
     // What the title's band and the strip below the frame hold without bars.
     histogram(0, nullptr);
     const PalettePicture empty = currentWindowPicture(640, 480);

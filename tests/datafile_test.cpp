@@ -380,3 +380,36 @@ TEST(DataFile, ReadsOneColumnOfASpreadsheetsTable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataFile, LineNumbersPastTwoBillionAreNamedRight)
+{
+    // As if the data began on line 2^31 + 5: a refusal there names that line.
+    const long long start = (1LL << 31) + 5;
+    struct Case {
+        const char *what;
+        std::string bytes;
+        CountLine countLine;
+        const char *column;
+        std::string refusal;
+    } cases[] = {
+        {"after a count", "2\n1 x", CountLine::first, nullptr,
+         "File \"d.txt\": value 2 of 2 on line 2147483654, \"x\", is not a whole number!"},
+        {"values alone", "1\n\n12", CountLine::none, nullptr,
+         "File \"d.txt\": value 2 on line 2147483655, \"12\", is not between 0 and 9! For other values, use "
+         "--range."},
+        {"a spreadsheet's column", "v\n3\nx\n", CountLine::none, "1",
+         "File \"d.txt\": value 2 on line 2147483655, \"x\", is not a whole number!"},
+        {"a file that ends early", "3\n1\n", CountLine::first, nullptr,
+         "File \"d.txt\" ends after line 2147483654, before value 2 of 3!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Tally tally{ValueRange()};
+        ReadRules rules{c.countLine, INT_MAX, c.column, start};
+        EXPECT_EQ(readBytes(c.bytes, rules, tally).refusal, c.refusal);
+    }
+}
+
+}  // namespace

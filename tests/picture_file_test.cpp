@@ -219,6 +219,23 @@ TEST_F(PictureFileTest, AReplacedFileKeepsItsOwnerModeAndAttributes)
     EXPECT_EQ(files("charts"), (std::set<std::string>{"theirs.png", "set-id.png", "shared.png"}))
         << "a temporary file was left";
 
+    // A folder whose default ACL would let nobody read new files: the
+    // replaced picture, whose old file had no ACL, still has none.
+    mkdir((folder / "acl").c_str(), 0755);
+    const std::string acl = aclForNobody();
+    if (setxattr((folder / "acl").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0) {
+        folder.write("acl/private.png", "the old picture");
+        removexattr((folder / "acl/private.png").c_str(), "system.posix_acl_access");
+        chmod((folder / "acl/private.png").c_str(), 0600);
+        ASSERT_EQ(attribute(folder / "acl/private.png", "system.posix_acl_access"), "");
+        RunResult result = run("acl/private.png");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(folder.read("acl/private.png").compare(0, 8, pngStart), 0);
+        EXPECT_EQ(attribute(folder / "acl/private.png", "system.posix_acl_access"), "")
+            << "the folder's default ACL reached the replaced picture";
+        EXPECT_EQ(statusOf(folder / "acl/private.png").st_mode & 07777, 0600u);
+    }
+
     // A file of two names is written into: both names show the picture.
     folder.write("charts/one.png", "the old picture");
     ASSERT_EQ(link((folder / "charts/one.png").c_str(), (folder / "charts/two.png").c_str()), 0);
@@ -434,18 +451,26 @@ TEST_F(PictureStreamTest, AnotherNameForStandardOutputIsRefused)
 
 TEST_F(PictureStreamTest, APictureNamedAfterALongTitleIsShortenedToFit)
 {
-    std::string title;
-    for (int i = 0; i < 270; ++i)
-        title += "\xc3\xa9";  // 540 bytes
-    RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-t", title, "example.txt"}, folder.path(), "",
-                                Environment{{}, {"DISPLAY"}});
-    EXPECT_EQ(result.status, 0);
-    // 244 bytes of whole characters: 122 of them, then ".png".
-    std::string kept;
-    for (int i = 0; i < 122; ++i)
-        kept += "\xc3\xa9";
-    EXPECT_NE(result.err.find("saved as " + folder.path() + "/" + kept + ".png\n"), std::string::npos) << result.err;
-    EXPECT_EQ(folder.read(kept + ".png").compare(0, 8, pngStart), 0);
+    // At most 244 bytes of whole characters, then ".png": 122 characters of
+    // two bytes, 81 of three (not 81 and a third).
+    struct Case {
+        const char *character;
+        int kept;
+    } cases[] = {{"\xc3\xa9", 122}, {"\xe2\x82\xac", 81}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kept);
+        std::string title, kept;
+        for (int i = 0; i < 200; ++i)
+            title += c.character;
+        for (int i = 0; i < c.kept; ++i)
+            kept += c.character;
+        RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-t", title, "example.txt"}, folder.path(), "",
+                                    Environment{{}, {"DISPLAY"}});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.err.find("saved as " + folder.path() + "/" + kept + ".png\n"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(folder.read(kept + ".png").compare(0, 8, pngStart), 0);
+    }
 }
 
 }  // namespace

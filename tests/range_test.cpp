@@ -127,6 +127,22 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
              "   7         0         \n   8         0         \n   9         0         \n" +
              modeIntro + "For this run there is no mode: no value was counted.\n",
          "histogram: file \"data.txt\" holds no values\n", 0},
+        {"a range of one value", {"-n", "-r", "5:5", "data.txt"}, "5 5 5",
+         header + "   5         3         ***\n" + modeIntro + "For this run the mode is 5 which occurred 3 times.\n", "",
+         0},
+        {"the last label the widest: the column is as wide", {"-n", "-r", "99998:100000", "data.txt"},
+         "99998 100000 100000",
+         "Data    Frequency       Histogram\n"
+         "                                  1    1    2    2\n"
+         "                             5    0    5    0    5\n"
+         "\n"
+         " 99998         1         *\n"
+         " 99999         0         \n"
+         "100000         2         **\n" +
+             modeIntro + "For this run the mode is 100000 which occurred 2 times.\n",
+         "", 0},
+        {"a value whose first digit is the largest: read whole, and refused", {"data.txt"}, "2 1 95", "",
+         "histogram: file \"data.txt\": value 2 of 2 on line 1, \"95\", is not between 0 and 9!\n", 1},
         {"a value outside the range: refused on standard error", {"-r", "0:10", "data.txt"}, "2\n3 11", "",
          "histogram: file \"data.txt\": value 2 of 2 on line 2, \"11\", is not between 0 and 10! To leave such "
          "values out or count them apart, use --outside drop or --outside show.\n",

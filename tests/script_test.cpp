@@ -177,6 +177,8 @@ TEST_F(ScriptTest, APictureNeverReplacesTheDataOrTheOutput)
          "histogram: \"example.txt\" is the data file" + clash},
         {"the data file as standard input", "histogram -o example.txt - < example.txt", "", "",
          "histogram: \"example.txt\" is the data file" + clash},
+        {"a link to the data file", "ln -s example.txt data-link.txt; histogram -o data-link.txt example.txt", "", "",
+         "histogram: \"data-link.txt\" is the data file" + clash},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,14 +188,17 @@ TEST_F(ScriptTest, APictureNeverReplacesTheDataOrTheOutput)
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(folder->read("example.txt"), data);
     }
+    std::remove((*folder / "data-link.txt").c_str());
     // Standard output's file, however it is named: nothing is written to it.
-    for (const char *name : {"out.txt", "./out.txt"}) {
+    symlink("out.txt", (*folder / "out-link.txt").c_str());
+    for (const char *name : {"out.txt", "./out.txt", "out-link.txt"}) {
         SCOPED_TRACE(name);
         RunResult result = shell(std::string("histogram -o ") + name + " example.txt > out.txt");
         EXPECT_EQ(result.err, "histogram: \"" + std::string(name) + "\" is where standard output goes" + clash);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(folder->read("out.txt"), "");
     }
+    std::remove((*folder / "out-link.txt").c_str());
     EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "out.txt"}));
 }
 

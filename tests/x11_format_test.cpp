@@ -35,6 +35,9 @@ TEST(X11Keys, AKeyTypesWhatItsSymbolsAndTheModifiersSay)
         backSpace, 0,          // 17
         keypadEnter, 0,        // 18
         '/', '?',              // 19
+        '3', '#',              // 20
+        '7', '&',              // 21
+        0xff, 0,               // 22: ÿ, whose capital Latin-1 lacks
     };
     const KeyboardMap map{8, 2, symbols.data(), symbols.size()};
     struct Case {
@@ -72,8 +75,12 @@ TEST(X11Keys, AKeyTypesWhatItsSymbolsAndTheModifiersSay)
         {17, 0, true, '\b', backSpace},
         {18, numLockOn, true, '\r', keypadEnter},
         {19, ctrl, true, 0x1f, '/'},
+        {20, ctrl, true, 0x1b, '3'},  // Ctrl+3 is Escape
+        {21, ctrl, true, 0x1f, '7'},
+        {22, 0, true, 0xff, 0xff},
+        {22, shift, true, 0xff, 0xff},
         {7, 0, false, 0, 0},   // below the first code
-        {20, 0, false, 0, 0},  // past the last
+        {23, 0, false, 0, 0},  // past the last
     };
     for (const Case &key : cases) {
         SCOPED_TRACE("code " + std::to_string(key.code) + ", state " + std::to_string(key.state));

@@ -82,7 +82,9 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
         }
         if (launch.nonBlockingInput)
             fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-        if (launch.user && (setgroups(0, nullptr) != 0 || setgid(launch.user) != 0 || setuid(launch.user) != 0))
+        // Nothing runs unless the change of user took, wholly.
+        if (launch.user && (setgroups(0, nullptr) != 0 || setgid(launch.user) != 0 || setuid(launch.user) != 0 ||
+                            getuid() != launch.user || geteuid() != launch.user || getegid() != launch.user))
             _exit(126);
         if (!directory.empty() && chdir(directory.c_str()) != 0)
             _exit(126);

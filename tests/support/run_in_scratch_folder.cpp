@@ -17,11 +17,10 @@ public:
         ASSERT_EQ(chdir(folder->path().c_str()), 0);
     }
 
-    void TearDown() override
-    {
-        if (chdir("/") == 0)
-            folder.reset();
-    }
+    // The folder goes while it is still the working folder: a window that a
+    // failed test left open, closed when the program ends, then has nowhere
+    // to keep its picture, and nothing is left to change another test.
+    void TearDown() override { folder.reset(); }
 
 private:
     std::unique_ptr<ScratchFolder> folder;
