@@ -12,68 +12,13 @@
 
 namespace {
 
-const int windowWidth = 640;
-const int frameTop = 30;
-const int baseLine = 419;
-const int captionLeft = 565, captionTop = 405;  // the value axis's caption, right of its arrowhead
+using namespace chartGeometry;
 
-// Up to nine bars stand where they always have when their labels fit
-// there; else the bars share the room between the axes.
+// The classic chart: up to nine bars stand where they always have when
+// their labels fit there.
 const int usualBars = 9;
 const int usualPitch = 45;
-const int roomLeft = 70, roomRight = 550;     // for the bars, their depth included
-const int labelLeft = 62, labelRight = 548;   // for the value labels below them
-
-// A label's character in the smaller size is at most this wide: a digit's
-// width in the sans-serif face, wider than a minus sign.
-const int smallCharacterWidth = 6;
-
-// The height of a line of text in a character size, 1 or 2.
-int lineHeightOf(int charSize)
-{
-    return charSize == 2 ? 22 : 12;
-}
-
-struct BarPlaces {
-    int firstLeft, pitch, width, depth;
-};
-
-const BarPlaces usualPlaces{110, usualPitch, usualPitch - 15, 10};
-
-// Bars at a pitch, as far left as their value labels, labelWidth pixels
-// wide at the most and centred on their bars, let them stand.
-BarPlaces placesAtPitch(int pitch, int labelWidth)
-{
-    const int width = std::min(60, pitch * 2 / 3);
-    // The side face stays clear of the next bar.
-    const int depth = std::max(0, std::min(10, pitch - width - 2));
-    const int firstCentre = std::max(labelLeft + (labelWidth + 1) / 2, roomLeft + width / 2);
-    return {firstCentre - width / 2, pitch, width, depth};
-}
-
-// Bars that share the room between the axes: the widest pitch at which
-// they and their value labels all lie between them.
-BarPlaces sharedPlaces(int bars, int labelWidth)
-{
-    bars = std::max(bars, 1);
-    for (int pitch = (roomRight - roomLeft) / bars;; --pitch) {
-        const BarPlaces places = placesAtPitch(pitch, labelWidth);
-        const int lastLeft = places.firstLeft + pitch * (bars - 1);
-        const int lastCentre = lastLeft + places.width / 2;
-        if (pitch <= 3 || (lastLeft + places.width + places.depth <= roomRight &&
-                           lastCentre + (labelWidth + 1) / 2 <= labelRight))
-            return places;
-    }
-}
-
-// The widest value label in the current size.
-int widestLabel(int n, const ValueRange &range)
-{
-    int widest = 0;
-    for (int i = 0; i < n; ++i)
-        widest = std::max(widest, textwidth(range.binLabel(i).c_str()));
-    return widest;
-}
+const int usualFirstLeft = 110, usualWidth = usualPitch - 15, usualDepth = 10;
 
 // A text as drawn in the current text style within room pixels: as it
 // is, or shortened by whole characters with "..." when it would not fit.
@@ -90,17 +35,9 @@ std::string fittedText(const std::string &text, int room)
     }
 }
 
-struct Box {
-    int left, top, right, bottom;  // inclusive
-    bool overlaps(const Box &other) const
-    {
-        return left <= other.right && other.left <= right && top <= other.bottom && other.top <= bottom;
-    }
-};
-
-// Bar heights: 12 pixels a count while the tallest fits within tallest
-// pixels; else the tallest gets that many and the others their share, at
-// least 4 when not 0 so that their fill shows.
+// Bar heights of the classic chart: 12 pixels a count while the tallest
+// fits within tallest pixels; else the tallest gets that many and the
+// others their share, at least 4 when not 0 so that their fill shows.
 std::vector<long long> barHeights(int n, const int *counts, long long tallest)
 {
     const int pixelsPerCount = 12;
@@ -131,9 +68,9 @@ std::string countText(int count, const char *format)
     return text;
 }
 
-// The usual chart: nine bars or fewer whose labels all fit in the usual
-// size where they always stand, the count's at (+10, -31) from the bar's
-// top left, the value's at (+4, 424).
+// Whether the classic chart holds these bars: nine or fewer whose labels
+// all fit in the usual size where they always stand, the count's at (+10,
+// -31) from the bar's top left, the value's at (+4, 424).
 bool usualLabelsFit(int n, const int *counts, const ValueRange &range)
 {
     if (n > usualBars)
@@ -148,125 +85,70 @@ bool usualLabelsFit(int n, const int *counts, const ValueRange &range)
     return true;
 }
 
-// Whether every label fits above or below its own bar in the current size.
-bool labelsFitTheirBars(int n, const int *counts, const ValueRange &range, int pitch)
+// The colours of a style: its background, its frame, its text and its
+// count axis's lines and numbers.
+struct Palette {
+    int background, frame, text, grid, tickText;
+};
+
+Palette paletteOf(ChartStyle style)
 {
-    for (int i = 0; i < n; ++i)
-        if (textwidth(countText(counts[i], "%d").c_str()) > pitch - 4 ||
-            textwidth(range.binLabel(i).c_str()) > pitch - 4)
-            return false;
-    return true;
+    return style == ChartStyle::report ? Palette{WHITE, BLACK, BLACK, LIGHTGRAY, DARKGRAY}
+                                       : Palette{BLACK, YELLOW, WHITE, DARKGRAY, LIGHTGRAY};
 }
 
-// The size the labels of bars that share the room take: the usual one when
-// each fits above or below its own bar there, else the smaller one.
-int sharedLabelSize(int n, const int *counts, const ValueRange &range)
+// A bar's colour on a screen: the colours that show on black, in the usual
+// order; and its count's, the same hue in a tone that reads on black.
+int barColor(int bar)
 {
-    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
-    const int pitch = sharedPlaces(n, widestLabel(n, range)).pitch;
-    return labelsFitTheirBars(n, counts, range, pitch) ? 2 : 1;
+    return 1 + bar % 15;
 }
 
-// The bars and their labels, each label centred on its bar, in the usual
-// size when they all fit there and else in the smaller one: a count label
-// stands above every bar it spans and above any label it would meet; when
-// the labels would then reach the frame, the bars are scaled lower. Value
-// labels take two rows when one is too narrow.
-BarPlaces drawSharedBars(int n, const int *counts, const ValueRange &range, int captionWidth)
+int countColor(int bar)
 {
-    const int charSize = sharedLabelSize(n, counts, range);
-    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, charSize);
-    const BarPlaces places = sharedPlaces(n, widestLabel(n, range));
-    const int lineHeight = lineHeightOf(charSize);
-    // What the labels keep clear of besides each other: the horizontal axis's
-    // caption, in the usual size; they stand right of the vertical axis's.
-    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
-    const std::vector<Box> captions{{captionLeft, captionTop, captionLeft + captionWidth, captionTop + lineHeightOf(2)}};
-    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, charSize);
-    const int rightOfTheAxis = 72;
-    std::vector<long long> heights;
-    std::vector<Box> countBoxes;
-    for (long long tallest = 348;;) {
-        heights = barHeights(n, counts, tallest);
-        countBoxes.clear();
-        std::vector<Box> placed = captions;
-        int highest = frameTop + 2;
-        for (int i = 0; i < n; ++i) {
-            int width = textwidth(countText(counts[i], "%d").c_str());
-            int centre = places.firstLeft + places.pitch * i + places.width / 2;
-            int left = std::clamp(centre - width / 2, rightOfTheAxis, windowWidth - 3 - width);
-            Box box{left, 0, left + width, 0};
-            int bottom = baseLine;
-            for (int j = 0; j < n; ++j) {
-                int barLeft = places.firstLeft + places.pitch * j;
-                if (barLeft <= box.right && box.left <= barLeft + places.width + places.depth)
-                    bottom = std::min(bottom, topOf(heights[std::size_t(j)]) - places.depth / 2 - 4);
-            }
-            box.bottom = bottom;
-            box.top = bottom - lineHeight + 1;
-            for (bool moved = true; moved;) {
-                moved = false;
-                for (const Box &other : placed)
-                    if (box.overlaps(other)) {
-                        box.bottom = other.top - 2;
-                        box.top = box.bottom - lineHeight + 1;
-                        moved = true;
-                    }
-            }
-            placed.push_back(box);
-            countBoxes.push_back(box);
-            highest = std::min(highest, box.top);
-        }
-        if (highest >= frameTop + 2 || tallest <= 2 * lineHeight)
-            break;
-        tallest -= frameTop + 2 - highest;
-    }
-
-    bool twoRows = false;
-    for (int i = 0; i < n; ++i)
-        twoRows = twoRows || textwidth(range.binLabel(i).c_str()) > places.pitch - 3;
-    for (int i = 0; i < n; ++i) {
-        int left = places.firstLeft + places.pitch * i;
-        int top = topOf(heights[std::size_t(i)]);
-        int color = 1 + i % 15;  // the colours that show on black, in the usual order
-        setfillstyle(INTERLEAVE_FILL, color);
-        setcolor(WHITE);
-        bar3d(left, top, left + places.width, baseLine, places.depth, 2);
-
-        setcolor(color);
-        const Box &box = countBoxes[std::size_t(i)];
-        outtextxy(box.left, box.top, countText(counts[i], "%d").c_str());
-
-        setcolor(WHITE);
-        const std::string label = range.binLabel(i);
-        int centre = left + places.width / 2;
-        int row = twoRows && i % 2 ? 1 : 0;
-        outtextxy(centre - textwidth(label.c_str()) / 2, twoRows ? baseLine + 4 + row * (lineHeight + 1) : baseLine + 5,
-                  label.c_str());
-    }
-    return places;
+    const int color = barColor(bar);
+    // Light blue and the dark colours' light tones read too faintly on black.
+    if (color == DARKGRAY)
+        return LIGHTGRAY;
+    if (color == BLUE || color == LIGHTBLUE)
+        return WHITE;
+    return color < DARKGRAY ? color + 8 : color;
 }
 
 // The value axis's caption right of its arrowhead, in the usual size when
 // it fits before the window's edge, else in the smaller one, shortened by
-// whole characters with "..." when it still does not; returns its width.
-int drawValueCaption(const char *caption)
+// whole characters with "..." when it still does not.
+void drawValueCaption(const char *caption)
 {
     const std::string shown = escaped(caption);
     const int room = windowWidth - 3 - captionLeft;
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
     if (textwidth(shown.c_str()) > room)
         settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
-    const std::string fitting = fittedText(shown, room);
-    outtextxy(captionLeft, captionTop, fitting.c_str());
-    const int width = textwidth(fitting.c_str());
+    outtextxy(captionLeft, captionTop, fittedText(shown, room).c_str());
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
-    return width;
+}
+
+// The count axis's caption above its arrowhead: "#" where it has always
+// stood, another one from the frame's left, within the title's half.
+void drawCountCaption(const char *caption)
+{
+    const std::string shown = escaped(caption);
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+    if (shown == countCaption) {
+        outtextxy(55, 35, countCaption);
+        return;
+    }
+    const int room = windowWidth / 2 - 10;
+    if (textwidth(shown.c_str()) > room)
+        settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
+    outtextxy(8, 35, fittedText(shown, room).c_str());
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
 }
 
 // Under a last bar that stands for fewer values than the others, below the
 // frame: how many it stands for, so that its shorter bar is not read as a dip.
-void markNarrowerBar(const ValueRange &range, const BarPlaces &places)
+void markNarrowerBar(const ValueRange &range, int barCentre)
 {
     const int bar = range.narrowerBar();
     if (bar < 0)
@@ -277,29 +159,17 @@ void markNarrowerBar(const ValueRange &range, const BarPlaces &places)
     std::snprintf(note, sizeof note, "%s: %lld value%s wide, the others %lld", range.binLabel(bar).c_str(), width,
                   width == 1 ? "" : "s", range.binWidth);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
-    setcolor(WHITE);
-    const int centre = places.firstLeft + places.pitch * bar + places.width / 2;
     const int noteWidth = textwidth(note);
-    outtextxy(std::clamp(centre - noteWidth / 2, 3, windowWidth - 3 - noteWidth), 454, note);
+    outtextxy(std::clamp(barCentre - noteWidth / 2, 3, windowWidth - 3 - noteWidth), 454, note);
 }
 
-}  // namespace
-
-bool barsFit(int bars, int labelCharacters)
+// The frame, the title, the axes with their arrowheads and captions.
+void drawFrameAndAxes(const std::string &shownTitle, const ChartOptions &options, const Palette &colors)
 {
-    // A label may take the room of two bars, in two rows.
-    const int labelWidth = labelCharacters * smallCharacterWidth;
-    return bars <= chartRoom.mostBars && labelWidth + 3 <= 2 * sharedPlaces(bars, labelWidth).pitch;
-}
-
-void histogram(int n, const int *counts, const char *title, const ValueRange &range, const char *caption)
-{
-    const std::string shownTitle = escaped(title);
-    initwindow(windowWidth, 480, shownTitle.c_str(), 50, 50, false, true);
-    setcolor(YELLOW);
-    rectangle(0, frameTop, 639, 450);
+    setcolor(colors.frame);
+    rectangle(0, frameTop, windowWidth - 1, frameBottom);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
-    setcolor(WHITE);
+    setcolor(colors.text);
     // The usual title where it has always stood; another one centred.
     if (shownTitle == chartTitle) {
         outtextxy(275, 0, chartTitle);
@@ -310,30 +180,29 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
     }
 
     setlinestyle(SOLID_LINE, 0, 2);
-    line(60, 420, 60, 60);
-    line(60, 420, 560, 420);
-    line(50, 70, 60, 60);
-    line(70, 70, 60, 60);
-    line(550, 410, 560, 420);
-    line(550, 430, 560, 420);
-    outtextxy(55, 35, "#");
-    const int captionWidth = drawValueCaption(caption);
+    line(axisX, axisY, axisX, axisTop);
+    line(axisX, axisY, axisEnd, axisY);
+    line(axisX - 10, axisTop + 10, axisX, axisTop);
+    line(axisX + 10, axisTop + 10, axisX, axisTop);
+    line(axisEnd - 10, axisY - 10, axisEnd, axisY);
+    line(axisEnd - 10, axisY + 10, axisEnd, axisY);
+    drawCountCaption(options.countAxis);
+    drawValueCaption(options.valueAxis);
+}
 
-    if (!usualLabelsFit(n, counts, range)) {
-        markNarrowerBar(range, drawSharedBars(n, counts, range, captionWidth));
-        return;
-    }
-    const BarPlaces &places = usualPlaces;
+// The classic chart's bars, where they have always stood.
+void drawUsualBars(int n, const int *counts, const ValueRange &range)
+{
     // Up to 29 the counts are drawn 12 pixels each; a larger count would
     // reach past the frame, so then the tallest bar gets 348 pixels.
     const std::vector<long long> heights = barHeights(n, counts, 348);
     for (int i = 0; i < n; ++i) {
-        int left = places.firstLeft + places.pitch * i;
+        int left = usualFirstLeft + usualPitch * i;
         int barTop = topOf(heights[std::size_t(i)]);
         char label[64];
 
         setfillstyle(INTERLEAVE_FILL, i + 1);
-        bar3d(left, barTop, left + places.width, baseLine, places.depth, 2);
+        bar3d(left, barTop, left + usualWidth, baseLine, usualDepth, 2);
 
         setcolor(i + 1);
         outtextxy(left + 10, barTop - 31, countText(counts[i], "%2d").c_str());
@@ -342,5 +211,95 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
         std::snprintf(label, sizeof label, "%2s", range.binLabel(i).c_str());
         outtextxy(left + 4, baseLine + 5, label);
     }
-    markNarrowerBar(range, places);
+    markNarrowerBar(range, usualFirstLeft + usualPitch * range.narrowerBar() + usualWidth / 2);
+}
+
+// Text measured as the chart draws it.
+int measured(const std::string &text, int charSize)
+{
+    return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
+}
+
+void drawText(const TextPlace &place)
+{
+    settextstyle(SANS_SERIF_FONT, place.upright ? VERT_DIR : HORIZ_DIR, place.charSize);
+    outtextxy(place.left, place.top, place.text.c_str());
+}
+
+// Bars that share the room between the axes, laid out as layoutChart says,
+// with a count axis whose ticks the bars' heights are read against.
+void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartStyle style, const Palette &colors)
+{
+    std::vector<std::string> labels;
+    for (int bar = 0; bar < n; ++bar)
+        labels.push_back(range.binLabel(bar));
+    const ChartLayout layout = layoutChart(std::vector<int>(counts, counts + n), labels, style, measured);
+
+    // The ticks' faint lines first, so that the bars stand in front of them.
+    setlinestyle(SOLID_LINE, 0, 1);
+    for (const Tick &tick : layout.ticks) {
+        if (tick.value != 0) {
+            setcolor(colors.grid);
+            line(axisX + 2, tick.y, roomRight, tick.y);
+        }
+        setcolor(colors.frame == YELLOW ? colors.text : colors.frame);
+        line(axisX - 4, tick.y, axisX, tick.y);
+        setcolor(colors.tickText);
+        drawText(tick.label);
+    }
+
+    for (int bar = 0; bar < n; ++bar) {
+        const BarPlace &place = layout.bars[std::size_t(bar)];
+        if (style == ChartStyle::report) {
+            setlinestyle(SOLID_LINE, 0, 1);
+            setfillstyle(SOLID_FILL, LIGHTBLUE);
+            setcolor(BLUE);
+            bar3d(place.left, place.top, place.right, baseLine, 0, 0);
+        } else {
+            setlinestyle(SOLID_LINE, 0, 2);
+            setfillstyle(INTERLEAVE_FILL, barColor(bar));
+            setcolor(WHITE);
+            bar3d(place.left, place.top, place.right, baseLine, layout.depth, 2);
+        }
+    }
+    // Each count over its own bar, on the background alone: what a faint
+    // line behind it would take from its contrast is cleared first.
+    for (int shown = 0; shown < n; ++shown) {
+        const TextPlace &label = layout.counts[std::size_t(shown)];
+        setfillstyle(SOLID_FILL, colors.background);
+        bar(label.left, label.top, label.right, label.bottom);
+        setcolor(style == ChartStyle::report ? colors.text : countColor(shown));
+        drawText(label);
+    }
+    setcolor(colors.text);
+    for (const TextPlace &label : layout.values)
+        drawText(label);
+    const int narrower = range.narrowerBar();
+    if (narrower >= 0)
+        markNarrowerBar(range, (layout.bars[std::size_t(narrower)].left + layout.bars[std::size_t(narrower)].right) / 2);
+}
+
+}  // namespace
+
+bool barsFit(const std::vector<std::string> &labels)
+{
+    const int bars = int(labels.size());
+    return bars <= chartRoom.mostBars &&
+           layoutChart(std::vector<int>(std::size_t(bars), 0), labels, ChartStyle::screen, measured).fits;
+}
+
+void histogram(int n, const int *counts, const char *title, const ValueRange &range, const ChartOptions &options)
+{
+    const std::string shownTitle = escaped(title);
+    initwindow(windowWidth, windowHeight, shownTitle.c_str(), 50, 50, false, true);
+    const Palette colors = paletteOf(options.style);
+    if (options.style == ChartStyle::report) {
+        setfillstyle(SOLID_FILL, colors.background);
+        bar(0, 0, windowWidth - 1, windowHeight - 1);
+    }
+    drawFrameAndAxes(shownTitle, options, colors);
+    if (options.classic && options.style == ChartStyle::screen && usualLabelsFit(n, counts, range))
+        drawUsualBars(n, counts, range);
+    else
+        drawLaidOutBars(n, counts, range, options.style, colors);
 }

@@ -4,21 +4,36 @@
 #ifndef HISTOGRAM_H
 #define HISTOGRAM_H
 
+#include "chart_layout.h"
 #include "value_range.h"
+
+#include <string>
+#include <vector>
 
 class Tally;
 
 const char chartTitle[] = "Histogram";  // the chart window's title and heading unless another is given
 
-// Whether the chart can show that many bars with every bar's label, of up
-// to labelCharacters characters, readable and clear of the others.
-bool barsFit(int bars, int labelCharacters);
+// Whether the chart can show bars of these labels, each readable under its
+// own bar, measured in the face it is drawn in.
+bool barsFit(const std::vector<std::string> &labels);
 
-// The chart's room for bars: 25 side by side at the most.
-const BarRoom chartRoom{25, barsFit};
+// The chart's room for bars: 25 when it chooses their width.
+const BarRoom chartRoom{mostChartBars, 25, barsFit};
 
-// The caption of the chart's value axis unless the data names its values.
+// The captions of the chart's axes unless others are given.
 const char valueCaption[] = "Data";
+const char countCaption[] = "#";
+
+// How the chart is drawn.
+struct ChartOptions {
+    // No option shapes the data or the style: the classic chart, its bars
+    // where they have always stood, wherever its labels fit there.
+    bool classic = true;
+    ChartStyle style = ChartStyle::screen;
+    const char *valueAxis = valueCaption;  // the captions of the axes
+    const char *countAxis = countCaption;
+};
 
 // How a run's report is made.
 struct ReportRules {
@@ -26,7 +41,7 @@ struct ReportRules {
     // the classic ones. Else the table fits 80 columns, and a run that
     // counted nothing has no mode.
     bool classic = true;
-    const char *caption = valueCaption;  // what the chart's value axis is captioned
+    ChartOptions chart;
 };
 
 // The run's stages once the data is counted: prints the table of the values
@@ -38,9 +53,8 @@ void mode(const Tally &frequency, int count, const char *about, const char *titl
           const ReportRules &rules = ReportRules());
 
 // Draws counts[0..n-1] as a bar chart in a new window titled title, bar i
-// labelled as range labels it: i+1 for the usual values 1 to 9; the value
-// axis captioned caption.
+// labelled as range labels it: i+1 for the usual values 1 to 9.
 void histogram(int n, const int *counts, const char *title = chartTitle, const ValueRange &range = ValueRange(),
-               const char *caption = valueCaption);
+               const ChartOptions &options = ChartOptions());
 
 #endif

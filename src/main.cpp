@@ -29,7 +29,8 @@ namespace {
 std::string usageLine()
 {
     return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] "
-                     "[--outside refuse|drop|show] [-o PICTURE] [-t TITLE] [--no-wait] [FILE]",
+                     "[--outside refuse|drop|show] [--style screen|report] [--xlabel TEXT] [--ylabel TEXT] "
+                     "[-o PICTURE] [-t TITLE] [--no-wait] [FILE]",
                      programName());
 }
 
@@ -43,6 +44,8 @@ struct Arguments {
     bool shaped = false;                // an option shapes the data: not the classic report
     const char *pictureFile = nullptr;  // where the chart's picture goes when its window closes
     const char *title = chartTitle;     // the chart window's title and heading
+    ChartOptions chart;                 // the chart's style and its axes' captions
+    bool captionGiven = false;          // the value axis's caption was asked for
     bool noWait = false;                // no pause: the chart closes once it is drawn
 };
 
@@ -125,6 +128,11 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
                         "                        window closes, replacing a file of that name whole;\n"
                         "                        a device or a named pipe is written into; - is\n"
                         "                        standard output (the text then goes to standard error)\n"
+                        "      --style STYLE     screen (black, a colour a bar, 3-D; the default) or\n"
+                        "                        report (white, flat bars of one colour that touch,\n"
+                        "                        for a printed page)\n"
+                        "      --xlabel TEXT     caption the value axis TEXT, not Data\n"
+                        "      --ylabel TEXT     caption the count axis TEXT, not #\n"
                         "  -t, --title TEXT      title the window and the chart TEXT, not Histogram\n"
                         "      --no-wait         do not wait for a key: close the chart once drawn\n"
                         "  -h, --help            show this help and end\n"
@@ -172,6 +180,21 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
                 return Command::misused;
             }
             arguments.pictureFile = value;
+        } else if (option && optionValue(argc, argv, i, "", "--style", value)) {
+            if (value && std::strcmp(value, "report") == 0)
+                arguments.chart.style = ChartStyle::report;
+            else if (!value || std::strcmp(value, "screen") != 0)
+                return misusedOption(argument, value ? "\"" + escaped(value) + "\" is neither screen nor report"
+                                                     : std::string("it needs screen or report"));
+        } else if (option && optionValue(argc, argv, i, "", "--xlabel", value)) {
+            if (!value)
+                return misusedOption(argument, "it needs the value axis's caption");
+            arguments.chart.valueAxis = value;
+            arguments.captionGiven = true;
+        } else if (option && optionValue(argc, argv, i, "", "--ylabel", value)) {
+            if (!value)
+                return misusedOption(argument, "it needs the count axis's caption");
+            arguments.chart.countAxis = value;
         } else if (option && optionValue(argc, argv, i, "-t", "--title", value)) {
             if (!value) {
                 notice("option \"%s\" needs a title; %s", argument, usageLine().c_str());
@@ -308,8 +331,11 @@ int main(int argc, char **argv)
         notice("%s holds no values", read.about.c_str());
     ReportRules report;
     report.classic = !arguments.shaped;
-    if (!read.caption.empty())
-        report.caption = read.caption.c_str();
+    report.chart = arguments.chart;
+    report.chart.classic = !arguments.shaped;
+    // A spreadsheet's column names its values, unless a caption was asked for.
+    if (!read.caption.empty() && !arguments.captionGiven)
+        report.chart.valueAxis = read.caption.c_str();
     mode(frequency, count, read.about.c_str(), arguments.title, report);
     // A key in the chart window ends the pause as a console key does, and
     // so does its close button; at the terminal a window off screen takes

@@ -160,7 +160,7 @@ void mode(const Tally &frequency, int count, const char *about, const char *titl
     // The whole table is on the console before the window opens.
     flushStandardOutput();
 
-    histogram(int(frequency.counts().size()), frequency.counts().data(), title, range, rules.caption);
+    histogram(int(frequency.counts().size()), frequency.counts().data(), title, range, rules.chart);
 
     std::printf("The mode is the most frequent value.\n");
     // Nothing counted: the classic report gives the mode 0, occurring 0 times.

@@ -35,13 +35,13 @@ long long multipleBelow(long long value, long long width)
     return (value % width != 0 && value < 0 ? quotient - 1 : quotient) * width;
 }
 
-// The characters of the longest bar label.
-int longestLabel(const ValueRange &range)
+// The labels of the bars.
+std::vector<std::string> barLabels(const ValueRange &range)
 {
-    std::size_t longest = 0;
+    std::vector<std::string> labels;
     for (int bar = 0; bar < range.bars(); ++bar)
-        longest = std::max(longest, range.binLabel(bar).size());
-    return int(longest);
+        labels.push_back(range.binLabel(bar));
+    return labels;
 }
 
 // The range in bins of a width: from the range's lowest value, or with
@@ -58,10 +58,9 @@ ValueRange binnedAs(ValueRange range, long long width, bool roundEdges, long lon
     return range;
 }
 
-bool fits(const ValueRange &range, long long binCount, const BarRoom &room)
+bool fits(const ValueRange &range, long long binCount, int mostBars, const BarRoom &room)
 {
-    return binCount + range.belowBar + range.aboveBar <= room.mostBars &&
-           room.fits(range.bars(), longestLabel(range));
+    return binCount + range.belowBar + range.aboveBar <= mostBars && room.fits(barLabels(range));
 }
 
 // The smallest width of 1, 2 or 5 times a power of ten, at least atLeast,
@@ -75,7 +74,8 @@ long long roundWidthThatFits(const ValueRange &range, long long atLeast, bool ro
                 continue;
             ValueRange binned = binnedAs(range, width, roundEdges, binCount);
             // Two bins hold any range from a width this wide on.
-            if (width > ValueRange::largestValue - ValueRange::smallestValue || fits(binned, binCount, room))
+            if (width > ValueRange::largestValue - ValueRange::smallestValue ||
+                fits(binned, binCount, room.mostChosenBars, room))
                 return width;
         }
 }
@@ -177,7 +177,7 @@ std::string fitBins(ValueRange &range, const BarRoom &room)
         const bool roundEdges = range.automatic;
         const long long asked = range.binWidth;
         ValueRange binned = binnedAs(range, asked, roundEdges, binCount);
-        if (fits(binned, binCount, room)) {
+        if (fits(binned, binCount, room.mostBars, room)) {
             binned.belowBar = binned.aboveBar = false;
             range = binned;
             return "";
@@ -189,7 +189,7 @@ std::string fitBins(ValueRange &range, const BarRoom &room)
     }
     // One bar per value while they fit; else round bins.
     ValueRange binned = binnedAs(range, 1, false, binCount);
-    if (!fits(binned, binCount, room))
+    if (!fits(binned, binCount, room.mostBars, room))
         binned = binnedAs(range, roundWidthThatFits(range, 1, true, room), true, binCount);
     binned.belowBar = binned.aboveBar = false;
     range = binned;

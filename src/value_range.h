@@ -4,6 +4,7 @@
 #define VALUE_RANGE_H
 
 #include <string>
+#include <vector>
 
 // What becomes of a value outside a range that was given.
 enum class Outside {
@@ -65,10 +66,11 @@ std::string parseBinWidth(const char *text, ValueRange &range);
 std::string parseOutside(const char *text, ValueRange &range);
 
 // What shows the bins as bars: the most bars it has room for, and whether
-// so many bars fit with labels of up to so many characters each.
+// bars of these labels fit, each label readable and clear of the others.
 struct BarRoom {
-    int mostBars;
-    bool (*fits)(int bars, int labelCharacters);
+    int mostBars;        // with one bar per value, or a width asked for
+    int mostChosenBars;  // with a width chosen here: fewer bars read better
+    bool (*fits)(const std::vector<std::string> &labels);
 };
 
 // Groups a range whose bounds are known into bins that room shows. A width

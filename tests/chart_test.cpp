@@ -95,7 +95,17 @@ struct GoldenRangeChart {
     std::vector<int> counts;
     bool outsideBars = false;  // the first and the last count are those of the values outside
     const char *caption = "Data";
+    ChartStyle style = ChartStyle::screen;
 };
+
+// The charts people make of their data, on a screen and for a report.
+const std::vector<int> reactionTimes{280, 10699, 18864, 11808, 5159, 2002, 740, 284, 96, 38, 17, 3, 10};
+const std::vector<int> fortyBars{1203, 2577, 4410, 6702, 9105, 11883, 14620, 17011, 19347, 21006, 22470, 23381, 24015,
+                                 24400, 24388, 23904, 23003, 21677, 20140, 18321, 16402, 14400, 12511, 10733, 9101,
+                                 7630, 6311, 5170, 4182, 3342, 2650, 2081, 1617, 1245, 949, 716, 536, 397, 290, 7};
+const std::vector<int> likert{9, 17, 21, 19, 8};
+const std::vector<int> classOf25{0, 0, 1, 2, 3, 5, 6, 4, 2, 1, 1};
+const std::vector<int> tenMillionDice{1666234, 1667891, 1665012, 1668633, 1666001, 1666229};
 
 const GoldenRangeChart goldenRangeCharts[] = {
     {"marks-0-10", "0:10", nullptr, {3, 0, 1, 2, 5, 8, 6, 4, 2, 1, 2}},
@@ -103,8 +113,9 @@ const GoldenRangeChart goldenRangeCharts[] = {
     {"ten-bars", "1:10", nullptr, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
     {"one-bar-per-value", "1:25", nullptr, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
                                             2, 1}},
-    // Round bins of 10, their edges at its multiples.
-    {"round-bins", "0:100", nullptr, {294, 303, 310, 293, 278, 275, 286, 291, 315, 289, 34}},
+    // Round bins of 5, their edges at its multiples: the last as wide as the others.
+    {"round-bins", "0:100", nullptr, {153, 141, 147, 156, 147, 157, 152, 141, 153, 129, 126, 149, 159, 127, 164, 159,
+                                      130, 161, 156, 159, 34}},
     // Bins of 5 asked for from 0: the last, of 100 alone, says it is narrower.
     {"binned", "0:100", "5", {153, 141, 147, 156, 147, 157, 152, 141, 153, 129, 126, 149, 159, 127, 164, 159, 130,
                               161, 156, 159, 34}},
@@ -114,9 +125,24 @@ const GoldenRangeChart goldenRangeCharts[] = {
     {"outside-shown", "0:999", "100", {12, 480, 1210, 830, 402, 199, 93, 41, 20, 9, 4, 137}, true},
     // Temperatures: negative bins with ".." between their bounds, and a caption from the data.
     {"negative-bins", "-20:38", nullptr, {3, 9, 24, 41, 52, 60, 71, 55, 30, 14, 6, 1}, false, "Temperature"},
+    // Reaction times in bins of 200 ms: counts of five digits, each over its own bar.
+    {"reaction-times", "0:2599", "200", reactionTimes, false, "ms"},
+    {"reaction-times-report", "0:2599", "200", reactionTimes, false, "ms", ChartStyle::report},
+    // Forty bars: their counts stand upright, each in its bar's column.
+    {"forty-bars", "1:40", nullptr, fortyBars},
+    {"forty-bars-report", "1:40", nullptr, fortyBars, false, "Data", ChartStyle::report},
+    // Five answers of a Likert scale spread over the whole width.
+    {"likert", "1:5", nullptr, likert, false, "Answer"},
+    {"likert-report", "1:5", nullptr, likert, false, "Answer", ChartStyle::report},
+    // A class of 25, marks out of 10: small counts still reach near the top.
+    {"class-of-25", "0:10", nullptr, classOf25, false, "Mark"},
+    {"class-of-25-report", "0:10", nullptr, classOf25, false, "Mark", ChartStyle::report},
+    // Ten million dice rolls: counts of seven digits.
+    {"ten-million-dice", "1:6", nullptr, tenMillionDice},
+    {"ten-million-dice-report", "1:6", nullptr, tenMillionDice, false, "Data", ChartStyle::report},
     {"negative-labels", "-4:4", nullptr, {2, 0, 5, 7, 9, 7, 5, 0, 1}},
     {"wide-counts", nullptr, nullptr, {968, 1007, 1021, 1036, 991, 977, 0, 0, 0}},
-    {"widest-bins", "-2147483648:2147483647", nullptr, {2147483647, 1000000, 7, 2147483647}},
+    {"widest-bins", "-2147483648:2147483647", nullptr, {2147483647, 0, 0, 1000000, 7, 2147483647}},
     // Counts as wide as three bars: their labels stand above one another.
     {"stacked-labels", "1:25", nullptr, {1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567,
                                          1234567, 1234567, 7654321, 7654321, 7654321, 7654321, 7654321, 1, 1, 1, 1, 1,
@@ -140,7 +166,11 @@ TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
         ValueRange range = fittedRange(golden.range, golden.width);
         range.belowBar = range.aboveBar = golden.outsideBars;  // as counting values outside gives them
         ASSERT_EQ(std::size_t(range.bars()), golden.counts.size());
-        histogram(range.bars(), golden.counts.data(), "Histogram", range, golden.caption);
+        ChartOptions options;
+        options.classic = false;  // charts of runs with a range or a bin width
+        options.style = golden.style;
+        options.valueAxis = golden.caption;
+        histogram(range.bars(), golden.counts.data(), "Histogram", range, options);
         if (std::getenv("HISTOGRAM_REMAKE_GOLDEN")) {
             remakeGolden(golden.name, "Histogram");
             continue;

@@ -20,7 +20,7 @@ const std::string header = "Data  Frequency       Histogram\n"
                            "\n";
 const std::string modeIntro = "The mode is the most frequent value.\n";
 const std::string usage =
-    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] [--outside refuse|drop|show] [-o PICTURE] [-t TITLE] [--no-wait] "
+    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] [--outside refuse|drop|show] [--style screen|report] [--xlabel TEXT] [--ylabel TEXT] [-o PICTURE] [-t TITLE] [--no-wait] "
     "[FILE]\n";
 
 std::string stars(int n)
@@ -158,7 +158,7 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
         {"a width that needs more bars than fit, with the data's range", {"-n", "-r", "auto", "-b", "1", "data.txt"},
          "0 100", "",
          "histogram: file \"data.txt\": a bin width of 1 gives 101 bars for the values 0 to 100, more than the chart "
-         "can show; use --bin 10 or more\n",
+         "can show; use --bin 5 or more\n",
          2},
     };
     ScratchFolder folder;
@@ -244,19 +244,29 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
          "                              5    0    5    0    5\n"
          "\n"
          "     <0         1         *\n"
-         "   0-99         1         *\n"
-         "100-199         0         \n"
-         "200-299         0         \n"
-         "300-399         0         \n"
-         "400-499         2         **\n"
-         "500-599         0         \n"
-         "600-699         0         \n"
-         "700-799         0         \n"
-         "800-899         0         \n"
-         "900-999         1         *\n"
+         "   0-49         1         *\n"
+         "  50-99         0         \n"
+         "100-149         0         \n"
+         "150-199         0         \n"
+         "200-249         0         \n"
+         "250-299         0         \n"
+         "300-349         0         \n"
+         "350-399         0         \n"
+         "400-449         0         \n"
+         "450-499         2         **\n"
+         "500-549         0         \n"
+         "550-599         0         \n"
+         "600-649         0         \n"
+         "650-699         0         \n"
+         "700-749         0         \n"
+         "750-799         0         \n"
+         "800-849         0         \n"
+         "850-899         0         \n"
+         "900-949         0         \n"
+         "950-999         1         *\n"
          "   >999         2         **\n"
          "The mode is the most frequent value.\n"
-         "For this run the mode is 400-499 which occurred 2 times.\n",
+         "For this run the mode is 450-499 which occurred 2 times.\n",
          "",
          0},
         {"a long tail left out, and said under the table",
@@ -416,14 +426,14 @@ TEST(Ranges, AWideRangeIsGroupedIntoBinsThatFit)
     folder.write("data.txt", "0 4 5 99 100 100 -0");
     RunResult result = runProgram(folder, {"-n", "-r", "0:100", "-o", "chart.png", "data.txt"}, "");
     EXPECT_EQ(result.status, 0);
-    // Bins of 10, the smallest round width whose bars fit, their edges at
+    // Bins of 5, the smallest round width whose bars fit, their edges at
     // its multiples: the last as wide as the others.
-    const std::string rows[] = {"\n    0-9         4         ****\n", "\n  10-19         0         \n",
-                                "\n  90-99         1         *\n", "\n100-109         2         **\n"};
+    const std::string rows[] = {"\n    0-4         3         ***\n", "\n    5-9         1         *\n",
+                                "\n  95-99         1         *\n", "\n100-104         2         **\n"};
     for (const std::string &row : rows)
         EXPECT_NE(result.out.find(row), std::string::npos) << row << result.out;
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4 + 11 + 2);
-    EXPECT_NE(result.out.find("For this run the mode is 0-9 which occurred 4 times.\n"), std::string::npos);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4 + 21 + 2);
+    EXPECT_NE(result.out.find("For this run the mode is 0-4 which occurred 3 times.\n"), std::string::npos);
 }
 
 TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)

@@ -134,7 +134,7 @@ TEST_F(ScriptTest, RunsThatNeedNoKey)
          "histogram: \"missing.txt\": No such file or directory\n"
          "histogram: file \"missing.txt\" cannot be found or opened!\n",
          0},
-        {"- is standard input", "printf '1 2 2 3 3 3 9 9 9 9' | histogram -n -o a.png -", "", exampleReport, "", 0},
+        {"- is standard input", "printf '10 1 2 2 3 3 3 9 9 9 9' | histogram -o a.png -", "", exampleReport, "", 0},
         {"- with a count line, from a file", "histogram -o a.png - < example.txt", "", exampleReport, "", 0},
         {"- refused as standard input", "echo '2 1 x' | histogram -", "", "",
          "histogram: standard input: value 2 of 2 on line 1, \"x\", is not a whole number!\n", 1},

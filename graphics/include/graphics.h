@@ -13,8 +13,9 @@ enum colors {
 
 enum font_names { DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT, SANS_SERIF_FONT, GOTHIC_FONT };
 
-// Text is always drawn horizontally.
-enum directions { HORIZ_DIR };
+// Text is drawn horizontally, or upright: turned a quarter left, so that it
+// reads from the bottom up.
+enum directions { HORIZ_DIR, VERT_DIR };
 
 enum line_styles { SOLID_LINE, DOTTED_LINE, CENTER_LINE, DASHED_LINE, USERBIT_LINE };
 
@@ -65,10 +66,21 @@ void settextstyle(int font, int direction, int charsize);
 void line(int x1, int y1, int x2, int y2);
 void rectangle(int left, int top, int right, int bottom);
 void bar3d(int left, int top, int right, int bottom, int depth, int topflag);
+// A rectangle (inclusive corners) filled with the fill pattern and colour,
+// without an outline.
+void bar(int left, int top, int right, int bottom);
+// Text with its box's top-left corner at (x, y): a horizontal text's box is
+// as wide as the text and a line high; an upright text's is a line wide and
+// as high as the text.
 void outtextxy(int x, int y, const char *text);
 
-// The width in pixels of text drawn in the current window's font and size.
+// The length in pixels of text drawn in the current window's font and size:
+// its width, or an upright text's height.
 int textwidth(const char *text);
+
+// The same for a font and a character size, without a window: so that a
+// program can lay out what it will draw before it opens one.
+int measuretext(int font, int charsize, const char *text);
 
 // The colour number at (x, y) of the current window; BLACK outside it.
 int getpixel(int x, int y);

@@ -55,6 +55,7 @@ struct DrawingState {
     int fillColor = WHITE;
     int font = DEFAULT_FONT;
     int charSize = 1;
+    bool upright = false;  // VERT_DIR
 };
 
 struct BgiWindow {
@@ -250,11 +251,12 @@ void setfillstyle(int pattern, int color)
     });
 }
 
-void settextstyle(int font, int, int charsize)
+void settextstyle(int font, int direction, int charsize)
 {
     changeState([=](DrawingState &state) {
         state.font = font;
         state.charSize = charsize;
+        state.upright = direction == VERT_DIR;
     });
 }
 
@@ -280,13 +282,20 @@ void bar3d(int left, int top, int right, int bottom, int depth, int topflag)
     });
 }
 
+void bar(int left, int top, int right, int bottom)
+{
+    paint([=](Framebuffer &frame, const DrawingState &state) {
+        return fillRectangle(frame, left, top, right, bottom, fillPattern(state.fillPattern), state.fillColor, BLACK);
+    });
+}
+
 void outtextxy(int x, int y, const char *text)
 {
     int font = DEFAULT_FONT;
     changeState([&font](DrawingState &state) { font = state.font; });
     loadFont(font);
     paint([=](Framebuffer &frame, const DrawingState &state) {
-        return drawText(frame, x, y, text, state.font, state.charSize, state.color);
+        return drawText(frame, x, y, text, state.font, state.charSize, state.color, state.upright);
     });
 }
 
@@ -299,6 +308,12 @@ int textwidth(const char *text)
     });
     loadFont(font);
     return measureText(text, font, charSize);
+}
+
+int measuretext(int font, int charsize, const char *text)
+{
+    loadFont(font);
+    return measureText(text, font, charsize);
 }
 
 int getpixel(int x, int y)

@@ -81,17 +81,33 @@ struct Glyph {
 
 using GlyphKey = std::tuple<FT_Face, int, unsigned long>;
 
-// Copies a glyph's pixels into the picture with its bitmap's corner at (left, top).
-void paintGlyph(Framebuffer &frame, const Glyph &glyph, long long left, long long top, int color, Rect &changed)
+// Where a pixel of a line of text lands: where it stands, or, upright, turned
+// a quarter left within a box whose top-left corner is the line's start.
+struct TextPlace {
+    long long x, y;             // the line's top-left corner
+    bool upright = false;
+    long long length = 0;       // the line's width, upright
+
+    void at(long long across, long long down, long long &pictureX, long long &pictureY) const
+    {
+        pictureX = upright ? x + down : x + across;
+        pictureY = upright ? y + length - 1 - across : y + down;
+    }
+};
+
+// Copies a glyph's pixels into the picture with its bitmap's corner at
+// (left, top) of the line, as place turns the line.
+void paintGlyph(Framebuffer &frame, const Glyph &glyph, long long left, long long top, const TextPlace &place,
+                int color, Rect &changed)
 {
     for (unsigned row = 0; row < glyph.rows; ++row) {
-        long long y = top + row;
-        if (y < 0 || y >= frame.height)
-            continue;
         const unsigned char *bits = glyph.bits.data() + std::size_t(row) * glyph.pitch;
         for (unsigned column = 0; column < glyph.width; ++column) {
-            long long x = left + column;
-            if (x < 0 || x >= frame.width || !(bits[column >> 3] & (0x80 >> (column & 7))))
+            if (!(bits[column >> 3] & (0x80 >> (column & 7))))
+                continue;
+            long long x, y;
+            place.at(left + column, top + row, x, y);
+            if (x < 0 || x >= frame.width || y < 0 || y >= frame.height)
                 continue;
             frame.at(int(x), int(y)) = std::uint8_t(color);
             changed.add(Rect{int(x), int(y), int(x) + 1, int(y) + 1});
@@ -103,7 +119,7 @@ void paintGlyph(Framebuffer &frame, const Glyph &glyph, long long left, long lon
 // Each public call takes the cache's own lock.
 class FontCache {
 public:
-    Rect draw(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color)
+    Rect draw(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color, bool upright)
     {
         Rect changed;
         std::lock_guard<std::mutex> guard(lock);
@@ -111,13 +127,17 @@ public:
         if (!loaded)
             return changed;
 
-        long long baseline = (long long)y + ((loaded->face->size->metrics.ascender + 63) >> 6);
-        long long pen = x;
-        for (const char *next = text; *next && pen < frame.width;) {
+        const TextPlace place{x, y, upright, upright ? width(*loaded, text) : 0};
+        const long long baseline = (loaded->face->size->metrics.ascender + 63) >> 6;
+        // Past the picture's edge nothing more shows: along a horizontal line
+        // its right edge, along an upright one its top.
+        const long long farthest = upright ? y + place.length : frame.width - (long long)x;
+        long long pen = 0;
+        for (const char *next = text; *next && pen < farthest;) {
             const Glyph *shape = glyph(*loaded, utf8Decode(next));
             if (!shape)
                 continue;
-            paintGlyph(frame, *shape, pen + shape->left, baseline - shape->top, color, changed);
+            paintGlyph(frame, *shape, pen + shape->left, baseline - shape->top, place, color, changed);
             pen += shape->advance;
         }
         return changed;
@@ -127,12 +147,7 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock);
         LoadedFace *loaded = sizedFace(faceFor(font).family, pixelSizeFor(charSize));
-        long long width = 0;
-        for (const char *next = text; loaded && *next;) {
-            if (const Glyph *shape = glyph(*loaded, utf8Decode(next)))
-                width += shape->advance;
-        }
-        return int(std::min(width, 1000000000LL));
+        return loaded ? int(std::min(width(*loaded, text), 1000000000LL)) : 0;
     }
 
     ~FontCache()
@@ -191,6 +206,16 @@ private:
     FcConfig *configuration = nullptr;
     std::list<LoadedFace> faces;  // a list keeps pointers to its entries valid
     std::map<GlyphKey, Glyph> glyphs;
+
+    // The sum of a text's advances in a sized face.
+    long long width(const LoadedFace &loaded, const char *text)
+    {
+        long long sum = 0;
+        for (const char *next = text; *next;)
+            if (const Glyph *shape = glyph(loaded, utf8Decode(next)))
+                sum += shape->advance;
+        return sum;
+    }
 
     LoadedFace *loadedFace(const char *family)
     {
@@ -386,9 +411,9 @@ int measureText(const char *text, int font, int charSize)
     return text ? fontCache().measure(text, font, charSize) : 0;
 }
 
-Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color)
+Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color, bool upright)
 {
     if (!text || !*text)
         return Rect{};
-    return fontCache().draw(frame, x, y, text, font, charSize, color);
+    return fontCache().draw(frame, x, y, text, font, charSize, color, upright);
 }

@@ -18,8 +18,11 @@ void prepareFont(int font);
 
 // Draws UTF-8 text with its top-left corner at (x, y), in the typeface that
 // stands for the BGI font number, scaled by the BGI character size; nothing
-// when loadFont found no typeface for it, or was not called.
-Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color);
+// when loadFont found no typeface for it, or was not called. Upright, the
+// text is turned a quarter left, reading from the bottom up, and (x, y) is
+// the top-left corner of its turned box.
+Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color,
+              bool upright = false);
 
 // The width in pixels of UTF-8 text in the typeface of a BGI font and
 // character size: the sum of its characters' advances; 0 when loadFont

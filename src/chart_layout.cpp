@@ -1,0 +1,209 @@
+// The places of a chart of bins, as pure arithmetic over measured text.
+#include "chart_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace chartGeometry;
+
+namespace {
+
+// Room between a bar's top (its top face included) and its count label.
+const int countGap = 3;
+
+// Bars share the room in columns of equal width, centred in it.
+struct Columns {
+    int first, pitch;
+};
+
+Columns columnsFor(int bars)
+{
+    const int pitch = std::max(1, (roomRight - roomLeft + 1) / std::max(bars, 1));
+    return {roomLeft + (roomRight - roomLeft + 1 - pitch * bars) / 2, pitch};
+}
+
+// The bars' places in their columns, before their heights are known.
+std::vector<BarPlace> barColumns(int bars, ChartStyle style, int &depth)
+{
+    const Columns columns = columnsFor(bars);
+    const int pitch = columns.pitch;
+    // On a screen, bars two thirds of their column with their depth beside
+    // them; in a report, bars that touch.
+    const int width = style == ChartStyle::report ? pitch : std::max(1, std::min(60, pitch * 2 / 3));
+    depth = style == ChartStyle::report ? 0 : std::max(0, std::min(10, pitch - width - 2));
+    std::vector<BarPlace> places;
+    for (int bar = 0; bar < bars; ++bar) {
+        const int cellLeft = columns.first + pitch * bar;
+        const int left = cellLeft + (pitch - width - depth) / 2;
+        places.push_back({left, style == ChartStyle::report ? left + width : left + width - 1, baseLine, cellLeft,
+                          cellLeft + pitch - 1});
+    }
+    return places;
+}
+
+// A text centred on x, its box's top at top.
+TextPlace centred(const std::string &text, int x, int top, int charSize, const TextMeasure &measure)
+{
+    const int width = measure(text, charSize);
+    TextPlace place{text, x - width / 2, top, x - width / 2 + width - 1, top + lineHeightOf(charSize) - 1, charSize,
+                    false};
+    return place;
+}
+
+// The count labels' form: the usual size when every one fits its column,
+// else the smaller one, else upright.
+struct CountForm {
+    int charSize;
+    bool upright;
+};
+
+CountForm countFormFor(const std::vector<std::string> &texts, int pitch, const TextMeasure &measure)
+{
+    for (int charSize : {2, 1}) {
+        bool all = true;
+        for (const std::string &text : texts)
+            all = all && measure(text, charSize) <= pitch - 2;
+        if (all)
+            return {charSize, false};
+    }
+    return {1, true};
+}
+
+// How high a count label stands in its form.
+int countHeight(const std::string &text, const CountForm &form, const TextMeasure &measure)
+{
+    return form.upright ? measure(text, form.charSize) : lineHeightOf(form.charSize);
+}
+
+// A count axis number: plain, or in thousands, millions or billions from
+// 100000 on, so that it fits left of the axis.
+std::string tickText(long long value)
+{
+    char text[32];
+    const struct {
+        long long unit;
+        const char *suffix;
+    } units[] = {{1000000000, "G"}, {1000000, "M"}, {1000, "k"}};
+    for (const auto &unit : units)
+        if (value >= 100000 && value >= unit.unit) {
+            if (value % unit.unit == 0)
+                std::snprintf(text, sizeof text, "%lld%s", value / unit.unit, unit.suffix);
+            else
+                std::snprintf(text, sizeof text, "%.1f%s", double(value) / double(unit.unit), unit.suffix);
+            return text;
+        }
+    std::snprintf(text, sizeof text, "%lld", value);
+    return text;
+}
+
+// The value labels under the bars: the usual size when each fits its
+// column, else the smaller one, in two rows when one is too narrow.
+std::vector<TextPlace> valueLabels(const std::vector<std::string> &labels, const std::vector<BarPlace> &bars,
+                                   int pitch, const TextMeasure &measure, bool &fits)
+{
+    auto widest = [&](int charSize) {
+        int most = 0;
+        for (const std::string &label : labels)
+            most = std::max(most, measure(label, charSize));
+        return most;
+    };
+    int charSize = 2;
+    bool twoRows = false;
+    if (widest(2) > pitch - 2) {
+        charSize = 1;
+        twoRows = widest(1) > pitch - 2;
+        fits = widest(1) <= 2 * pitch - 4;
+    }
+    std::vector<TextPlace> places;
+    for (std::size_t bar = 0; bar < labels.size(); ++bar) {
+        const int centre = (bars[bar].left + bars[bar].right) / 2;
+        const int row = twoRows && bar % 2 ? 1 : 0;
+        const int top = charSize == 2 ? baseLine + 5 : baseLine + 4 + row * (lineHeightOf(1) + 1);
+        TextPlace place = centred(labels[bar], centre, top, charSize, measure);
+        // Clear of the count axis's numbers, and inside the frame.
+        const int shift = std::max(axisX - 3 - place.left, 0) - std::max(place.right - (windowWidth - 3), 0);
+        place.left += shift;
+        place.right += shift;
+        places.push_back(place);
+    }
+    return places;
+}
+
+}  // namespace
+
+int lineHeightOf(int charSize)
+{
+    return charSize == 2 ? 22 : 12;
+}
+
+ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::string> &labels, ChartStyle style,
+                        const TextMeasure &measure)
+{
+    ChartLayout layout;
+    const int bars = int(counts.size());
+    layout.bars = barColumns(bars, style, layout.depth);
+    const int pitch = columnsFor(bars).pitch;
+    layout.values = valueLabels(labels, layout.bars, pitch, measure, layout.fits);
+
+    std::vector<std::string> countTexts;
+    for (int count : counts)
+        countTexts.push_back(std::to_string(count));
+    const CountForm form = countFormFor(countTexts, pitch, measure);
+
+    // The scale: the largest at which every bar's label stays below the
+    // plot's top, as a fraction num / den of pixels per value; the
+    // tallest bar then reaches near the top.
+    long long num = 1, den = 0;
+    const int rise = layout.depth / 2 + countGap;
+    for (int bar = 0; bar < bars; ++bar) {
+        if (counts[std::size_t(bar)] <= 0)
+            continue;
+        long long room = baseLine - plotTop - rise - countHeight(countTexts[std::size_t(bar)], form, measure);
+        room = std::max(room, 1LL);
+        if (den == 0 || room * den < num * counts[std::size_t(bar)]) {
+            num = room;
+            den = counts[std::size_t(bar)];
+        }
+    }
+    for (int bar = 0; bar < bars; ++bar) {
+        const int count = counts[std::size_t(bar)];
+        long long height = count > 0 && den > 0 ? std::max(1LL, count * num / den) : 0;
+        BarPlace &place = layout.bars[std::size_t(bar)];
+        place.top = int(baseLine - height);
+        // The count over its own bar, centred on the bar and its depth.
+        const int centre = (place.left + place.right + layout.depth) / 2;
+        const int bottom = place.top - rise;
+        const std::string &text = countTexts[std::size_t(bar)];
+        TextPlace label;
+        if (form.upright) {
+            const int length = measure(text, form.charSize);
+            const int left = place.cellLeft + (place.cellRight - place.cellLeft + 1 - lineHeightOf(1)) / 2;
+            label = TextPlace{text, left, bottom - length + 1, left + lineHeightOf(1) - 1, bottom, 1, true};
+        } else {
+            label = centred(text, centre, bottom - lineHeightOf(form.charSize) + 1, form.charSize, measure);
+            // Within the bar's column, whatever its depth.
+            const int shift = std::max(place.cellLeft - label.left, 0) - std::max(label.right - place.cellRight, 0);
+            label.left += shift;
+            label.right += shift;
+        }
+        layout.counts.push_back(label);
+    }
+
+    // The count axis: a round step (1, 2 or 5 times a power of ten) that
+    // gives at most eight ticks up to the plot's top, 0 among them.
+    const long long shown = den > 0 ? (baseLine - plotTop) * den / num : 1;
+    long long step = 0;
+    for (long long power = 1; step == 0; power *= 10)
+        for (long long multiple : {1, 2, 5})
+            if (step == 0 && shown / (multiple * power) <= 7)
+                step = multiple * power;
+    for (long long value = 0; value <= shown; value += step) {
+        const int y = int(baseLine - (den > 0 ? value * num / den : value * (baseLine - plotTop)));
+        const std::string text = tickText(value);
+        const int width = measure(text, 1);
+        const int top = y - lineHeightOf(1) / 2;
+        layout.ticks.push_back({value, y, {text, axisX - 6 - width, top, axisX - 7, top + lineHeightOf(1) - 1, 1,
+                                           false}});
+    }
+    return layout;
+}
