@@ -1,8 +1,10 @@
-// Charts of arbitrary ranges, bin widths and counts, drawn off screen: the
-// bins must fit or be refused, and nothing may crash, overflow, or reach
-// past the frame into the title's band or below the frame.
+// Charts of arbitrary ranges, bin widths and counts, drawn off screen in
+// either style: the bins must fit or be refused, nothing may crash,
+// overflow, or reach past the frame into the title's band or below the
+// frame, and every label keeps to its place.
 #include "histogram.h"
 
+#include "chart_invariant.h"
 #include "graphics.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -36,13 +38,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<int> counts;
     for (int bin = 0; bin < range.bins(); ++bin)
         counts.push_back(in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(0, 40) : in.ConsumeIntegral<int>());
-    histogram(range.bins(), counts.data(), "fuzz", range);
+    ChartOptions options;
+    options.classic = in.ConsumeBool();
+    options.style = in.ConsumeBool() ? ChartStyle::report : ChartStyle::screen;
+    histogram(range.bins(), counts.data(), "fuzz", range, options);
     bool countsFromData = true;
     for (int count : counts)
         countsFromData = countsFromData && count >= 0;
+    // Counts a tally can give keep every label in its place.
+    if (countsFromData) {
+        std::vector<std::string> labels;
+        for (int bin = 0; bin < range.bins(); ++bin)
+            labels.push_back(range.binLabel(bin));
+        const TextMeasure measure = [](const std::string &text, int charSize) {
+            return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
+        };
+        if (!brokenPromise(layoutChart(counts, labels, options.style, measure)).empty())
+            std::abort();
+    }
     // Counts a tally can give keep every label inside the frame.
+    const bool report = options.style == ChartStyle::report;
     for (int x = 0; x < 640 && countsFromData; ++x) {
-        if (getpixel(x, 30) != YELLOW || getpixel(x, 470) != BLACK)
+        if (getpixel(x, 30) != (report ? BLACK : YELLOW) || getpixel(x, 470) != (report ? WHITE : BLACK))
             std::abort();
     }
     ownpicture();

@@ -1,6 +1,7 @@
 // The chart drawn off screen and read back pixel by pixel.
 #include "histogram.h"
 
+#include "chart_invariant.h"
 #include "escape.h"
 #include "golden.h"
 #include "graphics.h"
@@ -10,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -217,6 +222,107 @@ TEST(ChartLabels, EveryLabelStaysInsideTheFrameWhateverTheCounts)
         for (int x = 0; x < 640; ++x)
             ASSERT_EQ(getpixel(x, 30), YELLOW) << x;
         closegraph(ALL_WINDOWS);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChartLabels, EveryLabelKeepsToItsPlaceOverRandomData)
+{
+    // Random ranges, widths and counts of every size, in both styles.
+    std::mt19937 random(7);
+    const TextMeasure measure = [](const std::string &text, int charSize) {
+        return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
+    };
+    for (int chart = 0; chart < 400; ++chart) {
+        ValueRange range;
+        const long long lowest = std::uniform_int_distribution<long long>(-3000, 3000)(random);
+        const long long span = std::uniform_int_distribution<long long>(0, chart % 2 ? 60 : 100000)(random);
+        const std::string text = std::to_string(lowest) + ":" + std::to_string(lowest + span);
+        ASSERT_EQ(parseRange(text.c_str(), range), "");
+        if (fitBins(range, chartRoom) != "")
+            continue;
+        std::vector<int> counts;
+        std::vector<std::string> labels;
+        const int largest = std::vector<int>{9, 999, 99999, 2147483647}[std::size_t(chart % 4)];
+        for (int bar = 0; bar < range.bars(); ++bar) {
+            counts.push_back(std::uniform_int_distribution<int>(0, largest)(random));
+            labels.push_back(range.binLabel(bar));
+        }
+        for (ChartStyle style : {ChartStyle::screen, ChartStyle::report}) {
+            SCOPED_TRACE(text + " with counts up to " + std::to_string(largest));
+            EXPECT_EQ(brokenPromise(layoutChart(counts, labels, style, measure)), "");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The contrast of two colours as text is measured: (L1 + 0.05) / (L2 + 0.05)
+// of their relative luminances.
+double contrast(const PalettePicture &picture, int a, int b)
+{
+    auto luminance = [&picture](int index) {
+        auto linear = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(picture.red[std::size_t(index)]) + 0.7152 * linear(picture.green[std::size_t(index)]) +
+               0.0722 * linear(picture.blue[std::size_t(index)]);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ChartLabels, EveryTextReadsAgainstWhatIsBehindIt)
+{
+    // In each label's box, as the picture file has it, two colours: the
+    // text's and what is behind it, at least 4.5:1 apart.
+    unsetenv("DISPLAY");
+    WindowsClosed closed;
+    const TextMeasure measure = [](const std::string &text, int charSize) {
+        return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
+    };
+    ValueRange range = fittedRange("1:15", nullptr);
+    std::vector<int> counts{19999, 1668633, 7, 0, 250, 31000, 12, 9, 44, 120000, 5, 6, 700, 8001, 2};
+    std::vector<std::string> labels;
+    for (int bar = 0; bar < range.bars(); ++bar)
+        labels.push_back(range.binLabel(bar));
+    for (ChartStyle style : {ChartStyle::screen, ChartStyle::report}) {
+        SCOPED_TRACE(style == ChartStyle::report ? "report" : "screen");
+        ChartOptions options;
+        options.classic = false;
+        options.style = style;
+        histogram(range.bars(), counts.data(), "Histogram", range, options);
+        ScratchFolder folder;
+        const std::string path = folder / "chart.png";
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(writepicture(fd), 0);
+        close(fd);
+        closegraph(ALL_WINDOWS);
+        PalettePicture picture;
+        ASSERT_TRUE(readPalettePng(path, picture));
+
+        const ChartLayout layout = layoutChart(counts, labels, style, measure);
+        std::vector<TextPlace> texts = layout.counts;
+        texts.insert(texts.end(), layout.values.begin(), layout.values.end());
+        for (const Tick &tick : layout.ticks)
+            texts.push_back(tick.label);
+        for (const TextPlace &text : texts) {
+            SCOPED_TRACE(text.text);
+            std::map<int, int> colors;
+            for (int y = text.top; y <= text.bottom; ++y)
+                for (int x = text.left; x <= text.right; ++x)
+                    ++colors[picture.indices[std::size_t(y * picture.width + x)]];
+            ASSERT_LE(colors.size(), 2u) << "more than the text and its background";
+            ASSERT_EQ(colors.size(), 2u) << "no text drawn";
+            EXPECT_GE(contrast(picture, colors.begin()->first, colors.rbegin()->first), 4.5);
+        }
     }
 }
 

@@ -232,6 +232,41 @@ TEST_F(GraphicsTest, TextIsDrawnInTheDrawingColourOnly)
     EXPECT_GT(countOf(LIGHTRED, 100, 200, 639, 230), 0);
 }
 
+TEST_F(GraphicsTest, UprightTextIsTheTextTurnedAQuarterLeftInItsBox)
+{
+    // The same text drawn along and upright: each ink pixel (x, y) of the
+    // horizontal one stands at (left + y, top + length - 1 - x) of the upright one.
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
+    const int length = textwidth("1668633");
+    ASSERT_GT(length, 20);
+    setcolor(LIGHTGREEN);
+    outtextxy(0, 0, "1668633");
+    settextstyle(SANS_SERIF_FONT, VERT_DIR, 1);
+    EXPECT_EQ(textwidth("1668633"), length) << "an upright text's length is its width";
+    setcolor(YELLOW);
+    outtextxy(300, 200, "1668633");
+    std::set<std::pair<int, int>> along, upright;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            if (getpixel(x, y) == LIGHTGREEN)
+                along.insert({300 + y, 200 + length - 1 - x});
+            if (getpixel(x, y) == YELLOW)
+                upright.insert({x, y});
+        }
+    EXPECT_GT(upright.size(), 50u);
+    EXPECT_EQ(upright, along);
+}
+
+TEST_F(GraphicsTest, BarFillsItsRectangleWithoutAnOutline)
+{
+    setcolor(YELLOW);
+    setfillstyle(SOLID_FILL, LIGHTBLUE);
+    bar(100, 100, 149, 119);
+    EXPECT_EQ(countOf(LIGHTBLUE, 100, 100, 149, 119), 50 * 20);
+    EXPECT_EQ(countEverywhere(LIGHTBLUE), 50 * 20);
+    EXPECT_EQ(countEverywhere(YELLOW), 0) << "an outline was drawn";
+}
+
 TEST(GraphicsWindows, DrawingGoesToTheCurrentWindowOnly)
 {
     unsetenv("DISPLAY");
