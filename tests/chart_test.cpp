@@ -101,6 +101,7 @@ struct GoldenRangeChart {
     bool outsideBars = false;  // the first and the last count are those of the values outside
     const char *caption = "Data";
     ChartStyle style = ChartStyle::screen;
+    const char *countCaption = "#";
 };
 
 // The charts people make of their data, on a screen and for a report.
@@ -145,6 +146,9 @@ const GoldenRangeChart goldenRangeCharts[] = {
     // Ten million dice rolls: counts of seven digits.
     {"ten-million-dice", "1:6", nullptr, tenMillionDice},
     {"ten-million-dice-report", "1:6", nullptr, tenMillionDice, false, "Data", ChartStyle::report},
+    // The worked example for a report, its axes captioned.
+    {"example-report", nullptr, nullptr, {1, 2, 3, 0, 0, 0, 0, 0, 4}, false, "Mark", ChartStyle::report,
+     "Students"},
     {"negative-labels", "-4:4", nullptr, {2, 0, 5, 7, 9, 7, 5, 0, 1}},
     {"wide-counts", nullptr, nullptr, {968, 1007, 1021, 1036, 991, 977, 0, 0, 0}},
     {"widest-bins", "-2147483648:2147483647", nullptr, {2147483647, 0, 0, 1000000, 7, 2147483647}},
@@ -175,6 +179,7 @@ TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
         options.classic = false;  // charts of runs with a range or a bin width
         options.style = golden.style;
         options.valueAxis = golden.caption;
+        options.countAxis = golden.countCaption;
         histogram(range.bars(), golden.counts.data(), "Histogram", range, options);
         if (std::getenv("HISTOGRAM_REMAKE_GOLDEN")) {
             remakeGolden(golden.name, "Histogram");

@@ -2,7 +2,9 @@
 // without a display, its table, mode lines, notices and status compared
 // byte for byte.
 #include "child_process.h"
+#include "golden.h"
 #include "png_read.h"
+#include "program_text.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -420,6 +422,22 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
     }
 }
 
+TEST(Ranges, AReportStyleChartWithItsAxesCaptioned)
+{
+    // The worked example for a report: its table as always, its picture the
+    // report-style chart with the captions asked for.
+    ScratchFolder folder;
+    folder.addExample();
+    RunResult result = runProgram(folder, {"--style", "report", "--xlabel", "Mark", "--ylabel=Students", "-o",
+                                           "chart.png", "example.txt"}, "");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, exampleReport);
+    PalettePicture picture, golden;
+    ASSERT_TRUE(readPalettePng(folder / "chart.png", picture));
+    ASSERT_TRUE(readGolden("example-report", golden));
+    EXPECT_TRUE(samePicture(picture, golden, "example-report"));
+}
+
 TEST(Ranges, AWideRangeIsGroupedIntoBinsThatFit)
 {
     ScratchFolder folder;
@@ -461,6 +479,8 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
         {{"--outside", "keep"}, "option \"--outside\": \"keep\" is none of refuse, drop and show"},
         {{"--outside"}, "option \"--outside\": it needs refuse, drop or show"},
         {{"-c", ""}, "option \"-c\": it needs a column's number, from 1, or its name"},
+        {{"--style", "print"}, "option \"--style\": \"print\" is neither screen nor report"},
+        {{"--xlabel"}, "option \"--xlabel\": it needs the value axis's caption"},
         {{"-r"}, "option \"-r\": it needs LO:HI or auto"},
         {{"-b"}, "option \"-b\": it needs a width"},
     };
