@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -20,7 +20,7 @@ namespace {
 struct KeyQueue {
     std::mutex lock;  // guards keys, windows, nobodyLeft and endAsked
     std::condition_variable arrived;
-    std::deque<int> keys;
+    std::vector<int> keys;    // made without allocating: the window's thread makes the queue first
     int windows = 0;          // windows being served
     bool nobodyLeft = false;  // the last one was lost: one more on count, for no key
     bool endAsked = false;    // a close button asked the program to end: one more on count
@@ -75,7 +75,7 @@ int takeKey()
     std::unique_lock<std::mutex> guard(keys.lock);
     keys.arrived.wait(guard, [&keys] { return !keys.keys.empty(); });
     int key = keys.keys.front();
-    keys.keys.pop_front();
+    keys.keys.erase(keys.keys.begin());
     if (keys.count >= 0) {
         eventfd_t one;
         eventfd_read(keys.count, &one);  // counts it taken, once pushKey has counted it
