@@ -10,6 +10,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -53,8 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const TextMeasure measure = [](const std::string &text, int charSize) {
             return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
         };
-        if (!brokenPromise(layoutChart(counts, labels, options.style, measure)).empty())
+        const std::string broken = brokenPromise(layoutChart(counts, labels, options.style, measure));
+        if (!broken.empty()) {
+            std::fprintf(stderr, "%s, range %s with %d bars\n", broken.c_str(), text.c_str(), range.bins());
             std::abort();
+        }
     }
     // Counts a tally can give keep every label inside the frame.
     const bool report = options.style == ChartStyle::report;

@@ -126,6 +126,12 @@ std::vector<TextPlace> valueLabels(const std::vector<std::string> &labels, const
         place.right += shift;
         places.push_back(place);
     }
+    // Moved clear of the axis or the window's edge, a label may meet its
+    // neighbour in the same row: then the labels do not fit.
+    const std::size_t sameRow = twoRows ? 2 : 1;
+    for (std::size_t bar = 0; bar + sameRow < places.size(); ++bar)
+        if (places[bar].right + 1 >= places[bar + sameRow].left)
+            fits = false;
     return places;
 }
 

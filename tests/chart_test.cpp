@@ -211,12 +211,13 @@ TEST(ChartLabels, EveryLabelStaysInsideTheFrameWhateverTheCounts)
         {"1:25", std::vector<int>(25, 2147483647)},
         {"1:25", {2147483647, 1, 1000000000, 0, 2147483647, 5, 123456789, 0, 2147483647, 1, 2147483647, 0, 7,
                   2147483647, 0, 1, 2147483647, 99999, 0, 2147483647, 3, 2147483647, 0, 1, 2147483647}},
-        {"-2147483648:2147483647", std::vector<int>(5, 2147483647)},
+        {"-2147483648:2147483647", std::vector<int>(6, 2147483647)},
         {"1:3", {2147483647, 0, 2147483646}},
     };
     for (const auto &chart : charts) {
         SCOPED_TRACE(chart.range + std::string(" ") + std::to_string(chart.counts[1]));
         ValueRange range = fittedRange(chart.range, nullptr);
+        ASSERT_EQ(std::size_t(range.bins()), chart.counts.size());
         histogram(range.bins(), chart.counts.data(), "Histogram", range);
         const PalettePicture picture = currentWindowPicture(640, 480);
         for (int y : {0, 10, 20, 29, 451, 460, 479})
