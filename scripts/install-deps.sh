@@ -3,10 +3,11 @@
 # running the program, "test" for that and the tests too.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libxcb1-dev libfreetype-dev libfontconfig-dev libpng-dev libedit-dev libncurses-dev fonts-dejavu-core)
+packages=(g++ cmake make pkg-config libxcb1-dev libfreetype-dev libfontconfig-dev libpng-dev libcairo2-dev libedit-dev libncurses-dev fonts-dejavu-core)
 if [[ "${1:-build}" == test ]]; then
     # The versionless clang runtime matches the release's default clang.
-    packages+=(googletest libgtest-dev libx11-dev libxtst-dev xvfb xauth strace clang libclang-rt-dev dpkg-dev file lintian)
+    packages+=(googletest libgtest-dev libx11-dev libxtst-dev xvfb xauth strace clang libclang-rt-dev dpkg-dev file lintian
+               librsvg2-bin poppler-utils libxml2-utils)
 fi
 
 missing=()

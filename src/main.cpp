@@ -30,7 +30,7 @@ std::string usageLine()
 {
     return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] "
                      "[--outside refuse|drop|show] [--style screen|report] [--xlabel TEXT] [--ylabel TEXT] "
-                     "[-o PICTURE] [-t TITLE] [--no-wait] [FILE]",
+                     "[-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]",
                      programName());
 }
 
@@ -43,6 +43,7 @@ struct Arguments {
     const char *column = nullptr;       // the field of each line that holds the values: its number or name
     bool shaped = false;                // an option shapes the data: not the classic report
     const char *pictureFile = nullptr;  // where the chart's picture goes when its window closes
+    int pictureFormat = -1;             // PNG_PICTURE, SVG_PICTURE or PDF_PICTURE; -1: as its name says
     const char *title = chartTitle;     // the chart window's title and heading
     ChartOptions chart;                 // the chart's style and its axes' captions
     bool captionGiven = false;          // the value axis's caption was asked for
@@ -124,10 +125,12 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
                         "      --outside WHAT    a value outside -r's range: refuse (the file), drop\n"
                         "                        (it, counting it under the table) or show (it in a\n"
                         "                        bar of its own at either end)\n"
-                        "  -o, --output PICTURE  write the chart as a PNG file to PICTURE when its\n"
-                        "                        window closes, replacing a file of that name whole;\n"
-                        "                        a device or a named pipe is written into; - is\n"
-                        "                        standard output (the text then goes to standard error)\n"
+                        "  -o, --output PICTURE  write the chart to PICTURE when its window closes, as\n"
+                        "                        PNG, or as SVG or PDF for a name ending in .svg or\n"
+                        "                        .pdf, replacing a file of that name whole; a device\n"
+                        "                        or a named pipe is written into; - is standard\n"
+                        "                        output (the text then goes to standard error)\n"
+                        "      --format FORMAT   write the picture as png, svg or pdf, whatever its name\n"
                         "      --style STYLE     screen (black, a colour a bar, 3-D; the default) or\n"
                         "                        report (white, flat bars of one colour that touch,\n"
                         "                        for a printed page)\n"
@@ -180,6 +183,15 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
                 return Command::misused;
             }
             arguments.pictureFile = value;
+        } else if (option && optionValue(argc, argv, i, "", "--format", value)) {
+            const int formats[] = {PNG_PICTURE, SVG_PICTURE, PDF_PICTURE};
+            arguments.pictureFormat = -1;
+            for (int format : formats)
+                if (value && std::strcmp(value, pictureExtension(format)) == 0)
+                    arguments.pictureFormat = format;
+            if (arguments.pictureFormat < 0)
+                return misusedOption(argument, value ? "\"" + escaped(value) + "\" is none of png, svg and pdf"
+                                                     : std::string("it needs png, svg or pdf"));
         } else if (option && optionValue(argc, argv, i, "", "--style", value)) {
             if (value && std::strcmp(value, "report") == 0)
                 arguments.chart.style = ChartStyle::report;
@@ -215,7 +227,11 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
         notice("the picture's file name is empty; %s", usageLine().c_str());
         return Command::misused;
     }
-    std::string unfitName = arguments.pictureFile ? pictureNameRefusal(arguments.pictureFile) : "";
+    // The picture's format: asked for, or as its name's extension says.
+    if (arguments.pictureFormat < 0)
+        arguments.pictureFormat = arguments.pictureFile ? pictureFormatOf(arguments.pictureFile) : PNG_PICTURE;
+    std::string unfitName =
+        arguments.pictureFile ? pictureNameRefusal(arguments.pictureFile, arguments.pictureFormat) : "";
     if (!unfitName.empty()) {
         notice("%s", unfitName.c_str());
         return Command::misused;
@@ -267,7 +283,7 @@ int main(int argc, char **argv)
     // "-o -": the picture takes standard output's place, the text goes to
     // standard error.
     const bool pictureToOutput = arguments.pictureFile && std::strcmp(arguments.pictureFile, "-") == 0;
-    PictureFile picture(arguments.pictureFile, arguments.title);
+    PictureFile picture(arguments.pictureFile, arguments.title, arguments.pictureFormat);
     std::string noOutput = pictureToOutput ? picture.takeStandardOutput() : "";
     if (!noOutput.empty()) {
         notice("%s", noOutput.c_str());

@@ -62,12 +62,12 @@ int writeAllAt(int fd, const char *bytes, std::size_t size)
 // picture is made in memory first and written in one call, then the file
 // cut to its length, so that it keeps its owner, group, mode, links and
 // attributes. Returns 0, or the errno value of the failure.
-int writeInPlace(int fd)
+int writeInPlace(int fd, int format)
 {
     Descriptor memory(memfd_create("picture", MFD_CLOEXEC));
     if (memory.fd < 0)
         return errno;
-    int failure = writepicture(memory.fd);
+    int failure = writepictureas(memory.fd, format);
     struct stat made;
     if (failure == 0 && fstat(memory.fd, &made) != 0)
         failure = errno;
@@ -151,7 +151,7 @@ enum class Replaced { done, failed, notHere };
 // could not be made just like the old one (another owner, an attribute, a
 // folder not ours to write in, more than one link, a file mounted on its
 // own): the caller then writes into the file itself.
-Replaced replaceBeside(int fd, const struct stat &old, int &failure)
+Replaced replaceBeside(int fd, const struct stat &old, int format, int &failure)
 {
     if (old.st_nlink != 1)
         return Replaced::notHere;
@@ -177,7 +177,10 @@ Replaced replaceBeside(int fd, const struct stat &old, int &failure)
     std::string temporary;
     Descriptor made(createNumberedFile(
         folder.fd,
-        [](int number) { return ".histogram-" + std::to_string(getpid()) + "-" + std::to_string(number) + ".png"; },
+        [format](int number) {
+            return ".histogram-" + std::to_string(getpid()) + "-" + std::to_string(number) + "." +
+                   pictureExtension(format);
+        },
         0600, temporary));
     if (made.fd < 0)
         return Replaced::notHere;
@@ -191,7 +194,7 @@ Replaced replaceBeside(int fd, const struct stat &old, int &failure)
         removeTemporary();
         return Replaced::notHere;
     }
-    failure = writepicture(made.fd);
+    failure = writepictureas(made.fd, format);
     if (failure == 0 && fsync(made.fd) != 0)
         failure = errno;
     failure = closeAfter(failure, made);
@@ -208,12 +211,12 @@ Replaced replaceBeside(int fd, const struct stat &old, int &failure)
 
 // Writes the picture into a file this run has just created (open at file,
 // named path); a write that fails leaves no file.
-int writeNewFile(Descriptor &file, const std::string &path)
+int writeNewFile(Descriptor &file, const std::string &path, int format)
 {
     struct stat created;
     if (fstat(file.fd, &created) != 0)
         return errno;
-    int failure = writepicture(file.fd);
+    int failure = writepictureas(file.fd, format);
     if (failure == 0 && fsync(file.fd) != 0)
         failure = errno;
     failure = closeAfter(failure, file);
@@ -245,7 +248,7 @@ bool danglingLink(const std::string &path)
 // picture's kind). The ending signals wait while a file is made or
 // replaced; a pipe or a device, which may wait for its reader, is written
 // with a broken pipe alone held back.
-int writeWherePathLeads(const std::string &path)
+int writeWherePathLeads(const std::string &path, int format)
 {
     const int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC;
     {
@@ -263,7 +266,7 @@ int writeWherePathLeads(const std::string &path)
             }
         }
         if (created.fd >= 0)
-            return writeNewFile(created, path);
+            return writeNewFile(created, path, format);
         if (errno != EEXIST)
             return errno;
     }
@@ -275,32 +278,56 @@ int writeWherePathLeads(const std::string &path)
         return errno;
     if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
         EndingSignalsHeld held(SignalsHeld::brokenPipe);
-        return closeAfter(writepicture(file.fd), file);
+        return closeAfter(writepictureas(file.fd, format), file);
     }
     if (!S_ISREG(status.st_mode))
         return ENODEV;
     EndingSignalsHeld held;
     int failure = 0;
-    switch (replaceBeside(file.fd, status, failure)) {
+    switch (replaceBeside(file.fd, status, format, failure)) {
     case Replaced::done: return closeAfter(0, file);
     case Replaced::failed: return failure;
     case Replaced::notHere: break;
     }
-    return closeAfter(writeInPlace(file.fd), file);
+    return closeAfter(writeInPlace(file.fd, format), file);
 }
 
 }  // namespace
 
-std::string pictureNameRefusal(const char *path)
+const char *pictureExtension(int format)
+{
+    return format == SVG_PICTURE ? "svg" : format == PDF_PICTURE ? "pdf" : "png";
+}
+
+int pictureFormatOf(const char *path)
+{
+    const char *dot = std::strrchr(path, '.');
+    if (!dot || std::strchr(dot, '/'))
+        return PNG_PICTURE;
+    for (int format : {SVG_PICTURE, PDF_PICTURE})
+        if (strcasecmp(dot + 1, pictureExtension(format)) == 0)
+            return format;
+    return PNG_PICTURE;
+}
+
+std::string pictureNameRefusal(const char *path, int format)
 {
     const char *dot = std::strrchr(path, '.');
     if (!dot || std::strchr(dot, '/'))
         return "";
-    for (const char *other : {"jpg", "jpeg", "gif", "bmp", "tif", "tiff", "webp", "svg", "pdf", "eps", "ps"})
+    const std::string extension = escaped(dot + 1);
+    const char *written = format == SVG_PICTURE ? "SVG" : format == PDF_PICTURE ? "PDF" : "PNG";
+    auto refusal = [&] {
+        return std::string("the picture is written as ") + written + ", so \"" + escaped(path) +
+               "\" would hold " + written + " data under the name of another format (." + extension +
+               "); use a name ending in ." + pictureExtension(format);
+    };
+    for (const char *other : {"jpg", "jpeg", "gif", "bmp", "tif", "tiff", "webp", "eps", "ps"})
         if (strcasecmp(dot + 1, other) == 0)
-            return "the picture is written as PNG, so \"" + escaped(path) +
-                   "\" would hold PNG data under the name of another format (." + escaped(dot + 1) +
-                   "); use a name ending in .png";
+            return refusal();
+    for (int named : {PNG_PICTURE, SVG_PICTURE, PDF_PICTURE})
+        if (strcasecmp(dot + 1, pictureExtension(named)) == 0 && named != format)
+            return refusal();
     return "";
 }
 
@@ -317,7 +344,8 @@ bool pictureLeadsTo(const char *path, const struct stat &file, bool fileIsTermin
            (S_ISCHR(picture.st_mode) && fileIsTerminal);
 }
 
-PictureFile::PictureFile(const char *path, const char *title) : path(path ? path : ""), title(title ? title : "")
+PictureFile::PictureFile(const char *path, const char *title, int format)
+    : path(path ? path : ""), title(title ? title : ""), format(format)
 {
 }
 
@@ -348,9 +376,9 @@ std::string PictureFile::keep()
         int failure = 0;
         if (path == "-") {
             EndingSignalsHeld held(SignalsHeld::brokenPipe);
-            failure = writepicture(stream);
+            failure = writepictureas(stream, format);
         } else {
-            failure = writeWherePathLeads(path);
+            failure = writeWherePathLeads(path, format);
         }
         if (failure == 0)
             return "";

@@ -5,9 +5,16 @@
 #include <string>
 #include <sys/stat.h>
 
-// Why a name cannot take the picture, which is always PNG: its extension
-// names another picture or document format; "" when it can.
-std::string pictureNameRefusal(const char *path);
+// The picture format a name's extension asks for, whatever its case:
+// SVG_PICTURE for .svg, PDF_PICTURE for .pdf, else PNG_PICTURE.
+int pictureFormatOf(const char *path);
+
+// The extension of a picture format's files: "png", "svg" or "pdf".
+const char *pictureExtension(int format);
+
+// Why a name cannot take a picture of the format: its extension names
+// another picture or document format; "" when it can.
+std::string pictureNameRefusal(const char *path, int format);
 
 // Whether the named picture file is the given file (however either is
 // named), so that writing the picture would replace it or mix into what is
@@ -19,7 +26,8 @@ bool pictureLeadsTo(const char *path, const struct stat &file, bool fileIsTermin
 // The file named for the picture: null for none, "-" for standard output's.
 class PictureFile {
 public:
-    PictureFile(const char *path, const char *title);
+    // format is a picture format of the graphics library (PNG_PICTURE, ...).
+    PictureFile(const char *path, const char *title, int format);
     ~PictureFile();
     PictureFile(const PictureFile &) = delete;
     PictureFile &operator=(const PictureFile &) = delete;
@@ -29,7 +37,8 @@ public:
     // (standard output is a terminal, which a picture would garble).
     std::string takeStandardOutput();
 
-    // Writes the current window's picture (titled title) to the named file,
+    // Writes the current window's picture (titled title), in its format, to
+    // the named file,
     // as the kernel resolves the name: what ">" would refuse is refused. A
     // regular file there is replaced whole, keeping its owner, group, mode
     // and extended attributes (or, where a new file could not keep them,
@@ -42,6 +51,7 @@ public:
 private:
     std::string path;
     std::string title;
+    int format;
     int stream = -1;  // standard output's file, for "-"
 };
 

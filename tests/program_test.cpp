@@ -305,7 +305,7 @@ TEST_F(ProgramTest, AFileNamedOnTheCommandLineIsReadWithoutAPrompt)
 TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
 {
     const std::string usage =
-        "usage: histogram [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] [--outside refuse|drop|show] [--style screen|report] [--xlabel TEXT] [--ylabel TEXT] [-o PICTURE] [-t TITLE] [--no-wait] "
+        "usage: histogram [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] [--outside refuse|drop|show] [--style screen|report] [--xlabel TEXT] [--ylabel TEXT] [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
         "[FILE]\n";
     const std::string notPng = "histogram: the picture is written as PNG, so ";
     struct Case {
@@ -328,8 +328,8 @@ TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
         {{"-o", "chart.jpg", "a.txt"}, 2, "",
          notPng + "\"chart.jpg\" would hold PNG data under the name of another format (.jpg); use a name ending "
                   "in .png\n"},
-        {{"--output=Chart.SVG", "a.txt"}, 2, "",
-         notPng + "\"Chart.SVG\" would hold PNG data under the name of another format (.SVG); use a name ending "
+        {{"--output=Chart.TIFF", "a.txt"}, 2, "",
+         notPng + "\"Chart.TIFF\" would hold PNG data under the name of another format (.TIFF); use a name ending "
                   "in .png\n"},
     };
     for (const Case &c : cases) {

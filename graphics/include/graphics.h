@@ -54,6 +54,15 @@ int isonscreen(int window = CURRENT_WINDOW);
 // written (ENOMEM when memory ran short, EBADF when there is no such window).
 int writepicture(int fd, int window = CURRENT_WINDOW);
 
+// The same as a picture of another format: PNG_PICTURE as writepicture
+// writes it, or the window's drawing as a vector picture, shape by shape,
+// sharp at any size: an SVG file, or a one-page PDF. Vector pictures are
+// written by cairo, loaded when the first is asked for; ELIBACC (after a
+// notice) when it cannot be, EOVERFLOW when the window was drawn with more
+// shapes than are kept for it.
+enum picture_formats { PNG_PICTURE, SVG_PICTURE, PDF_PICTURE };
+int writepictureas(int fd, int format, int window = CURRENT_WINDOW);
+
 // Says that the program owns a window's picture and keeps it itself: drawn
 // off screen, it is then not saved as a file of its own when it closes.
 void ownpicture(int window = CURRENT_WINDOW);

@@ -37,6 +37,7 @@
 #include "raster.h"
 #include "surface.h"
 #include "text.h"
+#include "vector_file.h"
 #include "window_thread.h"
 
 #include <algorithm>
@@ -122,11 +123,30 @@ void changeState(Change &&change)
         change(window->state);
 }
 
-// Paints on the current window's picture under its lock, then puts the
-// change on the display connection before returning: every drawing call
-// shows at once.
-template <class Paint>
-void paint(Paint &&paintFrame)
+// The shape a drawing call draws, with the state it draws in.
+DrawnShape shapeOf(DrawnShape::Kind kind, const DrawingState &state, int x1, int y1, int x2 = 0, int y2 = 0)
+{
+    DrawnShape shape;
+    shape.kind = kind;
+    shape.x1 = x1;
+    shape.y1 = y1;
+    shape.x2 = x2;
+    shape.y2 = y2;
+    shape.color = state.color;
+    shape.lineStyle = state.line;
+    shape.fillPattern = state.fillPattern;
+    shape.fillColor = state.fillColor;
+    shape.font = state.font;
+    shape.charSize = state.charSize;
+    shape.upright = state.upright;
+    return shape;
+}
+
+// Paints on the current window's picture under its lock, keeping the
+// shape in its record, then puts the change on the display connection
+// before returning: every drawing call shows at once.
+template <class Shape, class Paint>
+void paint(Shape &&shape, Paint &&paintFrame)
 {
     std::shared_ptr<WindowThread> screen;
     {
@@ -136,6 +156,7 @@ void paint(Paint &&paintFrame)
         if (!window)
             return;
         std::lock_guard<std::mutex> surfaceGuard(window->surface->lock);
+        window->surface->record.add([&] { return shape(window->state); });
         Rect drawn = paintFrame(window->surface->frame, window->state);
         if (drawn.empty())
             return;
@@ -224,6 +245,18 @@ int writepicture(int fd, int window)
     return surface ? writePicture(*surface, fd) : EBADF;
 }
 
+int writepictureas(int fd, int format, int window)
+{
+    std::shared_ptr<Surface> surface = surfaceOf(window);
+    if (!surface)
+        return EBADF;
+    switch (format) {
+    case SVG_PICTURE: return writeVectorPicture(*surface, fd, VectorFormat::svg);
+    case PDF_PICTURE: return writeVectorPicture(*surface, fd, VectorFormat::pdf);
+    default: return writePicture(*surface, fd);
+    }
+}
+
 void ownpicture(int window)
 {
     if (std::shared_ptr<Surface> surface = surfaceOf(window))
@@ -262,31 +295,42 @@ void settextstyle(int font, int direction, int charsize)
 
 void line(int x1, int y1, int x2, int y2)
 {
-    paint([=](Framebuffer &frame, const DrawingState &state) {
-        return drawLine(frame, x1, y1, x2, y2, state.line, state.color);
-    });
+    paint([=](const DrawingState &state) { return shapeOf(DrawnShape::aLine, state, x1, y1, x2, y2); },
+          [=](Framebuffer &frame, const DrawingState &state) {
+              return drawLine(frame, x1, y1, x2, y2, state.line, state.color);
+          });
 }
 
 void rectangle(int left, int top, int right, int bottom)
 {
-    paint([=](Framebuffer &frame, const DrawingState &state) {
-        return drawRectangle(frame, left, top, right, bottom, state.line, state.color);
-    });
+    paint([=](const DrawingState &state) { return shapeOf(DrawnShape::aRectangle, state, left, top, right, bottom); },
+          [=](Framebuffer &frame, const DrawingState &state) {
+              return drawRectangle(frame, left, top, right, bottom, state.line, state.color);
+          });
 }
 
 void bar3d(int left, int top, int right, int bottom, int depth, int topflag)
 {
-    paint([=](Framebuffer &frame, const DrawingState &state) {
-        BarFill fill{fillPattern(state.fillPattern), state.fillColor};
-        return drawBar3d(frame, left, top, right, bottom, depth, topflag != 0, fill, state.line, state.color);
-    });
+    paint(
+        [=](const DrawingState &state) {
+            DrawnShape shape = shapeOf(DrawnShape::aBar3d, state, left, top, right, bottom);
+            shape.depth = depth;
+            shape.withTop = topflag != 0;
+            return shape;
+        },
+        [=](Framebuffer &frame, const DrawingState &state) {
+            BarFill fill{fillPattern(state.fillPattern), state.fillColor};
+            return drawBar3d(frame, left, top, right, bottom, depth, topflag != 0, fill, state.line, state.color);
+        });
 }
 
 void bar(int left, int top, int right, int bottom)
 {
-    paint([=](Framebuffer &frame, const DrawingState &state) {
-        return fillRectangle(frame, left, top, right, bottom, fillPattern(state.fillPattern), state.fillColor, BLACK);
-    });
+    paint([=](const DrawingState &state) { return shapeOf(DrawnShape::aBar, state, left, top, right, bottom); },
+          [=](Framebuffer &frame, const DrawingState &state) {
+              return fillRectangle(frame, left, top, right, bottom, fillPattern(state.fillPattern), state.fillColor,
+                                   BLACK);
+          });
 }
 
 void outtextxy(int x, int y, const char *text)
@@ -294,9 +338,15 @@ void outtextxy(int x, int y, const char *text)
     int font = DEFAULT_FONT;
     changeState([&font](DrawingState &state) { font = state.font; });
     loadFont(font);
-    paint([=](Framebuffer &frame, const DrawingState &state) {
-        return drawText(frame, x, y, text, state.font, state.charSize, state.color, state.upright);
-    });
+    paint(
+        [=](const DrawingState &state) {
+            DrawnShape shape = shapeOf(DrawnShape::aText, state, x, y);
+            shape.characters = text ? text : "";
+            return shape;
+        },
+        [=](Framebuffer &frame, const DrawingState &state) {
+            return drawText(frame, x, y, text, state.font, state.charSize, state.color, state.upright);
+        });
 }
 
 int textwidth(const char *text)

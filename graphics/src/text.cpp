@@ -9,6 +9,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cerrno>
@@ -141,6 +142,97 @@ public:
             pen += shape->advance;
         }
         return changed;
+    }
+
+    void trace(int x, int y, const char *text, int font, int charSize, bool upright, OutlineSink &sink)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        LoadedFace *loaded = sizedFace(faceFor(font).family, pixelSizeFor(charSize));
+        if (!loaded)
+            return;
+        const TextPlace place{x, y, upright, upright ? width(*loaded, text) : 0};
+        const double baseline = double((loaded->face->size->metrics.ascender + 63) >> 6);
+        // A point of a glyph (26.6 units from its origin on the baseline, y
+        // up) where its pixel would stand, turned as the text is.
+        struct Tracer {
+            OutlineSink &sink;
+            const TextPlace &place;
+            double pen, baseline;
+            double lastX = 0, lastY = 0;  // the outline's current point, in the glyph's units
+            bool started = false;         // a contour of this glyph is open
+            void at(const FT_Vector &point, double &pictureX, double &pictureY) const
+            {
+                const double across = pen + point.x / 64.0, down = baseline - point.y / 64.0;
+                pictureX = place.upright ? double(place.x) + down : double(place.x) + across;
+                pictureY = place.upright ? double(place.y + place.length) - across : double(place.y) + down;
+            }
+        } tracer{sink, place, 0, baseline};
+        FT_Outline_Funcs funcs = {};
+        funcs.move_to = [](const FT_Vector *to, void *user) {
+            auto &t = *static_cast<Tracer *>(user);
+            // Each contour after the first starts where the last one closed.
+            if (t.started)
+                t.sink.closePath();
+            t.started = true;
+            double px, py;
+            t.at(*to, px, py);
+            t.sink.moveTo(px, py);
+            t.lastX = double(to->x);
+            t.lastY = double(to->y);
+            return 0;
+        };
+        funcs.line_to = [](const FT_Vector *to, void *user) {
+            auto &t = *static_cast<Tracer *>(user);
+            double px, py;
+            t.at(*to, px, py);
+            t.sink.lineTo(px, py);
+            t.lastX = double(to->x);
+            t.lastY = double(to->y);
+            return 0;
+        };
+        funcs.conic_to = [](const FT_Vector *control, const FT_Vector *to, void *user) {
+            auto &t = *static_cast<Tracer *>(user);
+            // A quadratic curve as the cubic one that draws it.
+            FT_Vector first{FT_Pos(t.lastX + 2.0 / 3.0 * (double(control->x) - t.lastX)),
+                            FT_Pos(t.lastY + 2.0 / 3.0 * (double(control->y) - t.lastY))};
+            FT_Vector second{FT_Pos(double(to->x) + 2.0 / 3.0 * double(control->x - to->x)),
+                             FT_Pos(double(to->y) + 2.0 / 3.0 * double(control->y - to->y))};
+            double x1, y1, x2, y2, x3, y3;
+            t.at(first, x1, y1);
+            t.at(second, x2, y2);
+            t.at(*to, x3, y3);
+            t.sink.curveTo(x1, y1, x2, y2, x3, y3);
+            t.lastX = double(to->x);
+            t.lastY = double(to->y);
+            return 0;
+        };
+        funcs.cubic_to = [](const FT_Vector *control1, const FT_Vector *control2, const FT_Vector *to, void *user) {
+            auto &t = *static_cast<Tracer *>(user);
+            double x1, y1, x2, y2, x3, y3;
+            t.at(*control1, x1, y1);
+            t.at(*control2, x2, y2);
+            t.at(*to, x3, y3);
+            t.sink.curveTo(x1, y1, x2, y2, x3, y3);
+            t.lastX = double(to->x);
+            t.lastY = double(to->y);
+            return 0;
+        };
+        for (const char *next = text; *next;) {
+            const unsigned long code = utf8Decode(next);
+            // The advance the pixels were drawn with, from the rendered glyph.
+            const Glyph *shape = glyph(*loaded, code);
+            if (!shape)
+                continue;
+            FT_Face face = loaded->face;
+            if (FT_Load_Char(face, code, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) == 0 &&
+                face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+                tracer.started = false;
+                FT_Outline_Decompose(&face->glyph->outline, &funcs, &tracer);
+                if (tracer.started)
+                    sink.closePath();
+            }
+            tracer.pen += double(shape->advance);
+        }
     }
 
     int measure(const char *text, int font, int charSize)
@@ -404,6 +496,12 @@ void prepareFont(int font)
     } catch (const std::bad_alloc &) {
         // Short of memory: loadFont tries again when the face is needed, and says so.
     }
+}
+
+void traceText(int x, int y, const char *text, int font, int charSize, bool upright, OutlineSink &sink)
+{
+    if (text && *text)
+        fontCache().trace(x, y, text, font, charSize, upright, sink);
 }
 
 int measureText(const char *text, int font, int charSize)

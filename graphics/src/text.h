@@ -24,6 +24,22 @@ void prepareFont(int font);
 Rect drawText(Framebuffer &frame, int x, int y, const char *text, int font, int charSize, int color,
               bool upright = false);
 
+// Takes the outlines of a text's glyphs, in the picture's coordinates
+// (pixels, y downwards), a closed path per contour.
+class OutlineSink {
+public:
+    virtual ~OutlineSink() = default;
+    virtual void moveTo(double x, double y) = 0;
+    virtual void lineTo(double x, double y) = 0;
+    virtual void curveTo(double x1, double y1, double x2, double y2, double x3, double y3) = 0;
+    virtual void closePath() = 0;
+};
+
+// Gives sink the outlines of the glyphs drawText would draw for the same
+// arguments, each where drawText puts its pixels: the same face, size,
+// advances and turn.
+void traceText(int x, int y, const char *text, int font, int charSize, bool upright, OutlineSink &sink);
+
 // The width in pixels of UTF-8 text in the typeface of a BGI font and
 // character size: the sum of its characters' advances; 0 when loadFont
 // found no typeface for it.

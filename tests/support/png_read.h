@@ -15,4 +15,12 @@ struct PalettePicture {
 // False when the file is not a readable palette PNG.
 bool readPalettePng(const std::string &path, PalettePicture &picture);
 
+// Any PNG as red, green and blue bytes, three a pixel, row by row (a
+// palette expanded, alpha left out over black); false when it cannot be read.
+struct RgbPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+bool readRgbPng(const std::string &path, RgbPicture &picture);
+
 #endif

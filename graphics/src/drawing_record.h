@@ -1,0 +1,52 @@
+// What was drawn on a window, call by call, with the drawing state each call
+// used: the same drawing, kept so that it can be written again as a vector
+// picture, sharp at any size.
+#ifndef GRAPHICS_DRAWING_RECORD_H
+#define GRAPHICS_DRAWING_RECORD_H
+
+#include "raster.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+struct DrawnShape {
+    enum Kind { aLine, aRectangle, aBar3d, aBar, aText } kind = aLine;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // a line's ends; a rectangle's or a bar's corners; a text's place
+    int depth = 0;                     // bar3d
+    bool withTop = false;              // bar3d
+    int color = 0;                     // of lines, outlines and text
+    LineStyle lineStyle;
+    int fillPattern = 0, fillColor = 0;  // bars' faces
+    int font = 0, charSize = 1;          // text
+    bool upright = false;
+    std::string characters;
+};
+
+struct DrawingRecord {
+    // A window drawn without end (an animation, say) keeps its first shapes
+    // only; its picture can then be written as PNG alone.
+    static const std::size_t mostShapes = 1 << 16;
+
+    std::vector<DrawnShape> shapes;
+    bool complete = true;
+
+    // Keeps the shape that make() gives; short of memory, the drawing goes
+    // on and only the vector picture is lost.
+    template <class Make>
+    void add(Make &&make) noexcept
+    {
+        if (!complete)
+            return;
+        try {
+            if (shapes.size() < mostShapes)
+                shapes.push_back(make());
+            else
+                complete = false;
+        } catch (const std::bad_alloc &) {
+            complete = false;
+        }
+    }
+};
+
+#endif
