@@ -53,6 +53,52 @@ double differingShare(const RgbPicture &png, const RgbPicture &raster)
     return double(differing) / double(blocks);
 }
 
+// The pixels of the PNG that no pixel of the raster, at the same place or
+// one beside it, has nearly the colour of: anti-aliased edges and a
+// half-pixel's difference leave every pixel matched, a missing or
+// misplaced line, fill or glyph does not.
+long long unmatchedPixels(const RgbPicture &png, const RgbPicture &raster)
+{
+    if (png.width != raster.width || png.height != raster.height)
+        return png.width * png.height;
+    long long unmatched = 0;
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x) {
+            const std::uint8_t *pixel = &png.rgb[(std::size_t(y) * std::size_t(png.width) + std::size_t(x)) * 3];
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy)
+                for (int dx = -1; dx <= 1 && !matched; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= raster.width || ny >= raster.height)
+                        continue;
+                    const std::uint8_t *other =
+                        &raster.rgb[(std::size_t(ny) * std::size_t(raster.width) + std::size_t(nx)) * 3];
+                    int most = 0;
+                    for (int channel = 0; channel < 3; ++channel)
+                        most = std::max(most, std::abs(int(pixel[channel]) - int(other[channel])));
+                    matched = most <= 64;
+                }
+            unmatched += !matched;
+        }
+    return unmatched;
+}
+
+// The share of pixels whose colour at the very same place differs by
+// more than a blend of an edge: a fill's tile out of phase shows here.
+double exactlyDifferingShare(const RgbPicture &png, const RgbPicture &raster)
+{
+    if (png.width != raster.width || png.height != raster.height)
+        return 1;
+    long long differing = 0;
+    for (std::size_t at = 0; at < png.rgb.size(); at += 3) {
+        int most = 0;
+        for (std::size_t channel = 0; channel < 3; ++channel)
+            most = std::max(most, std::abs(int(png.rgb[at + channel]) - int(raster.rgb[at + channel])));
+        differing += most > 96;
+    }
+    return double(differing) / double(png.width * png.height);
+}
+
 class VectorPictureTest : public ::testing::Test {
 protected:
     ScratchFolder folder;
@@ -124,6 +170,9 @@ TEST_F(VectorPictureTest, SvgAndPdfAreTheSameChartSharpAtAnySize)
         ASSERT_TRUE(readRgbPng(folder / "pdf.png", fromPdf));
         EXPECT_LE(differingShare(png, fromSvg), 0.03);
         EXPECT_LE(differingShare(png, fromPdf), 0.03);
+        // rsvg draws a repeated tile pixel for pixel: the SVG's pixels meet the PNG's one by one.
+        EXPECT_LE(unmatchedPixels(png, fromSvg), 20);
+        EXPECT_LE(exactlyDifferingShare(png, fromSvg), 0.01);
     }
 }
 
