@@ -129,6 +129,12 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
              "   7         0         \n   8         0         \n   9         0         \n" +
              modeIntro + "For this run there is no mode: no value was counted.\n",
          "histogram: file \"data.txt\" holds no values\n", 0},
+        {"letters clustered, a long option abbreviated", {"-nr5:5", "data.txt"}, "5 5 5",
+         header + "   5         3         ***\n" + modeIntro + "For this run the mode is 5 which occurred 3 times.\n", "",
+         0},
+        {"an unambiguous abbreviation", {"--no-c", "--ran", "5:5", "data.txt"}, "5 5 5",
+         header + "   5         3         ***\n" + modeIntro + "For this run the mode is 5 which occurred 3 times.\n", "",
+         0},
         {"a range of one value", {"-n", "-r", "5:5", "data.txt"}, "5 5 5",
          header + "   5         3         ***\n" + modeIntro + "For this run the mode is 5 which occurred 3 times.\n", "",
          0},
@@ -462,8 +468,9 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
     } cases[] = {
         {{"-r", "5:1"}, "option \"-r\": the range \"5:1\" starts above its end; the smaller value comes first: 1:5"},
         {{"-r", "x"}, "option \"-r\": the range \"x\" is neither LO:HI, two whole numbers such as 0:10, nor auto"},
-        {{"--range=1:"}, "option \"--range=1:\": the range \"1:\" is neither LO:HI, two whole numbers such as 0:10, "
+        {{"--range=1:"}, "option \"--range\": the range \"1:\" is neither LO:HI, two whole numbers such as 0:10, "
                          "nor auto"},
+        {{"--no", "data.txt"}, ""},  // --no-count or --no-wait: unknown, as abbreviations must be unambiguous
         {{"-r", "0:4294967296"}, "option \"-r\": the range \"0:4294967296\" goes past the values a file may hold, "
                                  "-2147483648 to 2147483647"},
         {{"-r", "-2147483649:0"}, "option \"-r\": the range \"-2147483649:0\" goes past the values a file may hold, "
@@ -493,7 +500,10 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
         RunResult result = runProgram(folder, arguments, "");
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "histogram: " + c.err + usage);
+        if (c.err.empty())
+            EXPECT_EQ(result.err, "histogram: unknown option \"" + c.arguments[0] + "\"; " + usage.substr(2));
+        else
+            EXPECT_EQ(result.err, "histogram: " + c.err + usage);
     }
 }
 
