@@ -34,11 +34,6 @@ RunEnd &runEnd()
     return state;
 }
 
-// Every catchable signal whose default action ends the process, with or
-// without a core: SIGPIPE too, since the prompt is written while the
-// terminal is raw, and SIGABRT, which an uncaught exception raises. SIGXFSZ
-// is not among them: the program ignores it, so that a file size limit
-// fails a write instead.
 // SIGPIPE alone.
 sigset_t brokenPipeSignal()
 {
@@ -48,6 +43,11 @@ sigset_t brokenPipeSignal()
     return brokenPipe;
 }
 
+// Every catchable signal whose default action ends the process, with or
+// without a core: SIGPIPE too, since the prompt is written while the
+// terminal is raw, and SIGABRT, which an uncaught exception raises. SIGXFSZ
+// is not among them: the program ignores it, so that a file size limit
+// fails a write instead.
 std::vector<int> endingSignalList()
 {
     std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,   SIGUSR1, SIGUSR2,

@@ -8,7 +8,7 @@
 
 class SharedLibrary {
 public:
-    // Opens the library by its file name (its soname, "libX11.so.6"), with
+    // Opens the library by its file name (its soname, "libxcb.so.1"), with
     // the libraries it needs. False, with why in failure(), when it cannot
     // be opened.
     bool open(const char *fileName);

@@ -268,7 +268,7 @@ DataRead readCountedValues(DataFile &data, const char *subject, int mostValues)
     if (countPiece.value > mostValues)
         return refused(formatted("%s: the count of values on line %lld, \"%s\", is more than %d!%s", subject,
                     countPiece.line, countPiece.shown().c_str(), mostValues,
-                    mostValues == describedValueLimit ? " To read more values, use --range." : ""));
+                    mostValues == usualValueLimit ? " To read more values, use --range." : ""));
     // Text stuck to a count of values to be read makes it no count; stuck
     // to a count that reads none, it is what follows the last number needed.
     if (countPiece.value > 0 && countPiece.textAfter)

@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <string>
 
-// Values a file with its count line may hold unless a range is asked for.
-const int describedValueLimit = 150;
+// Values a file with its count line may hold unless a range is asked for:
+// the usual limit, where values are the usual 1 to 9.
+const int usualValueLimit = 150;
 
 // Characters of a piece of the file that a message quotes at the most.
 const int pieceCharacters = 20;
@@ -20,7 +21,7 @@ enum class CountLine { first, none };
 // How a data file is read.
 struct ReadRules {
     CountLine countLine = CountLine::first;
-    int mostValues = describedValueLimit;  // values it may hold at the most
+    int mostValues = usualValueLimit;  // values it may hold at the most
     // When set, the file is a spreadsheet's table and the values are this
     // field of each line: its number, from 1, or its name in a header line.
     const char *column = nullptr;

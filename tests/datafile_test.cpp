@@ -22,7 +22,7 @@ struct Case {
     std::string message;      // why it is refused, or what of it is ignored
     Outcome outcome = Outcome::good;
     CountLine countLine = CountLine::first;
-    int mostValues = describedValueLimit;
+    int mostValues = usualValueLimit;
 };
 
 // How often each of the usual values 1 to 9 occurs among values.
@@ -84,10 +84,10 @@ const std::string commaAdvice = " In this file values are separated by commas; u
 TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
 {
     std::vector<int> fullStore, tooMany;
-    std::string fullFile = "150 " + valueList(describedValueLimit, fullStore);
-    std::string fullList = valueList(describedValueLimit, fullStore);
-    fullStore.resize(describedValueLimit);
-    std::string tooLongList = valueList(describedValueLimit, tooMany) + "\n\n7";
+    std::string fullFile = "150 " + valueList(usualValueLimit, fullStore);
+    std::string fullList = valueList(usualValueLimit, fullStore);
+    fullStore.resize(usualValueLimit);
+    std::string tooLongList = valueList(usualValueLimit, tooMany) + "\n\n7";
     const Case cases[] = {
         {"the worked example", "10\n1 2 2 3 3 3 9 9 9 9\n", {1, 2, 2, 3, 3, 3, 9, 9, 9, 9}, 10, ""},
         {"any white space, CRLF and no last line end", "3\r\n\t+1\n\n007 -0", {1, 7, 0}, 3, ""},

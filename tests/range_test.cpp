@@ -30,13 +30,6 @@ std::string stars(int n)
     return std::string(std::size_t(n), '*');
 }
 
-std::string repeated(const std::string &text, int times)
-{
-    std::string all;
-    for (int i = 0; i < times; ++i)
-        all += text;
-    return all;
-}
 
 struct RangeRun {
     const char *what;
@@ -159,7 +152,7 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
          "histogram: file \"data.txt\": value 2 on line 1, \"10\", is not between 0 and 9! For other values, use "
          "--range.\n",
          1},
-        {"151 values after their count, without a range", {"data.txt"}, "151\n" + repeated("1 ", 151), "",
+        {"151 values after their count, without a range", {"data.txt"}, "151\n" + repeat("1 ", 151), "",
          "histogram: file \"data.txt\": the count of values on line 1, \"151\", is more than 150! To read more "
          "values, use --range.\n",
          1},
@@ -368,7 +361,7 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
          0},
         {"57 answers: the longest row that fits 80 columns",
          {"-n", "-r", "1:5"},
-         repeated("1 ", 57) + "5", "data.txt",
+         repeat("1 ", 57) + "5", "data.txt",
          "Data  Frequency       Histogram\n"
          "                                1    1    2    2\n"
          "                           5    0    5    0    5\n"
@@ -384,7 +377,7 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
          0},
         {"149 answers: the stars scaled to fit",
          {"-n", "-r", "1:5"},
-         repeated("1 ", 149) + "5", "data.txt",
+         repeat("1 ", 149) + "5", "data.txt",
          "Data  Frequency       Histogram (each * stands for 3 values)\n"
          "\n"
          "   1       149         **************************************************\n"
@@ -398,7 +391,7 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
          0},
         {"151 answers",
          {"-n", "-r", "1:5"},
-         repeated("1 ", 151) + "5", "data.txt",
+         repeat("1 ", 151) + "5", "data.txt",
          "Data  Frequency       Histogram (each * stands for 3 values)\n"
          "\n"
          "   1       151         **************************************************\n"
