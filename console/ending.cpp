@@ -152,21 +152,8 @@ const sigset_t &endingSignals()
 }
 
 EndingSignalsHeld::EndingSignalsHeld(SignalsHeld which)
+    : hold(which == SignalsHeld::all ? endingSignals() : brokenPipeSignal(), SIGPIPE)
 {
-    const sigset_t brokenPipe = brokenPipeSignal();
-    pthread_sigmask(SIG_BLOCK, which == SignalsHeld::all ? &endingSignals() : &brokenPipe, &previous);
-}
-
-EndingSignalsHeld::~EndingSignalsHeld()
-{
-    sigset_t pending;
-    sigpending(&pending);
-    const sigset_t brokenPipe = brokenPipeSignal();
-    if (sigismember(&pending, SIGPIPE) && !sigismember(&previous, SIGPIPE)) {
-        timespec now = {0, 0};
-        sigtimedwait(&brokenPipe, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void askToEnd()

@@ -6,6 +6,8 @@
 #ifndef CONSOLE_ENDING_H
 #define CONSOLE_ENDING_H
 
+#include "signal_hold.h"
+
 #include <csignal>
 #include <initializer_list>
 #include <memory>
@@ -27,12 +29,9 @@ enum class SignalsHeld { all, brokenPipe };
 class EndingSignalsHeld {
 public:
     explicit EndingSignalsHeld(SignalsHeld which = SignalsHeld::all);
-    ~EndingSignalsHeld();
-    EndingSignalsHeld(const EndingSignalsHeld &) = delete;
-    EndingSignalsHeld &operator=(const EndingSignalsHeld &) = delete;
 
 private:
-    sigset_t previous;
+    SignalHold hold;
 };
 
 // From any thread: asks the main thread to end the run as soon as it can.

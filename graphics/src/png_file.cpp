@@ -1,5 +1,7 @@
 #include "png_file.h"
 
+#include "signal_hold.h"
+
 #include "new_file.h"
 
 #include "escape.h"
@@ -200,26 +202,13 @@ bool writeNewNumberedFile(const Framebuffer &frame, const std::string &title, st
     return false;
 }
 
-// Writes with SIGXFSZ held back on this thread, whatever the process does
-// with it: a file size limit then fails the write with EFBIG, so the
-// partial file is removed and the process goes on, instead of being ended
-// by the signal.
+// Runs write with SIGXFSZ held, so that a file size limit fails the write
+// (EFBIG) rather than ending the process.
 template <class Write>
 auto withoutSizeSignal(Write write)
 {
-    sigset_t sizeSignal, previous;
-    sigemptyset(&sizeSignal);
-    sigaddset(&sizeSignal, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &sizeSignal, &previous);
-    auto result = write();
-    sigset_t pending;
-    sigpending(&pending);
-    if (sigismember(&pending, SIGXFSZ) && !sigismember(&previous, SIGXFSZ)) {
-        timespec now = {0, 0};
-        sigtimedwait(&sizeSignal, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return result;
+    SignalHold held(SIGXFSZ);
+    return write();
 }
 
 // Runs write on the window's picture under its lock: the picture is written

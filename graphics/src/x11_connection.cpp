@@ -1,5 +1,7 @@
 #include "x11_connection.h"
 
+#include "signal_hold.h"
+
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -12,35 +14,6 @@
 #include <new>
 
 namespace {
-
-// A display that goes away mid-write fails the write (EPIPE) rather than
-// ending the process with SIGPIPE; the lost connection is then seen as such.
-class PipeSignalHeld {
-public:
-    PipeSignalHeld()
-    {
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, &before);
-    }
-
-    // The write is over: a SIGPIPE it raised is taken, when the connection
-    // failed with it, before the signal is let through again.
-    void end(bool connectionFailed)
-    {
-        if (sigismember(&before, SIGPIPE))
-            return;  // held already: nothing of ours to take
-        sigset_t pending;
-        if (connectionFailed && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
-            const timespec none{};
-            sigtimedwait(&pipe, nullptr, &none);
-        }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    }
-
-private:
-    sigset_t pipe, before;
-};
 
 std::uint8_t reversedBits(std::uint8_t byte)
 {
@@ -313,10 +286,14 @@ xcb_gcontext_t X11Connection::gcFor(int color)
 
 void X11Connection::flush()
 {
-    PipeSignalHeld held;
-    xcb.xcb_flush(xcbConnection);
-    bool failed = xcb.xcb_connection_has_error(xcbConnection) != 0;
-    held.end(failed);
+    bool failed;
+    {
+        // A display that goes away mid-write fails the write (EPIPE) rather
+        // than ending the process; the lost connection is then seen as such.
+        SignalHold held(SIGPIPE);
+        xcb.xcb_flush(xcbConnection);
+        failed = xcb.xcb_connection_has_error(xcbConnection) != 0;
+    }
     handOverEventsTakenIn();
     if (failed)
         eventfd_write(wakeFd, 1);  // the window's thread may not see it on the socket
