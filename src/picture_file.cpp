@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <strings.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -44,11 +43,24 @@ int closeAfter(int failure, Descriptor &file)
     return failure == 0 && closed != 0 ? errno : failure;
 }
 
-// Writes all of size bytes at the start of fd.
-int writeAllAt(int fd, const char *bytes, std::size_t size)
+// The picture's bytes, made once in memory (a few kilobytes): every way of
+// keeping them is a write of this buffer.
+struct PictureBytes {
+    unsigned char *data = nullptr;
+    unsigned long size = 0;
+    PictureBytes() = default;
+    ~PictureBytes() { std::free(data); }
+    PictureBytes(const PictureBytes &) = delete;
+    PictureBytes &operator=(const PictureBytes &) = delete;
+};
+
+// Writes all of the picture to fd at its offset, or, with atStart, at the
+// file's start. Returns 0, or the errno value of the failure.
+int writeAll(int fd, const PictureBytes &picture, bool atStart = false)
 {
-    for (std::size_t done = 0; done < size;) {
-        ssize_t written = pwrite(fd, bytes + done, size - done, off_t(done));
+    for (std::size_t done = 0; done < picture.size;) {
+        ssize_t written = atStart ? pwrite(fd, picture.data + done, picture.size - done, off_t(done))
+                                  : write(fd, picture.data + done, picture.size - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -58,33 +70,19 @@ int writeAllAt(int fd, const char *bytes, std::size_t size)
     return 0;
 }
 
-// Writes the picture into an existing file itself, as ">" does: the whole
-// picture is made in memory first and written in one call, then the file
-// cut to its length, so that it keeps its owner, group, mode, links and
-// attributes. Returns 0, or the errno value of the failure.
-int writeInPlace(int fd, int format)
+// Writes the picture into an existing file itself, as ">" does: in one
+// call, then the file cut to its length, so that it keeps its owner,
+// group, mode, links and attributes. Returns 0, or the errno value of the
+// failure.
+int writeInPlace(int fd, const PictureBytes &picture)
 {
-    Descriptor memory(memfd_create("picture", MFD_CLOEXEC));
-    if (memory.fd < 0)
-        return errno;
-    int failure = writepictureas(memory.fd, format);
-    struct stat made;
-    if (failure == 0 && fstat(memory.fd, &made) != 0)
-        failure = errno;
-    if (failure != 0)
-        return failure;
-    std::size_t size = std::size_t(made.st_size);
     // The room is taken before the first byte is overwritten, so that a full
     // disk refuses the picture and leaves the old one whole; a file system
     // that cannot reserve room is written as before.
-    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(picture.size)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
         return errno;
-    void *bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, memory.fd, 0);
-    if (bytes == MAP_FAILED)
-        return errno;
-    failure = writeAllAt(fd, static_cast<const char *>(bytes), size);
-    munmap(bytes, size);
-    if (failure == 0 && ftruncate(fd, off_t(size)) != 0)
+    int failure = writeAll(fd, picture, true);
+    if (failure == 0 && ftruncate(fd, off_t(picture.size)) != 0)
         failure = errno;
     if (failure == 0 && fsync(fd) != 0 && errno != EINVAL)
         failure = errno;
@@ -151,7 +149,7 @@ enum class Replaced { done, failed, notHere };
 // could not be made just like the old one (another owner, an attribute, a
 // folder not ours to write in, more than one link, a file mounted on its
 // own): the caller then writes into the file itself.
-Replaced replaceBeside(int fd, const struct stat &old, int format, int &failure)
+Replaced replaceBeside(int fd, const struct stat &old, const PictureBytes &picture, int format, int &failure)
 {
     if (old.st_nlink != 1)
         return Replaced::notHere;
@@ -194,7 +192,7 @@ Replaced replaceBeside(int fd, const struct stat &old, int format, int &failure)
         removeTemporary();
         return Replaced::notHere;
     }
-    failure = writepictureas(made.fd, format);
+    failure = writeAll(made.fd, picture);
     if (failure == 0 && fsync(made.fd) != 0)
         failure = errno;
     failure = closeAfter(failure, made);
@@ -211,12 +209,12 @@ Replaced replaceBeside(int fd, const struct stat &old, int format, int &failure)
 
 // Writes the picture into a file this run has just created (open at file,
 // named path); a write that fails leaves no file.
-int writeNewFile(Descriptor &file, const std::string &path, int format)
+int writeNewFile(Descriptor &file, const std::string &path, const PictureBytes &picture)
 {
     struct stat created;
     if (fstat(file.fd, &created) != 0)
         return errno;
-    int failure = writepictureas(file.fd, format);
+    int failure = writeAll(file.fd, picture);
     if (failure == 0 && fsync(file.fd) != 0)
         failure = errno;
     failure = closeAfter(failure, file);
@@ -248,7 +246,7 @@ bool danglingLink(const std::string &path)
 // picture's kind). The ending signals wait while a file is made or
 // replaced; a pipe or a device, which may wait for its reader, is written
 // with a broken pipe alone held back.
-int writeWherePathLeads(const std::string &path, int format)
+int writeWherePathLeads(const std::string &path, const PictureBytes &picture, int format)
 {
     const int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC;
     {
@@ -266,7 +264,7 @@ int writeWherePathLeads(const std::string &path, int format)
             }
         }
         if (created.fd >= 0)
-            return writeNewFile(created, path, format);
+            return writeNewFile(created, path, picture);
         if (errno != EEXIST)
             return errno;
     }
@@ -278,18 +276,18 @@ int writeWherePathLeads(const std::string &path, int format)
         return errno;
     if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
         EndingSignalsHeld held(SignalsHeld::brokenPipe);
-        return closeAfter(writepictureas(file.fd, format), file);
+        return closeAfter(writeAll(file.fd, picture), file);
     }
     if (!S_ISREG(status.st_mode))
         return ENODEV;
     EndingSignalsHeld held;
     int failure = 0;
-    switch (replaceBeside(file.fd, status, format, failure)) {
+    switch (replaceBeside(file.fd, status, picture, format, failure)) {
     case Replaced::done: return closeAfter(0, file);
     case Replaced::failed: return failure;
     case Replaced::notHere: break;
     }
-    return closeAfter(writeInPlace(file.fd, format), file);
+    return closeAfter(writeInPlace(file.fd, picture), file);
 }
 
 }  // namespace
@@ -373,12 +371,13 @@ std::string PictureFile::keep()
     ownpicture();
     std::string reason;
     try {
-        int failure = 0;
-        if (path == "-") {
+        PictureBytes picture;
+        int failure = getpicture(format, &picture.data, &picture.size);
+        if (failure == 0 && path == "-") {
             EndingSignalsHeld held(SignalsHeld::brokenPipe);
-            failure = writepictureas(stream, format);
-        } else {
-            failure = writeWherePathLeads(path, format);
+            failure = writeAll(stream, picture);
+        } else if (failure == 0) {
+            failure = writeWherePathLeads(path, picture, format);
         }
         if (failure == 0)
             return "";

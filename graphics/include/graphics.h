@@ -63,6 +63,11 @@ int writepicture(int fd, int window = CURRENT_WINDOW);
 enum picture_formats { PNG_PICTURE, SVG_PICTURE, PDF_PICTURE };
 int writepictureas(int fd, int format, int window = CURRENT_WINDOW);
 
+// The same picture as bytes in memory (a few kilobytes), for a program
+// that writes them itself: *bytes, allocated with malloc, which the caller
+// frees, and *size. Returns 0, or the errno value as writepictureas does.
+int getpicture(int format, unsigned char **bytes, unsigned long *size, int window = CURRENT_WINDOW);
+
 // Says that the program owns a window's picture and keeps it itself: drawn
 // off screen, it is then not saved as a file of its own when it closes.
 void ownpicture(int window = CURRENT_WINDOW);

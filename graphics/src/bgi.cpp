@@ -41,6 +41,7 @@
 #include "window_thread.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -237,23 +238,50 @@ int isonscreen(int window)
     return screen && screen->onScreen() ? 1 : 0;
 }
 
-int writepicture(int fd, int window)
-{
-    // The surface is shared, so the picture is written after the registry's
-    // lock is released: a window closed meanwhile is written all the same.
-    std::shared_ptr<Surface> surface = surfaceOf(window);
-    return surface ? writePicture(*surface, fd) : EBADF;
-}
+namespace {
 
-int writepictureas(int fd, int format, int window)
+// Writes a window's picture in a format to sink. The surface is shared, so
+// the picture is written after the registry's lock is released: a window
+// closed meanwhile is written all the same.
+int writePictureTo(const ByteSink &sink, int format, int window)
 {
     std::shared_ptr<Surface> surface = surfaceOf(window);
     if (!surface)
         return EBADF;
     switch (format) {
-    case SVG_PICTURE: return writeVectorPicture(*surface, fd, VectorFormat::svg);
-    case PDF_PICTURE: return writeVectorPicture(*surface, fd, VectorFormat::pdf);
-    default: return writePicture(*surface, fd);
+    case SVG_PICTURE: return writeVectorPicture(*surface, sink, VectorFormat::svg);
+    case PDF_PICTURE: return writeVectorPicture(*surface, sink, VectorFormat::pdf);
+    default: return writePicture(*surface, sink);
+    }
+}
+
+}  // namespace
+
+int writepicture(int fd, int window)
+{
+    return writePictureTo(descriptorSink(fd), PNG_PICTURE, window);
+}
+
+int writepictureas(int fd, int format, int window)
+{
+    return writePictureTo(descriptorSink(fd), format, window);
+}
+
+int getpicture(int format, unsigned char **bytes, unsigned long *size, int window)
+{
+    try {
+        std::vector<unsigned char> gathered;
+        int failure = writePictureTo(memorySink(gathered), format, window);
+        if (failure != 0)
+            return failure;
+        *bytes = static_cast<unsigned char *>(std::malloc(std::max<std::size_t>(gathered.size(), 1)));
+        if (!*bytes)
+            return ENOMEM;
+        std::copy(gathered.begin(), gathered.end(), *bytes);
+        *size = gathered.size();
+        return 0;
+    } catch (const std::bad_alloc &) {
+        return ENOMEM;
     }
 }
 

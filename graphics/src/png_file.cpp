@@ -32,9 +32,9 @@ namespace {
 // header, and the system's error number, or EIO for one of libpng's own,
 // when the writer jumps back out.
 struct PngOutput {
-    explicit PngOutput(int fd) : fd(fd) {}
+    explicit PngOutput(const ByteSink &sink) : sink(sink) {}
 
-    int fd;
+    const ByteSink &sink;
     int cause = 0;
     std::size_t used = 0;
     unsigned char gathered[16384];
@@ -49,21 +49,14 @@ void onPngError(png_structp png, png_const_charp)
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-// Writes what was gathered to the descriptor; false, with errno kept for
-// the reason, when a write fails.
+// Gives what was gathered to the sink; false, with errno kept for the
+// reason, when that fails.
 bool writeGathered(PngOutput &output)
 {
-    const unsigned char *data = output.gathered;
-    while (output.used > 0) {
-        ssize_t written = write(output.fd, data, output.used);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        output.used -= std::size_t(written);
-    }
-    return true;
+    const int failure = output.sink(output.gathered, output.used);
+    output.used = 0;
+    errno = failure;
+    return failure == 0;
 }
 
 // Takes libpng's output; a failed write stops the writer.
@@ -166,10 +159,10 @@ std::string pathOf(const std::string &name)
     return path.back() == '/' ? path + name : path + "/" + name;
 }
 
-// Writes the picture to fd; 0, or the errno value of the failure.
-int writePngTo(int fd, const Framebuffer &frame, png_bytep row)
+// Writes the picture to sink; 0, or the errno value of the failure.
+int writePngTo(const ByteSink &sink, const Framebuffer &frame, png_bytep row)
 {
-    PngOutput output(fd);
+    PngOutput output(sink);
     errno = 0;
     return writePng(frame, row, output) ? 0 : output.cause;
 }
@@ -192,7 +185,7 @@ bool writeNewNumberedFile(const Framebuffer &frame, const std::string &title, st
         reason = std::strerror(errno);
         return false;
     }
-    int failure = writePngTo(fd, frame, row.data());
+    int failure = writePngTo(descriptorSink(fd), frame, row.data());
     if (close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure == 0)
@@ -250,13 +243,13 @@ void savePictureAsNewFile(Surface &surface, const std::string &offScreenReason)
     }
 }
 
-int writePicture(Surface &surface, int fd)
+int writePicture(Surface &surface, const ByteSink &sink)
 {
     try {
         std::vector<png_byte> row(std::size_t(surface.frame.width + 1) / 2);
         return withoutSizeSignal([&] {
             return withPicture(surface,
-                               [&](const Framebuffer &picture) { return writePngTo(fd, picture, row.data()); });
+                               [&](const Framebuffer &picture) { return writePngTo(sink, picture, row.data()); });
         });
     } catch (const std::bad_alloc &) {
         return ENOMEM;

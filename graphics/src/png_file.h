@@ -2,6 +2,7 @@
 #ifndef GRAPHICS_PNG_FILE_H
 #define GRAPHICS_PNG_FILE_H
 
+#include "byte_sink.h"
 #include "surface.h"
 
 // Saves the window's picture, exactly its pixels, as a PNG file in the
@@ -12,8 +13,8 @@
 // empty, says why the window was drawn off screen.
 void savePictureAsNewFile(Surface &surface, const std::string &offScreenReason);
 
-// Writes the window's picture as a PNG file to fd, which is left open.
-// Returns 0, or the errno value of the failure.
-int writePicture(Surface &surface, int fd);
+// Writes the window's picture as a PNG file to sink. Returns 0, or the
+// errno value of the failure.
+int writePicture(Surface &surface, const ByteSink &sink);
 
 #endif

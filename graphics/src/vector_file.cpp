@@ -19,24 +19,15 @@ namespace {
 
 // Where cairo's output goes, and the first failure writing it.
 struct Output {
-    int fd;
+    const ByteSink &sink;
     int failure = 0;
 };
 
 cairo_status_t writeOut(void *closure, const unsigned char *data, unsigned int length)
 {
     Output &out = *static_cast<Output *>(closure);
-    while (length > 0 && out.failure == 0) {
-        ssize_t written = ::write(out.fd, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            out.failure = written < 0 ? errno : EIO;
-            break;
-        }
-        data += written;
-        length -= unsigned(written);
-    }
+    if (out.failure == 0)
+        out.failure = out.sink(data, length);
     return out.failure == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
@@ -288,7 +279,7 @@ private:
 
 }  // namespace
 
-int writeVectorPicture(Surface &surface, int fd, VectorFormat format)
+int writeVectorPicture(Surface &surface, const ByteSink &sink, VectorFormat format)
 {
     std::string failure;
     const CairoCalls *cairo = loadCairo(failure);
@@ -297,7 +288,7 @@ int writeVectorPicture(Surface &surface, int fd, VectorFormat format)
                escaped(failure.c_str()).c_str());
         return ELIBACC;
     }
-    Output out{fd};
+    Output out{sink};
     std::lock_guard<std::mutex> guard(surface.lock);
     if (!surface.record.complete)
         return EOVERFLOW;

@@ -3,15 +3,15 @@
 #ifndef GRAPHICS_VECTOR_FILE_H
 #define GRAPHICS_VECTOR_FILE_H
 
+#include "byte_sink.h"
 #include "surface.h"
 
 enum class VectorFormat { svg, pdf };
 
-// Writes the window's drawing as an SVG file or a one-page PDF to fd, which
-// is left open: the same shapes its pixels were drawn from, sharp at any
-// size. Returns 0, or the errno value of the failure: ELIBACC when cairo,
+// Writes the window's drawing as an SVG file or a one-page PDF to sink:
+// the same shapes its pixels were drawn from, sharp at any size. Returns 0, or the errno value of the failure: ELIBACC when cairo,
 // which writes them, cannot be loaded (a notice says why), EOVERFLOW when
 // the window was drawn with more shapes than are kept.
-int writeVectorPicture(Surface &surface, int fd, VectorFormat format);
+int writeVectorPicture(Surface &surface, const ByteSink &sink, VectorFormat format);
 
 #endif
