@@ -160,61 +160,66 @@ public:
             double pen, baseline;
             double lastX = 0, lastY = 0;  // the outline's current point, in the glyph's units
             bool started = false;         // a contour of this glyph is open
-            void at(const FT_Vector &point, double &pictureX, double &pictureY) const
+
+            void at(double x, double y, double &pictureX, double &pictureY) const
             {
-                const double across = pen + point.x / 64.0, down = baseline - point.y / 64.0;
+                const double across = pen + x / 64.0, down = baseline - y / 64.0;
                 pictureX = place.upright ? double(place.x) + down : double(place.x) + across;
                 pictureY = place.upright ? double(place.y + place.length) - across : double(place.y) + down;
+            }
+            void moveTo(const FT_Vector &to)
+            {
+                // Each contour after the first starts where the last one closed.
+                if (started)
+                    sink.closePath();
+                started = true;
+                double x, y;
+                at(double(to.x), double(to.y), x, y);
+                sink.moveTo(x, y);
+                lastX = double(to.x);
+                lastY = double(to.y);
+            }
+            void lineTo(const FT_Vector &to)
+            {
+                double x, y;
+                at(double(to.x), double(to.y), x, y);
+                sink.lineTo(x, y);
+                lastX = double(to.x);
+                lastY = double(to.y);
+            }
+            // Control points in the glyph's units.
+            void curveTo(double x1, double y1, double x2, double y2, const FT_Vector &to)
+            {
+                double ax, ay, bx, by, cx, cy;
+                at(x1, y1, ax, ay);
+                at(x2, y2, bx, by);
+                at(double(to.x), double(to.y), cx, cy);
+                sink.curveTo(ax, ay, bx, by, cx, cy);
+                lastX = double(to.x);
+                lastY = double(to.y);
             }
         } tracer{sink, place, 0, baseline};
         FT_Outline_Funcs funcs = {};
         funcs.move_to = [](const FT_Vector *to, void *user) {
-            auto &t = *static_cast<Tracer *>(user);
-            // Each contour after the first starts where the last one closed.
-            if (t.started)
-                t.sink.closePath();
-            t.started = true;
-            double px, py;
-            t.at(*to, px, py);
-            t.sink.moveTo(px, py);
-            t.lastX = double(to->x);
-            t.lastY = double(to->y);
+            static_cast<Tracer *>(user)->moveTo(*to);
             return 0;
         };
         funcs.line_to = [](const FT_Vector *to, void *user) {
-            auto &t = *static_cast<Tracer *>(user);
-            double px, py;
-            t.at(*to, px, py);
-            t.sink.lineTo(px, py);
-            t.lastX = double(to->x);
-            t.lastY = double(to->y);
+            static_cast<Tracer *>(user)->lineTo(*to);
             return 0;
         };
         funcs.conic_to = [](const FT_Vector *control, const FT_Vector *to, void *user) {
             auto &t = *static_cast<Tracer *>(user);
             // A quadratic curve as the cubic one that draws it.
-            FT_Vector first{FT_Pos(t.lastX + 2.0 / 3.0 * (double(control->x) - t.lastX)),
-                            FT_Pos(t.lastY + 2.0 / 3.0 * (double(control->y) - t.lastY))};
-            FT_Vector second{FT_Pos(double(to->x) + 2.0 / 3.0 * double(control->x - to->x)),
-                             FT_Pos(double(to->y) + 2.0 / 3.0 * double(control->y - to->y))};
-            double x1, y1, x2, y2, x3, y3;
-            t.at(first, x1, y1);
-            t.at(second, x2, y2);
-            t.at(*to, x3, y3);
-            t.sink.curveTo(x1, y1, x2, y2, x3, y3);
-            t.lastX = double(to->x);
-            t.lastY = double(to->y);
+            const double cx = double(control->x), cy = double(control->y);
+            t.curveTo(t.lastX + 2.0 / 3.0 * (cx - t.lastX), t.lastY + 2.0 / 3.0 * (cy - t.lastY),
+                      double(to->x) + 2.0 / 3.0 * (cx - double(to->x)), double(to->y) + 2.0 / 3.0 * (cy - double(to->y)),
+                      *to);
             return 0;
         };
         funcs.cubic_to = [](const FT_Vector *control1, const FT_Vector *control2, const FT_Vector *to, void *user) {
-            auto &t = *static_cast<Tracer *>(user);
-            double x1, y1, x2, y2, x3, y3;
-            t.at(*control1, x1, y1);
-            t.at(*control2, x2, y2);
-            t.at(*to, x3, y3);
-            t.sink.curveTo(x1, y1, x2, y2, x3, y3);
-            t.lastX = double(to->x);
-            t.lastY = double(to->y);
+            static_cast<Tracer *>(user)->curveTo(double(control1->x), double(control1->y), double(control2->x),
+                                                 double(control2->y), *to);
             return 0;
         };
         for (const char *next = text; *next;) {
