@@ -15,8 +15,9 @@
 //      the registry's, by whoever sends under the turn to send, and alone by
 //      Ctrl+S and picture writes;
 //   4. the font cache's (text.cpp), taken by drawText under the registry's
-//      and the surface's; a face is loaded (fontconfig looked up) under this
-//      lock alone, and its notice written after it is released;
+//      and the surface's, and by a vector picture's text under the
+//      surface's; a face is loaded (fontconfig looked up) under this lock
+//      alone, and its notice written after it is released;
 //   5. a connection's exposures' and events' locks (x11_connection.h), each
 //      under the turn to send or alone, and libxcb's own lock inside its
 //      calls, which call no code of ours.
