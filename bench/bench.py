@@ -160,6 +160,7 @@ def main():
     read_count = os.path.join(build, "bench", "read_count")
     read_count_values = os.path.join(build, "bench", "read_count_values")
     read_count_column = os.path.join(build, "bench", "read_count_column")
+    read_count_blocks = os.path.join(build, "bench", "read_count_blocks")
     bare_window = os.path.join(build, "bench", "bare_window")
     libraries_only = os.path.join(build, "bench", "libraries_only")
     fontconfig_only = os.path.join(build, "bench", "fontconfig_only")
@@ -193,7 +194,8 @@ def main():
         for _ in range(100):
             file.write("".join(f"{generator.randint(0, 100)}\n" for _ in range(100_000)))
     rows = measure([
-        ("floor: read and count 10 million values", [read_count_values, "many.txt"], "", no_display, None),
+        ("floor: read in blocks and count 10 million values", [read_count_blocks, "many.txt"], "", no_display, None),
+        ("fscanf: read and count 10 million values", [read_count_values, "many.txt"], "", no_display, None),
         ("histogram -n -r 0:100, 10 million values", [program, "-n", "-r", "0:100", "--no-wait", "-o", "/dev/null",
                                                       "many.txt"], "", no_display, None),
     ], max(3, rounds // 6), work)

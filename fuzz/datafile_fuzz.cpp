@@ -1,7 +1,8 @@
 // Arbitrary bytes as a data file, read in the usual values, in a range of
 // its own (its values outside refused, dropped or shown) and in the data's
 // own range, as values or as a spreadsheet's column: the reader must
-// either count values the range takes, as many as it says, or say why not.
+// either count values the range takes, as many as it says, or say why not,
+// and say the same when the file comes in blocks of a few bytes.
 #include "datafile.h"
 #include "histogram.h"
 
@@ -36,6 +37,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Tally tally(range);
     DataRead read = readData(file, "File \"fuzz.txt\"", rules, tally);
     std::fclose(file);
+
+    // Read again in blocks of a few bytes, so that every piece may fall
+    // across a block's edge: the same answer and the same counts.
+    std::FILE *again = size ? fmemopen(const_cast<std::uint8_t *>(data), size, "r") : std::fopen("/dev/null", "r");
+    if (!again)
+        return 0;
+    Tally piecewise(range);
+    ReadRules small = rules;
+    small.blockBytes = 1 + size % 7;
+    DataRead readPiecewise = readData(again, "File \"fuzz.txt\"", small, piecewise);
+    std::fclose(again);
+    if (readPiecewise.refusal != read.refusal || readPiecewise.count != read.count ||
+        readPiecewise.leftover.kind != read.leftover.kind || readPiecewise.leftover.values != read.leftover.values ||
+        piecewise.counts() != tally.counts() || piecewise.zeros() != tally.zeros())
+        std::abort();
 
     if (read.refusal.empty()) {
         if (read.count > rules.mostValues || !tally.settle(chartRoom).empty())

@@ -10,22 +10,47 @@
 
 namespace {
 
+// The file read in blocks: the bytes come from a buffer that one call to
+// the C library fills, so that a byte costs no call of its own, and plain
+// numbers are taken from it in one tight loop.
 struct DataFile {
     std::FILE *file;
     Tally &tally;           // what a value may be, and where it is counted
+    std::vector<char> block;  // filled a block at a time
     long long line = 1;     // the line being read
     bool lineHasText = false;  // the current line holds more than its start
     int putBack[3] = {};    // bytes of a byte-order mark read ahead, given back first
     int putBackCount = 0;
     long long bytesRead = 0;
     long long readLimit = -1;  // when not -1, the file seems to end there
+    std::size_t at = 0, end = 0;  // the bytes of block not yet taken
+
+    // The next byte of the file, taken from the block, or EOF.
+    int raw()
+    {
+        if (at == end && !refill())
+            return EOF;
+        return static_cast<unsigned char>(block[at++]);
+    }
+
+    // Moves the bytes not yet taken to the block's start and reads more
+    // after them; false when none came (the end of the file, or an error,
+    // which ferror tells).
+    bool refill()
+    {
+        std::copy(block.begin() + std::ptrdiff_t(at), block.begin() + std::ptrdiff_t(end), block.begin());
+        end -= at;
+        at = 0;
+        const std::size_t got = std::fread(block.data() + end, 1, block.size() - end, file);
+        end += got;
+        return got > 0;
+    }
 
     int next()
     {
         if (atReadLimit())
             return EOF;
-        // One thread reads the file: no lock is needed for each byte.
-        int c = putBackCount ? putBack[--putBackCount] : getc_unlocked(file);
+        int c = putBackCount ? putBack[--putBackCount] : raw();
         if (c != EOF)
             ++bytesRead;
         if (c == '\n') {
@@ -36,6 +61,56 @@ struct DataFile {
         }
         return c;
     }
+
+    // Takes the next piece when it is a plain number (digits, a sign before
+    // them, white space after them) that the tally reads, in one loop over
+    // the block, and counts it; false, having taken only the white space
+    // before it, for anything else, which the piece reader then reads.
+    bool takePlainValue()
+    {
+        if (putBackCount || readLimit >= 0 || tally.range().automatic)
+            return false;
+        for (;;) {
+            // White space, its lines counted.
+            while (at < end && isBlank(block[at])) {
+                if (block[at] == '\n') {
+                    ++line;
+                    lineHasText = false;
+                }
+                ++at;
+                ++bytesRead;
+            }
+            if (at < end)
+                break;
+            if (!refill())
+                return false;
+        }
+        // Room for a plain number before the block's end, or the file's.
+        const std::size_t longest = 18;  // a sign and 17 digits: far from overflowing
+        if (end - at <= longest && !std::feof(file) && !std::ferror(file))
+            refill();
+        std::size_t scan = at;
+        const bool negative = block[scan] == '-';
+        scan += block[scan] == '-' || block[scan] == '+';
+        const std::size_t digitsFrom = scan;
+        long long magnitude = 0;
+        while (scan < end && scan - at < longest && unsigned(block[scan] - '0') < 10)
+            magnitude = magnitude * 10 + (block[scan++] - '0');
+        // Ended by white space, or by the file's end, not the block's.
+        if (scan == digitsFrom || scan - at >= longest || (scan < end && !isBlank(block[scan])) ||
+            (scan == end && !std::feof(file)))
+            return false;
+        const long long value = negative ? -magnitude : magnitude;
+        if (!tally.reads(value))
+            return false;
+        tally.add(value);
+        bytesRead += (long long)(scan - at);
+        at = scan;
+        lineHasText = true;
+        return true;
+    }
+
+    static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
     // Lines in the file so far: a last line without its line end counts too.
     long long linesRead() const { return lineHasText ? line : line - 1; }
@@ -128,16 +203,16 @@ enum class Encoding { plain, utf16 };
 // UTF-16 text by its own.
 Encoding skipByteOrderMark(DataFile &data)
 {
-    int first = std::getc(data.file);
+    int first = data.raw();
     if (first == 0xFF || first == 0xFE) {
-        int second = std::getc(data.file);
+        int second = data.raw();
         if (second == (first == 0xFF ? 0xFE : 0xFF))
             return Encoding::utf16;
         if (second != EOF)
             data.putBack[data.putBackCount++] = second;
     } else if (first == 0xEF) {
-        int second = std::getc(data.file);
-        int third = second == 0xBB ? std::getc(data.file) : EOF;
+        int second = data.raw();
+        int third = second == 0xBB ? data.raw() : EOF;
         if (second == 0xBB && third == 0xBF)
             return Encoding::plain;
         if (third != EOF)
@@ -281,6 +356,9 @@ DataRead readCountedValues(DataFile &data, const char *subject, int mostValues)
     Piece piece = countPiece;
     const long long valueLimit = data.valueLimit();
     for (int i = 0; i < read.count; ++i) {
+        // The last value is read as a piece: what follows it is looked at.
+        if (i < read.count - 1 && data.takePlainValue())
+            continue;
         switch (readPiece(data, valueLimit, piece)) {
         case PieceRead::found: break;
         case PieceRead::end:
@@ -309,6 +387,9 @@ DataRead readAllValues(DataFile &data, const char *subject, int mostValues)
     Piece piece;
     const long long valueLimit = data.valueLimit();
     for (long long read = 0;; ++read) {
+        // Plain numbers, the most of any large file, in the block's own loop.
+        if (read < mostValues && data.takePlainValue())
+            continue;
         switch (readPiece(data, valueLimit, piece)) {
         case PieceRead::found: break;
         case PieceRead::end: {
@@ -557,7 +638,7 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
 
 DataRead readData(std::FILE *file, const char *subject, const ReadRules &rules, Tally &tally)
 {
-    DataFile data{file, tally, rules.firstLine};
+    DataFile data{file, tally, std::vector<char>(std::max<std::size_t>(rules.blockBytes, 1)), rules.firstLine};
     if (skipByteOrderMark(data) == Encoding::utf16)
         return refused(formatted("%s is UTF-16 text; save it as plain text!", subject));
     if (rules.column)

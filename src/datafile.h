@@ -27,6 +27,8 @@ struct ReadRules {
     const char *column = nullptr;
     // The line the data starts on: 1 for a file read from its start.
     long long firstLine = 1;
+    // Bytes read from the file at a time.
+    std::size_t blockBytes = 64 * 1024;
 };
 
 // What follows the last number the reader needed, when more than white

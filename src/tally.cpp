@@ -7,27 +7,17 @@ Tally::Tally(const ValueRange &range) : range_(range)
         counts_.assign(std::size_t(range_.bins()), 0);
 }
 
-bool Tally::add(long long value, int times)
+bool Tally::addDistinct(long long value, int times)
 {
-    if (range_.automatic) {
-        auto counted = distinct_.find(value);
-        if (counted != distinct_.end()) {
-            counted->second += times;
-            return true;
-        }
-        // Memory bounded whatever the data: beyond this the range is to be given.
-        if (distinct_.size() == mostDistinct)
-            return false;
-        distinct_.emplace(value, times);
-    } else if (range_.shows(value)) {
-        counts_[std::size_t(range_.binOf(value))] += times;
-    } else if (value == 0 && range_.zeroLeftOut) {
-        zeros_ += times;
-    } else if (value < range_.lowest) {
-        below_ += times;
-    } else {
-        above_ += times;
+    auto counted = distinct_.find(value);
+    if (counted != distinct_.end()) {
+        counted->second += times;
+        return true;
     }
+    // Memory bounded whatever the data: beyond this the range is to be given.
+    if (distinct_.size() == mostDistinct)
+        return false;
+    distinct_.emplace(value, times);
     return true;
 }
 

@@ -23,7 +23,20 @@ public:
     // Counts a value that reads() takes, times times; false, counting
     // nothing, when it would be one more different value than an automatic
     // range keeps. No bin may come to hold more than INT_MAX values.
-    bool add(long long value, int times = 1);
+    bool add(long long value, int times = 1)
+    {
+        if (range_.automatic)
+            return addDistinct(value, times);
+        if (range_.shows(value))
+            counts_[std::size_t(range_.binWidth == 1 ? value - range_.binsFrom : range_.binOf(value))] += times;
+        else if (value == 0 && range_.zeroLeftOut)
+            zeros_ += times;
+        else if (value < range_.lowest)
+            below_ += times;
+        else
+            above_ += times;
+        return true;
+    }
 
     // Different values an automatic range keeps count of, at the most.
     static const std::size_t mostDistinct = std::size_t(1) << 20;
@@ -48,6 +61,8 @@ private:
     int zeros_ = 0;
     int below_ = 0, above_ = 0;
     std::map<long long, int> distinct_;  // an automatic range's values, until its bounds are known
+
+    bool addDistinct(long long value, int times);
 };
 
 #endif
