@@ -62,15 +62,20 @@ struct DataFile {
         return c;
     }
 
-    // Takes the next piece when it is a plain number (digits, a sign before
-    // them, white space after them) that the tally reads, in one loop over
-    // the block, and counts it; false, having taken only the white space
-    // before it, for anything else, which the piece reader then reads.
-    bool takePlainValue()
+    // Takes the pieces that come next while they are plain numbers (digits,
+    // a sign before them, white space after them) that the tally reads, at
+    // most most of them, in one loop over the block, and counts them; stops,
+    // having taken only the white space before it, at anything else, which
+    // the piece reader then reads. Returns how many it took.
+    long long takePlainValues(long long most)
     {
         if (putBackCount || readLimit >= 0 || tally.range().automatic)
-            return false;
-        for (;;) {
+            return 0;
+        const long long lowest = tally.range().readableLowest(), highest = tally.range().readableHighest();
+        const std::size_t longest = 18;  // a sign and 17 digits: far from overflowing
+        long long taken = 0;
+        bool ended = false;  // the file has no more bytes
+        while (taken < most) {
             // White space, its lines counted.
             while (at < end && isBlank(block[at])) {
                 if (block[at] == '\n') {
@@ -80,37 +85,45 @@ struct DataFile {
                 ++at;
                 ++bytesRead;
             }
-            if (at < end)
+            if (at == end) {
+                if (ended || !refill())
+                    break;
+                continue;
+            }
+            // Room for a plain number before the block's end, or the file's.
+            if (end - at <= longest && !ended) {
+                refill();
+                ended = std::feof(file) || std::ferror(file);
+            }
+            std::size_t scan = at;
+            const bool negative = block[scan] == '-';
+            scan += block[scan] == '-' || block[scan] == '+';
+            const std::size_t digitsFrom = scan;
+            long long magnitude = 0;
+            while (scan < end && scan - at < longest && unsigned(block[scan] - '0') < 10)
+                magnitude = magnitude * 10 + (block[scan++] - '0');
+            // Ended by white space, or by the file's end, not the block's.
+            if (scan == digitsFrom || scan - at >= longest || (scan < end && !isBlank(block[scan])) ||
+                (scan == end && !ended))
                 break;
-            if (!refill())
-                return false;
+            const long long value = negative ? -magnitude : magnitude;
+            if (value < lowest || value > highest)
+                break;
+            tally.add(value);
+            bytesRead += (long long)(scan - at);
+            at = scan;
+            lineHasText = true;
+            ++taken;
         }
-        // Room for a plain number before the block's end, or the file's.
-        const std::size_t longest = 18;  // a sign and 17 digits: far from overflowing
-        if (end - at <= longest && !std::feof(file) && !std::ferror(file))
-            refill();
-        std::size_t scan = at;
-        const bool negative = block[scan] == '-';
-        scan += block[scan] == '-' || block[scan] == '+';
-        const std::size_t digitsFrom = scan;
-        long long magnitude = 0;
-        while (scan < end && scan - at < longest && unsigned(block[scan] - '0') < 10)
-            magnitude = magnitude * 10 + (block[scan++] - '0');
-        // Ended by white space, or by the file's end, not the block's.
-        if (scan == digitsFrom || scan - at >= longest || (scan < end && !isBlank(block[scan])) ||
-            (scan == end && !std::feof(file)))
-            return false;
-        const long long value = negative ? -magnitude : magnitude;
-        if (!tally.reads(value))
-            return false;
-        tally.add(value);
-        bytesRead += (long long)(scan - at);
-        at = scan;
-        lineHasText = true;
-        return true;
+        return taken;
     }
 
-    static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+    // White space as isspace has it in the C locale: blank, \t, \n, \v, \f, \r.
+    static bool isBlank(char c)
+    {
+        const unsigned byte = static_cast<unsigned char>(c);
+        return byte <= ' ' && ((1ull << byte) & (1ull << ' ' | 0x3Eull << 8)) != 0;
+    }
 
     // Lines in the file so far: a last line without its line end counts too.
     long long linesRead() const { return lineHasText ? line : line - 1; }
@@ -357,8 +370,7 @@ DataRead readCountedValues(DataFile &data, const char *subject, int mostValues)
     const long long valueLimit = data.valueLimit();
     for (int i = 0; i < read.count; ++i) {
         // The last value is read as a piece: what follows it is looked at.
-        if (i < read.count - 1 && data.takePlainValue())
-            continue;
+        i += int(data.takePlainValues(read.count - 1 - i));
         switch (readPiece(data, valueLimit, piece)) {
         case PieceRead::found: break;
         case PieceRead::end:
@@ -388,8 +400,7 @@ DataRead readAllValues(DataFile &data, const char *subject, int mostValues)
     const long long valueLimit = data.valueLimit();
     for (long long read = 0;; ++read) {
         // Plain numbers, the most of any large file, in the block's own loop.
-        if (read < mostValues && data.takePlainValue())
-            continue;
+        read += data.takePlainValues(mostValues - read);
         switch (readPiece(data, valueLimit, piece)) {
         case PieceRead::found: break;
         case PieceRead::end: {
