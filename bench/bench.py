@@ -162,6 +162,7 @@ def main():
     read_count_column = os.path.join(build, "bench", "read_count_column")
     read_count_blocks = os.path.join(build, "bench", "read_count_blocks")
     bare_window = os.path.join(build, "bench", "bare_window")
+    bare_window_xcb = os.path.join(build, "bench", "bare_window_xcb")
     libraries_only = os.path.join(build, "bench", "libraries_only")
     fontconfig_only = os.path.join(build, "bench", "fontconfig_only")
     work = tempfile.mkdtemp(prefix="histogram-bench-")
@@ -221,6 +222,7 @@ def main():
         on_display = dict(no_display, DISPLAY=display)
         rows = measure([
             ("floor: bare 640x480 window, shown and filled", [bare_window], "", on_display, None),
+            ("floor: the same through libxcb alone", [bare_window_xcb], "", on_display, None),
             ("histogram, worked example, on Xvfb", [program], "example.txt\nk", on_display, None),
             ("histogram, 150 values, on Xvfb", [program], "full.txt\nk", on_display, None),
         ], rounds, work)
