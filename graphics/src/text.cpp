@@ -84,7 +84,7 @@ using GlyphKey = std::tuple<FT_Face, int, unsigned long>;
 
 // Where a pixel of a line of text lands: where it stands, or, upright, turned
 // a quarter left within a box whose top-left corner is the line's start.
-struct TextPlace {
+struct LinePlacement {
     long long x, y;             // the line's top-left corner
     bool upright = false;
     long long length = 0;       // the line's width, upright
@@ -98,7 +98,7 @@ struct TextPlace {
 
 // Copies a glyph's pixels into the picture with its bitmap's corner at
 // (left, top) of the line, as place turns the line.
-void paintGlyph(Framebuffer &frame, const Glyph &glyph, long long left, long long top, const TextPlace &place,
+void paintGlyph(Framebuffer &frame, const Glyph &glyph, long long left, long long top, const LinePlacement &place,
                 int color, Rect &changed)
 {
     for (unsigned row = 0; row < glyph.rows; ++row) {
@@ -128,7 +128,7 @@ public:
         if (!loaded)
             return changed;
 
-        const TextPlace place{x, y, upright, upright ? width(*loaded, text) : 0};
+        const LinePlacement place{x, y, upright, upright ? width(*loaded, text) : 0};
         const long long baseline = (loaded->face->size->metrics.ascender + 63) >> 6;
         // Past the picture's edge nothing more shows: along a horizontal line
         // its right edge, along an upright one its top.
@@ -150,13 +150,13 @@ public:
         LoadedFace *loaded = sizedFace(faceFor(font).family, pixelSizeFor(charSize));
         if (!loaded)
             return;
-        const TextPlace place{x, y, upright, upright ? width(*loaded, text) : 0};
+        const LinePlacement place{x, y, upright, upright ? width(*loaded, text) : 0};
         const double baseline = double((loaded->face->size->metrics.ascender + 63) >> 6);
         // A point of a glyph (26.6 units from its origin on the baseline, y
         // up) where its pixel would stand, turned as the text is.
         struct Tracer {
             OutlineSink &sink;
-            const TextPlace &place;
+            const LinePlacement &place;
             double pen, baseline;
             double lastX = 0, lastY = 0;  // the outline's current point, in the glyph's units
             bool started = false;         // a contour of this glyph is open
