@@ -53,13 +53,14 @@ ValueRange binnedAs(ValueRange range, long long width, bool roundEdges, long lon
     range.binsFrom = roundEdges ? multipleBelow(range.lowest, width) : range.lowest;
     range.binsTo = roundEdges ? multipleBelow(range.highest, width) + width - 1 : range.highest;
     binCount = (range.binsTo - range.binsFrom) / width + 1;
-    // The values outside get a bar each, when there are any.
-    range.belowBar = range.aboveBar = range.outside == Outside::show;
     return range;
 }
 
-bool fits(const ValueRange &range, long long binCount, int mostBars, const BarRoom &room)
+// Whether the bins fit the room, with a bar each for the values outside
+// the range when those are shown, as there may be some.
+bool fits(ValueRange range, long long binCount, int mostBars, const BarRoom &room)
 {
+    range.belowBar = range.aboveBar = range.outside == Outside::show;
     return binCount + range.belowBar + range.aboveBar <= mostBars && room.fits(barLabels(range));
 }
 
@@ -178,7 +179,6 @@ std::string fitBins(ValueRange &range, const BarRoom &room)
         const long long asked = range.binWidth;
         ValueRange binned = binnedAs(range, asked, roundEdges, binCount);
         if (fits(binned, binCount, room.mostBars, room)) {
-            binned.belowBar = binned.aboveBar = false;
             range = binned;
             return "";
         }
@@ -191,7 +191,6 @@ std::string fitBins(ValueRange &range, const BarRoom &room)
     ValueRange binned = binnedAs(range, 1, false, binCount);
     if (!fits(binned, binCount, room.mostBars, room))
         binned = binnedAs(range, roundWidthThatFits(range, 1, true, room), true, binCount);
-    binned.belowBar = binned.aboveBar = false;
     range = binned;
     return "";
 }

@@ -190,6 +190,12 @@ TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
     }
 }
 
+// Text measured as the chart measures it.
+int measuredText(const std::string &text, int charSize)
+{
+    return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
+}
+
 // Closes every window when a test ends, however it ends: one that a failed
 // assertion left open would otherwise change what later tests see.
 struct WindowsClosed {
@@ -239,9 +245,6 @@ TEST(ChartLabels, EveryLabelKeepsToItsPlaceOverRandomData)
 {
     // Random ranges, widths and counts of every size, in both styles.
     std::mt19937 random(7);
-    const TextMeasure measure = [](const std::string &text, int charSize) {
-        return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
-    };
     for (int chart = 0; chart < 400; ++chart) {
         ValueRange range;
         const long long lowest = std::uniform_int_distribution<long long>(-3000, 3000)(random);
@@ -259,7 +262,7 @@ TEST(ChartLabels, EveryLabelKeepsToItsPlaceOverRandomData)
         }
         for (ChartStyle style : {ChartStyle::screen, ChartStyle::report}) {
             SCOPED_TRACE(text + " with counts up to " + std::to_string(largest));
-            EXPECT_EQ(brokenPromise(layoutChart(counts, labels, style, measure)), "");
+            EXPECT_EQ(brokenPromise(layoutChart(counts, labels, style, measuredText)), "");
         }
     }
 }
@@ -290,9 +293,6 @@ TEST(ChartLabels, EveryTextReadsAgainstWhatIsBehindIt)
     // text's and what is behind it, at least 4.5:1 apart.
     unsetenv("DISPLAY");
     WindowsClosed closed;
-    const TextMeasure measure = [](const std::string &text, int charSize) {
-        return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
-    };
     ValueRange range = fittedRange("1:15", nullptr);
     std::vector<int> counts{19999, 1668633, 7, 0, 250, 31000, 12, 9, 44, 120000, 5, 6, 700, 8001, 2};
     std::vector<std::string> labels;
@@ -314,7 +314,7 @@ TEST(ChartLabels, EveryTextReadsAgainstWhatIsBehindIt)
         PalettePicture picture;
         ASSERT_TRUE(readPalettePng(path, picture));
 
-        const ChartLayout layout = layoutChart(counts, labels, style, measure);
+        const ChartLayout layout = layoutChart(counts, labels, style, measuredText);
         std::vector<TextPlace> texts = layout.counts;
         texts.insert(texts.end(), layout.values.begin(), layout.values.end());
         for (const Tick &tick : layout.ticks)
