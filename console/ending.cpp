@@ -2,30 +2,14 @@
 
 #include "terminal.h"
 
-#include <atomic>
 #include <cerrno>
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// The signal that carries askToEnd to the main thread: ignored by default,
-// so one sent by another process is ignored as before.
-const int endRequestSignal = SIGURG;
-
-// What the signal handlers share with the main thread: lock-free atomics,
-// safe in a handler.
+// What the signal handlers share with the main thread.
 struct RunEnd {
-    pthread_t mainThread{};
-    std::atomic<bool> prepared{false};
-    std::atomic<bool> asked{false};           // askToEnd was called
-    std::atomic<bool> writing{false};         // the main thread writes standard output
-    std::atomic<bool> madeNonBlocking{false}; // standard output was made non-blocking for the end
     void (*whenContinued)() = nullptr;
-    static_assert(std::atomic<bool>::is_always_lock_free, "the flags are used in signal handlers");
 };
 
 RunEnd &runEnd()
@@ -58,42 +42,11 @@ std::vector<int> endingSignalList()
     return signals;
 }
 
-// A write to standard output that would wait for a reader fails instead.
-// Only a pipe or a socket is changed: a regular file never waits, and a
-// terminal's flags are shared with the shell.
-void stopWaitingForReader()
-{
-    struct stat output;
-    if (fstat(STDOUT_FILENO, &output) != 0 || !(S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode)))
-        return;
-    if (runEnd().madeNonBlocking.exchange(true))
-        return;
-    int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags >= 0 && !(flags & O_NONBLOCK))
-        fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-    else
-        runEnd().madeNonBlocking = false;  // it was so already: nothing to put back
-}
-
-// On the main thread: interrupts a write that waits for a reader (it fails
-// with EINTR, or the rest of it with EAGAIN), and makes the next one fail
-// rather than wait.
-void takeEndRequest(int, siginfo_t *info, void *)
-{
-    if (info->si_code != SI_TKILL || info->si_pid != getpid())
-        return;  // another process's: ignored, as by default
-    int savedErrno = errno;
-    if (runEnd().writing)
-        stopWaitingForReader();
-    errno = savedErrno;
-}
-
 // Puts back what was changed, then lets the signal end the process as it
 // would have.
 void putBackAndRaise(int signal)
 {
     restoreTerminal();
-    putBackForEnd();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -129,14 +82,6 @@ void stopAndContinue(int)
 void prepareRunEnding()
 {
     std::signal(SIGXFSZ, SIG_IGN);
-    RunEnd &state = runEnd();
-    state.mainThread = pthread_self();
-    struct sigaction request = {};
-    request.sa_sigaction = takeEndRequest;
-    request.sa_flags = SA_SIGINFO;  // no SA_RESTART: a waiting write is interrupted
-    sigemptyset(&request.sa_mask);
-    sigaction(endRequestSignal, &request, nullptr);
-    state.prepared = true;
 }
 
 const sigset_t &endingSignals()
@@ -154,43 +99,6 @@ const sigset_t &endingSignals()
 EndingSignalsHeld::EndingSignalsHeld(SignalsHeld which)
     : hold(which == SignalsHeld::all ? endingSignals() : brokenPipeSignal(), SIGPIPE)
 {
-}
-
-void askToEnd()
-{
-    RunEnd &state = runEnd();
-    state.asked = true;
-    if (state.prepared)
-        pthread_kill(state.mainThread, endRequestSignal);
-}
-
-bool endAsked()
-{
-    return runEnd().asked;
-}
-
-// Either the handler sees the write begun, or the write sees the request:
-// a request that comes just before the write begins is not missed.
-StandardOutputWrite::StandardOutputWrite()
-{
-    RunEnd &state = runEnd();
-    state.writing = true;
-    if (state.asked)
-        stopWaitingForReader();
-}
-
-StandardOutputWrite::~StandardOutputWrite()
-{
-    runEnd().writing = false;
-}
-
-void putBackForEnd()
-{
-    if (!runEnd().madeNonBlocking.exchange(false))
-        return;
-    int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags >= 0)
-        fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 // The handlers of the ending signals and, when asked, of Ctrl+Z; the ones

@@ -1,8 +1,7 @@
-// How a run ends, owned here alone: which signals end it and what is put
-// back when one does (the terminal's modes, standard output's blocking), the
-// signals held back while a file is written, and a request from another
-// thread (the chart window's close button) that the main thread acts on.
-// Only the main thread ends a run.
+// How a run ends by a signal, owned here alone: which signals end it and
+// what is put back when one does (the terminal's modes), and the signals
+// held back while a file is written. A request to end from the chart
+// window's close button is a descriptor (descriptor_wait.h), not a signal.
 #ifndef CONSOLE_ENDING_H
 #define CONSOLE_ENDING_H
 
@@ -13,8 +12,7 @@
 #include <memory>
 
 // Called first thing on the main thread: a file size limit then fails a
-// write with EFBIG instead of ending the process (unless SIGXFSZ was already
-// ignored), and the main thread takes the requests of askToEnd.
+// write with EFBIG instead of ending the process.
 void prepareRunEnding();
 
 // The signals whose default action ends the process, SIGXFSZ aside.
@@ -33,28 +31,6 @@ public:
 private:
     SignalHold hold;
 };
-
-// From any thread: asks the main thread to end the run as soon as it can.
-// A write to standard output that waits for a reader, now or later, then
-// fails (EAGAIN) instead of waiting for ever.
-void askToEnd();
-
-// Whether askToEnd was called.
-bool endAsked();
-
-// Around each write of standard output on the main thread: the write that
-// waits for a reader is the one askToEnd stops.
-class StandardOutputWrite {
-public:
-    StandardOutputWrite();
-    ~StandardOutputWrite();
-    StandardOutputWrite(const StandardOutputWrite &) = delete;
-    StandardOutputWrite &operator=(const StandardOutputWrite &) = delete;
-};
-
-// Puts back what was changed for the end of the run (standard output's
-// blocking), before the process ends; safe in a signal handler.
-void putBackForEnd();
 
 class SignalHandlers;
 

@@ -1,5 +1,6 @@
 #include "pause.h"
 
+#include "descriptor_wait.h"
 #include "ending.h"
 #include "input.h"
 #include "terminal.h"
@@ -35,8 +36,7 @@ PromptLine &promptLine()
 
 void writeOut(int fd, const char *text, std::size_t size)
 {
-    ssize_t written = write(fd, text, size);
-    (void)written;  // a failed standard output is reported at the end
+    writeWaiting(fd, text, size);  // a failed standard output is reported at the end
 }
 
 // Where the prompt is shown again after Ctrl+Z and fg, -1 for nowhere;

@@ -1,6 +1,6 @@
 #include "streams.h"
 
-#include "ending.h"
+#include "descriptor_wait.h"
 #include "notice.h"
 
 #include <cerrno>
@@ -18,7 +18,30 @@ int &firstOutputError()
     return error;
 }
 
+// Standard output's bytes go to descriptor 1 through the one wait for
+// descriptors: a reader that does not read holds them only until the run
+// is asked to end.
+ssize_t writeStandardOutput(void *, const char *data, std::size_t size)
+{
+    std::size_t written = writeWaiting(STDOUT_FILENO, data, size);
+    // The stream counts what was written; nothing written is its failure.
+    return written > 0 ? ssize_t(written) : 0;
+}
+
 }  // namespace
+
+void writeStandardOutputThroughWaits()
+{
+    cookie_io_functions_t calls = {};
+    calls.write = writeStandardOutput;
+    FILE *stream = fopencookie(nullptr, "w", calls);
+    if (!stream)
+        return;  // standard output stays as it is, written straight
+    std::fflush(stdout);
+    // A terminal's lines show as each ends, as stdio shows them there.
+    std::setvbuf(stream, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    stdout = stream;
+}
 
 void keepStandardStreamsOpen()
 {
@@ -36,7 +59,6 @@ void keepStandardStreamsOpen()
 
 void flushStandardOutput()
 {
-    StandardOutputWrite writing;
     errno = 0;
     if (std::fflush(stdout) != 0 && firstOutputError() == 0)
         firstOutputError() = errno ? errno : EIO;
@@ -48,7 +70,7 @@ bool standardOutputFailed(const char *lostMessage)
     if (!std::ferror(stdout) && firstOutputError() == 0)
         return false;
     // A write that waited for a reader is stopped when the run is asked to end.
-    const bool unread = endAsked() && (firstOutputError() == EAGAIN || firstOutputError() == EINTR);
+    const bool unread = firstOutputError() == ECANCELED;
     const char *reason = unread               ? "nobody read it before the run was asked to end"
                          : firstOutputError() ? std::strerror(firstOutputError())
                                               : "write error";

@@ -8,6 +8,12 @@
 // fails, and the failure is seen.
 void keepStandardStreamsOpen();
 
+// Sends standard output's stream (stdout) to descriptor 1 through waits
+// that end when the run is asked to (descriptor_wait.h): a run whose
+// standard output nobody reads can still end. Called once, on the main
+// thread, before anything is written to it.
+void writeStandardOutputThroughWaits();
+
 // Flushes standard output, keeping the reason of its first failure.
 void flushStandardOutput();
 

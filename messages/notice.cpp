@@ -1,5 +1,7 @@
 #include "notice.h"
 
+#include "descriptor_wait.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -74,14 +76,9 @@ void notice(const char *format, ...)
         registered.before();
     std::size_t size = std::strlen(line);
     line[size] = '\n';  // in place of the terminator, which the buffer keeps room for
-    for (std::size_t written = 0; written <= size;) {
-        ssize_t part = write(registered.fd, line + written, size + 1 - written);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part <= 0)
-            break;  // a standard error that cannot be written has nowhere to say so
-        written += std::size_t(part);
-    }
+    // A standard error that cannot be written has nowhere to say so; one
+    // that nobody reads holds the notice until the run is asked to end.
+    writeWaiting(registered.fd, line, size + 1);
     if (registered.after)
         registered.after();
 }

@@ -271,6 +271,11 @@ bool editLine(const char *prompt, const char *locale, std::string &line)
     *edit.rl_completer_quote_characters = "";
     *edit.rl_attempted_completion_function = completeName;
     *edit.rl_getc_function = typedCharacter;
+    // The editor draws on the terminal's own descriptor: standard output's
+    // stream is not one (it waits through the run's end request).
+    static FILE *const terminal = fdopen(STDOUT_FILENO, "w");
+    if (!*edit.rl_outstream && terminal)
+        *edit.rl_outstream = terminal;
     // The editor reads a terminal left non-blocking as if it had ended:
     // it is made to wait, and left as it was found afterwards.
     int flags = fcntl(STDIN_FILENO, F_GETFL);

@@ -7,6 +7,7 @@
 #include "tally.h"
 #include "value_range.h"
 
+#include "descriptor_wait.h"
 #include "ending.h"
 #include "escape.h"
 #include "graphics.h"
@@ -292,7 +293,6 @@ int endOfRun(PictureFile &picture)
         notice("%s", unsaved.c_str());
     closegraph(ALL_WINDOWS);
     bool outputFailed = standardOutputFailed();
-    putBackForEnd();
     return unsaved.empty() && !outputFailed ? 0 : 2;
 }
 
@@ -304,6 +304,7 @@ int main(int argc, char **argv)
     Arguments arguments;
 
     keepStandardStreamsOpen();
+    writeStandardOutputThroughWaits();
     prepareRunEnding();
     Command command = readArguments(argc, argv, arguments);
     if (command != Command::run)
@@ -332,8 +333,9 @@ int main(int argc, char **argv)
     if (!arguments.fileName)
         std::setvbuf(stdin, nullptr, _IONBF, 0);
     // The chart window's close button asks this thread to end the run: the
-    // chart is finished and the pause skipped or ended.
-    setclosehook(askToEnd);
+    // chart is finished, the pause skipped or ended, and a write that waits
+    // for its reader given up.
+    setEndRequest(closefd);
     // The graphics library's notices keep clear of the pause's prompt.
     setnoticehooks(noticeBegins, noticeEnded);
 
@@ -384,11 +386,11 @@ int main(int argc, char **argv)
     // A key in the chart window ends the pause as a console key does, and
     // so does its close button; at the terminal a window off screen takes
     // no key.
-    if (!arguments.noWait && !endAsked()) {
+    if (!arguments.noWait && !endRequested()) {
         int windowKeys = keys == KeysFrom::standardInput || isonscreen() ? keyfd() : -1;
         // A window lost meanwhile leaves no key to wait for there.
-        auto windowKeyWaits = [] { return kbhit() != 0 || endAsked(); };
-        if (pauseForKey(windowKeys, keys, windowKeyWaits) == PauseEnd::otherKey && !endAsked() && getch() == 0)
+        auto windowKeyWaits = [] { return kbhit() != 0 || endRequested(); };
+        if (pauseForKey(windowKeys, keys, windowKeyWaits) == PauseEnd::otherKey && !endRequested() && getch() == 0)
             getch();  // the second half of a key without a character
     }
     return endOfRun(picture);

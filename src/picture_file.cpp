@@ -1,5 +1,6 @@
 #include "picture_file.h"
 
+#include "descriptor_wait.h"
 #include "escape.h"
 #include "graphics.h"
 #include "new_file.h"
@@ -54,13 +55,20 @@ struct PictureBytes {
     PictureBytes &operator=(const PictureBytes &) = delete;
 };
 
-// Writes all of the picture to fd at its offset, or, with atStart, at the
-// file's start. Returns 0, or the errno value of the failure.
-int writeAll(int fd, const PictureBytes &picture, bool atStart = false)
+// Writes all of the picture to fd at its offset, waiting for a reader until
+// the run is asked to end (ECANCELED). Returns 0, or the errno value of the
+// failure.
+int writeAll(int fd, const PictureBytes &picture)
+{
+    return writeWaiting(fd, picture.data, picture.size) == picture.size ? 0 : errno;
+}
+
+// Writes all of the picture at the start of a regular file. Returns 0, or
+// the errno value of the failure.
+int writeAtStart(int fd, const PictureBytes &picture)
 {
     for (std::size_t done = 0; done < picture.size;) {
-        ssize_t written = atStart ? pwrite(fd, picture.data + done, picture.size - done, off_t(done))
-                                  : write(fd, picture.data + done, picture.size - done);
+        ssize_t written = pwrite(fd, picture.data + done, picture.size - done, off_t(done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -81,7 +89,7 @@ int writeInPlace(int fd, const PictureBytes &picture)
     // that cannot reserve room is written as before.
     if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(picture.size)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
         return errno;
-    int failure = writeAll(fd, picture, true);
+    int failure = writeAtStart(fd, picture);
     if (failure == 0 && ftruncate(fd, off_t(picture.size)) != 0)
         failure = errno;
     if (failure == 0 && fsync(fd) != 0 && errno != EINVAL)
@@ -381,7 +389,10 @@ std::string PictureFile::keep()
         }
         if (failure == 0)
             return "";
-        reason = failure == ENOMEM ? "out of memory" : failure == ENODEV ? "not a regular file" : std::strerror(failure);
+        reason = failure == ENOMEM      ? "out of memory"
+                 : failure == ENODEV    ? "not a regular file"
+                 : failure == ECANCELED ? "nobody read it before the run was asked to end"
+                                        : std::strerror(failure);
     } catch (const std::bad_alloc &) {
         reason = "out of memory";
     }

@@ -384,7 +384,7 @@ TEST_F(PictureStreamTest, APipeThatNobodyReadsLeavesTheRunOpenToAnEndingSignal)
         ChildProcess program({HISTOGRAM_PROGRAM, "--no-wait", "-o", "pipe", "example.txt"}, folder.path(),
                              Environment{{}, {"DISPLAY"}});
         ASSERT_TRUE(program.waitForOutput("For this run the mode is", 10000));
-        ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), {SYS_write}, 10000)) << "the picture never waited";
+        ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), writeWaitCalls, 10000)) << "the picture never waited";
         kill(program.pid(), signal);
         EXPECT_EQ(program.wait(5000), 128 + signal);
         char drained[65536];

@@ -219,7 +219,7 @@ TEST_F(WindowTest, TheCloseButtonEndsARunWhoseStandardOutputNobodyReads)
     const pid_t program = pid_t(std::stol(shell.out()));
     Window window = findWindow(display, "Histogram", 10000);
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(sleepsInCall(program, program, {SYS_write}, 10000)) << "standard output never blocked";
+    ASSERT_TRUE(sleepsInCall(program, program, writeWaitCalls, 10000)) << "standard output never blocked";
     pressCloseButton(display, window);
     // The mode lines are lost, and said to be.
     EXPECT_EQ(shell.wait(5000), 2) << "the close button did not end the run";

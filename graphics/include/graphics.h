@@ -32,8 +32,8 @@ enum { CURRENT_WINDOW = -1, ALL_WINDOWS = -2 };
 // Opens a window whose drawing area is width by height pixels, cleared to
 // BLACK, and makes it current. Without a display it is kept off screen and
 // drawing works as usual. With closeflag set, the window's close button asks
-// the program to end: the close hook (setclosehook) runs, and keyfd() turns
-// readable with no key waiting; the window stays until it is closed. The
+// the program to end: closefd() turns readable, and keyfd() readable with
+// no key waiting; the window stays until it is closed. The
 // picture is always shown as it is drawn, so dbflag has no effect. Returns
 // the window's number.
 int initwindow(int width, int height, const char *title = "graphics",
@@ -115,10 +115,11 @@ int getch(void);
 // program to end.
 int keyfd(void);
 
-// A function run, on the window's thread, when a close button asks the
-// program to end (once, before keyfd() turns readable): say, to wake a
-// thread that waits elsewhere. Null for none.
-void setclosehook(void (*asked)(void));
+// A descriptor that turns readable, and stays so, once a close button asked
+// the program to end (before keyfd() turns readable for it), so that a
+// program can stop any wait of its own then; -1 before the first window is
+// opened, and, after a notice, when no descriptor could be had.
+int closefd(void);
 
 // Functions run before and after each notice the library writes on standard
 // error, so that a program can keep its console tidy (say, end a line that

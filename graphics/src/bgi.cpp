@@ -426,7 +426,15 @@ int keyfd()
     return keyDescriptor();
 }
 
-void setclosehook(void (*asked)(void))
+int closefd()
 {
-    setCloseHook(asked);
+    // Before the first window no close button can ask, and no descriptor
+    // is spent on it.
+    {
+        Registry &windows = registry();
+        std::lock_guard<std::mutex> guard(windows.lock);
+        if (windows.windows.empty())
+            return -1;
+    }
+    return closeDescriptor();
 }

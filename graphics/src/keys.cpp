@@ -5,7 +5,6 @@
 
 #include <sys/eventfd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -25,10 +24,12 @@ struct KeyQueue {
     bool nobodyLeft = false;  // the last one was lost: one more on count, for no key
     bool endAsked = false;    // a close button asked the program to end: one more on count
     const int count;
+    const int closeRequest;   // readable for good once a close button asked the program to end
 
-    KeyQueue() : count(eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE))
+    KeyQueue()
+        : count(eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE)), closeRequest(eventfd(0, EFD_CLOEXEC))
     {
-        if (count < 0)
+        if (count < 0 || closeRequest < 0)
             notice("keys typed in a window cannot end a wait for the console's keys (%s); use the console",
                    std::strerror(errno));
     }
@@ -38,14 +39,6 @@ KeyQueue &queue()
 {
     static KeyQueue keys;
     return keys;
-}
-
-// Set apart from the queue, which takes a descriptor only once a window
-// needs it.
-std::atomic<void (*)()> &closeHook()
-{
-    static std::atomic<void (*)()> hook{nullptr};
-    return hook;
 }
 
 }  // namespace
@@ -122,13 +115,13 @@ void askProgramToEnd()
             return;
         keys.endAsked = true;
     }
-    if (void (*hook)() = closeHook())
-        hook();
+    if (keys.closeRequest >= 0)
+        eventfd_write(keys.closeRequest, 1);
     if (keys.count >= 0)
         eventfd_write(keys.count, 1);
 }
 
-void setCloseHook(void (*asked)())
+int closeDescriptor()
 {
-    closeHook() = asked;
+    return queue().closeRequest;
 }

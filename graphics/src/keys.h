@@ -23,9 +23,9 @@ void windowServed();
 void windowEnded(bool lost);
 
 // A window's close button asks the program to end (from the window's
-// thread): the close hook runs, then the descriptor turns readable with no
-// key waiting. Only the first request counts.
+// thread): the close descriptor turns readable for good, then the key
+// descriptor with no key waiting. Only the first request counts.
 void askProgramToEnd();
-void setCloseHook(void (*asked)());
+int closeDescriptor();
 
 #endif

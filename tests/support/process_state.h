@@ -4,7 +4,16 @@
 #define TESTS_PROCESS_STATE_H
 
 #include <initializer_list>
+#include <sys/syscall.h>
 #include <sys/types.h>
+
+// The calls a thread sleeps in while a write of it waits for a reader: the
+// write itself, or a wait for its descriptor to take more.
+#ifdef SYS_poll
+const std::initializer_list<long> writeWaitCalls = {SYS_write, SYS_poll, SYS_ppoll};
+#else
+const std::initializer_list<long> writeWaitCalls = {SYS_write, SYS_ppoll};
+#endif
 
 // The state of a process: 'T' stopped, 'Z' ended and not yet collected by
 // its parent, and so on; 0 when it is gone. Once it has ended, endingSignal

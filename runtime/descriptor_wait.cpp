@@ -1,0 +1,121 @@
+#include "descriptor_wait.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+// Set once before any other thread exists, then only read.
+int (*&endRequestSource())()
+{
+    static int (*source)() = nullptr;
+    return source;
+}
+
+int endRequestFd()
+{
+    return endRequestSource() ? endRequestSource()() : -1;
+}
+
+}  // namespace
+
+void setEndRequest(int (*descriptor)())
+{
+    endRequestSource() = descriptor;
+}
+
+bool endRequested()
+{
+    pollfd request{endRequestFd(), POLLIN, 0};
+    return request.fd >= 0 && poll(&request, 1, 0) == 1 && (request.revents & POLLIN);
+}
+
+Readiness waitFor(int fd, short events)
+{
+    pollfd waits[2] = {{fd, events, 0}, {endRequestFd(), POLLIN, 0}};
+    for (;;) {
+        int ready = poll(waits, waits[1].fd >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        // A descriptor poll cannot wait for is left to the call that follows.
+        if (ready < 0 || waits[0].revents != 0)
+            return Readiness::ready;
+        if (waits[1].revents & POLLIN)
+            return Readiness::endAsked;
+    }
+}
+
+namespace {
+
+// A descriptor of its own for the pipe or terminal open at fd, non-blocking:
+// fd's file description is shared with others (the shell, a job's other
+// processes), whose flags are not this program's to change. -1 when none
+// can be had.
+int ownNonBlocking(int fd, const struct stat &file)
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    int own = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened;
+    if (own >= 0 && (fstat(own, &opened) != 0 || opened.st_dev != file.st_dev || opened.st_ino != file.st_ino)) {
+        close(own);
+        own = -1;
+    }
+    return own;
+}
+
+}  // namespace
+
+std::size_t writeWaiting(int fd, const void *data, std::size_t size)
+{
+    struct stat file;
+    const bool known = fstat(fd, &file) == 0;
+    const bool socket = known && S_ISSOCK(file.st_mode);
+    const bool waits = known && (S_ISFIFO(file.st_mode) || (S_ISCHR(file.st_mode) && isatty(fd)));
+    const int own = waits ? ownNonBlocking(fd, file) : -1;
+    // Without a descriptor of its own, a pipe is written once ready, with no
+    // more than it then takes without waiting.
+    const int to = own >= 0 ? own : fd;
+    const std::size_t most = waits && own < 0 ? PIPE_BUF : size;
+    const char *bytes = static_cast<const char *>(data);
+    std::size_t done = 0;
+    const int savedErrno = errno;
+    while (done < size) {
+        if (waits && own < 0 && waitFor(fd, POLLOUT) == Readiness::endAsked) {
+            errno = ECANCELED;
+            break;
+        }
+        const std::size_t part = std::min(size - done, most);
+        ssize_t written = socket ? send(to, bytes + done, part, MSG_DONTWAIT) : write(to, bytes + done, part);
+        if (written < 0 && errno == EINTR)
+            continue;
+        // Full, or made non-blocking by others: waited for with the end request.
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (waitFor(to, POLLOUT) == Readiness::endAsked) {
+                errno = ECANCELED;
+                break;
+            }
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            break;
+        }
+        done += std::size_t(written);
+    }
+    if (own >= 0) {
+        const int failure = errno;
+        close(own);
+        errno = done == size ? savedErrno : failure;
+    }
+    return done;
+}
