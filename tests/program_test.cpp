@@ -1,15 +1,21 @@
 // The built program run as a process: its console text byte for byte, its
 // exit status, and how it treats good and bad data files.
 #include "child_process.h"
+#include "process_state.h"
 #include "program_text.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <poll.h>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -511,6 +517,89 @@ TEST(ProgramOutput, AnUnwritableStandardOutputEndsWithAFailureStatus)
         EXPECT_EQ(result.err, std::string("histogram: \"missing.txt\": No such file or directory\n"
                                           "histogram: standard output could not be written (") +
                                   c.reason + "): File \"missing.txt\" cannot be found or opened!\n");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Signals that by default change nothing (SIGURG, SIGWINCH), sent by another
+// process while the run waits: for data from a pipe, for a slow reader of
+// its table, for the reader of its picture's pipe. The run goes on as if
+// none had come.
+TEST(ProgramSignals, SignalsIgnoredByDefaultChangeNothingWhileTheRunWaits)
+{
+    ScratchFolder folder;
+    folder.addExample();
+    const std::string data = folder.read("example.txt");
+    const std::string pipePath = folder / "pipe";
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    auto sendIgnoredSignals = [](pid_t program) {
+        kill(program, SIGURG);
+        kill(program, SIGWINCH);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    auto readAll = [](int fd) {
+        std::string got;
+        char buffer[65536];
+        for (ssize_t part; (part = ::read(fd, buffer, sizeof buffer)) > 0;)
+            got.append(buffer, std::size_t(part));
+        return got;
+    };
+    {
+        SCOPED_TRACE("data from a pipe");
+        ChildProcess program({HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png", "-"}, folder.path(),
+                             Environment{{}, {"DISPLAY"}});
+        program.write(data.substr(0, 4));
+        ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), {SYS_read}, 10000));
+        sendIgnoredSignals(program.pid());
+        program.write(data.substr(4));
+        program.closeInput();
+        EXPECT_EQ(program.wait(10000), 0) << program.err();
+        EXPECT_EQ(program.out(), exampleReport);
+        EXPECT_EQ(program.err(), "");
+    }
+    {
+        SCOPED_TRACE("a slow reader of standard output");
+        int reader = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        int filler = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK);
+        const std::string block(4096, 'x');
+        std::size_t filled = 0;
+        for (ssize_t part; (part = ::write(filler, block.data(), block.size())) > 0;)
+            filled += std::size_t(part);
+        close(filler);
+        ChildProcess program({"/bin/sh", "-c", "exec \"$0\" --no-wait -o chart.png example.txt >pipe", HISTOGRAM_PROGRAM},
+                             folder.path(), Environment{{}, {"DISPLAY"}});
+        ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), writeWaitCalls, 10000));
+        sendIgnoredSignals(program.pid());
+        fcntl(reader, F_SETFL, 0);
+        const std::string got = readAll(reader);
+        close(reader);
+        EXPECT_EQ(program.wait(10000), 0) << program.err();
+        EXPECT_EQ(got.substr(std::min(filled, got.size())), exampleReport);
+        EXPECT_EQ(program.err(), "");
+    }
+    {
+        SCOPED_TRACE("a picture's pipe waiting for its reader");
+        ChildProcess program({HISTOGRAM_PROGRAM, "--no-wait", "-o", "pipe", "example.txt"}, folder.path(),
+                             Environment{{}, {"DISPLAY"}});
+        ASSERT_TRUE(program.waitForOutput("For this run the mode is", 10000));
+        ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), {SYS_openat}, 10000));
+        sendIgnoredSignals(program.pid());
+        // Opened without waiting, in case the run gave up its end: the
+        // picture is read once it comes.
+        int reader = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        pollfd written{reader, POLLIN, 0};
+        ASSERT_EQ(poll(&written, 1, 10000), 1) << "the run never wrote its picture";
+        fcntl(reader, F_SETFL, 0);
+        const std::string picture = readAll(reader);
+        close(reader);
+        EXPECT_EQ(program.wait(10000), 0) << program.err();
+        EXPECT_EQ(picture.compare(0, 4, "\x89PNG"), 0) << "no picture came through the pipe";
+        EXPECT_EQ(program.err(), "");
     }
 }
 

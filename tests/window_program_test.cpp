@@ -231,6 +231,55 @@ TEST_F(WindowTest, TheCloseButtonEndsARunWhoseStandardOutputNobodyReads)
     close(reader);
 }
 
+// Makes a named pipe in the folder whose reader never reads and which has
+// no room left; returns the reader, kept open, or -1.
+int fullPipeNobodyReads(const std::string &path)
+{
+    if (mkfifo(path.c_str(), 0600) != 0)
+        return -1;
+    int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    int filler = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (filler >= 0 && ::write(filler, block.data(), block.size()) > 0) {
+    }
+    close(filler);
+    return reader;
+}
+
+TEST_F(WindowTest, TheCloseButtonEndsARunWhosePictureOrNoticeNobodyReads)
+{
+    // The run is over but for a write that waits for a reader who never
+    // reads: the picture's, or a notice's on standard error.
+    const struct {
+        const char *what;
+        const char *command;
+        const char *notice;
+    } cases[] = {
+        {"the picture", "exec \"$0\" --no-wait -o pipe example.txt",
+         "histogram: window \"Histogram\" could not be saved as pipe: nobody read it before the run was asked to "
+         "end\n"},
+        {"a notice", "exec \"$0\" --no-wait -o missing/chart.png example.txt 2>pipe", ""},
+    };
+    for (const auto &blocked : cases) {
+        SCOPED_TRACE(blocked.what);
+        ScratchFolder scratch;
+        scratch.addExample();
+        int reader = fullPipeNobodyReads(scratch / "pipe");
+        ASSERT_GE(reader, 0);
+        ChildProcess program({"/bin/sh", "-c", blocked.command, HISTOGRAM_PROGRAM}, scratch.path(),
+                             Environment{{"DISPLAY=" + displayName()}, {}});
+        ASSERT_TRUE(program.waitForOutput("For this run the mode is", 10000)) << program.err();
+        Window window = findWindow(display, "Histogram", 5000);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), writeWaitCalls, 10000)) << "the write never waited";
+        pressCloseButton(display, window);
+        EXPECT_EQ(program.wait(5000), 2) << "the close button did not end the run";
+        EXPECT_EQ(program.out(), exampleReport);
+        EXPECT_EQ(program.err(), blocked.notice);
+        close(reader);
+    }
+}
+
 TEST_F(WindowTest, ASignalWhileThePictureIsWrittenLeavesNoTemporaryFile)
 {
     ScratchFolder scratch;
