@@ -255,16 +255,6 @@ std::vector<unsigned long long> windowThreadsBlockedSignals()
     return blocked;
 }
 
-// How often the only window thread has been switched to, sleeping or not.
-long long windowThreadSwitches()
-{
-    std::vector<std::string> slept = windowThreadsStatus("voluntary_ctxt_switches"),
-                             preempted = windowThreadsStatus("nonvoluntary_ctxt_switches");
-    if (slept.size() != 1 || preempted.size() != 1)
-        return -1;
-    return std::stoll(slept[0]) + std::stoll(preempted[0]);
-}
-
 TEST_F(WindowLibraryTest, AWindowsThreadTakesNoSignalMeantForTheProcess)
 {
     initwindow(100, 80, "signals", 0, 0, false, false);
@@ -273,25 +263,6 @@ TEST_F(WindowLibraryTest, AWindowsThreadTakesNoSignalMeantForTheProcess)
     ASSERT_EQ(blocked.size(), 1u) << "no thread goes by the window's name";
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGUSR1, SIGPIPE, SIGTSTP, SIGCONT})
         EXPECT_TRUE(blocked[0] & (1ULL << (signal - 1))) << strsignal(signal) << " reaches a window's thread";
-}
-
-TEST_F(WindowLibraryTest, ADrawingCallWakesNoOtherThread)
-{
-    initwindow(200, 100, "no wake-up", 0, 0, false, false);
-    Window window = findWindow(display, "no wake-up", 5000);
-    ASSERT_NE(window, 0u);
-    setcolor(YELLOW);
-    line(0, 0, 199, 99);
-    long long before = windowThreadSwitches();
-    ASSERT_GE(before, 0) << "no window thread";
-    const int calls = 100;
-    for (int i = 0; i < calls; ++i) {
-        setcolor(i % 2 ? RED : GREEN);
-        line(0, i % 100, 199, 99 - i % 100);
-    }
-    long long woken = windowThreadSwitches() - before;
-    EXPECT_LT(woken, calls / 10) << "the window's thread ran for the drawing calls";
-    EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(200, 100)));
 }
 
 TEST_F(WindowLibraryTest, AWindowClosedOnAFrozenDisplayLeavesNoThreadBehind)
@@ -315,9 +286,8 @@ TEST_F(WindowLibraryTest, KeysTypedWhileDrawingAreAllTakenInOrder)
     initwindow(200, 100, "typed while drawing", 0, 0, false, false);
     Window window = findWindow(display, "typed while drawing", 5000);
     ASSERT_NE(window, 0u);
-    // A drawing call's write takes in what the display sent meanwhile, keys
-    // among them: they must still reach getch, in order, once the drawing
-    // stops.
+    // Keys typed while the window's thread sends drawing after drawing
+    // must still reach getch, in order, once the drawing stops.
     std::atomic<bool> drawing{true};
     std::thread drawer([&drawing] {
         for (int i = 0; drawing; ++i) {
@@ -349,8 +319,8 @@ TEST_F(WindowLibraryTest, ADisplayThatStopsReadingFailsADrawingCallNotTheProcess
     setenv("DISPLAY", relay.display().c_str(), 1);
     initwindow(320, 200, "refused", 0, 0, false, false);
     ASSERT_TRUE(isonscreen(CURRENT_WINDOW));
-    // The drawing calls' own writes now fail with EPIPE, on this thread:
-    // SIGPIPE would end the test program.
+    // The window's writes now fail with EPIPE: SIGPIPE would end the test
+    // program.
     relay.refuseReading();
     for (int i = 0; i < 20; ++i) {
         setfillstyle(INTERLEAVE_FILL, i % 2 ? RED : GREEN);

@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeAsksToEnd, WindowActions actions)
@@ -46,15 +47,39 @@ void WindowLink::waitUntilSettled()
 
 void WindowLink::show()
 {
-    std::shared_ptr<DisplayOutput> connection;
+    std::unique_lock<std::mutex> guard(lock);
+    if (!settled || whyNot[0] != '\0' || stopping || !output)
+        return;
+    const unsigned long mine = ++asked;
+    wake();
+    if (stateChanged.wait_for(guard, displayBound,
+                              [&] { return done >= mine || stopping || finished || whyNot[0] != '\0'; }))
+        return;
+    // A display that does not take the drawing within the bound is given
+    // up, as one that never showed the window: it is kept off screen, its
+    // picture saved at the end, and no drawing call waits for it again.
+    keepReason("the display did not answer");
+    stopping = true;
+    std::shared_ptr<DisplayOutput> connection = output;
+    guard.unlock();
+    stateChanged.notify_all();
+    if (connection)
+        connection->cutOff();
+}
+
+unsigned long WindowLink::showsAsked()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return asked;
+}
+
+void WindowLink::showsDone(unsigned long sent)
+{
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!settled || whyNot[0] != '\0' || stopping)
-            return;
-        connection = output;
+        done = std::max(done, sent);
     }
-    if (connection)
-        connection->present();
+    stateChanged.notify_all();
 }
 
 bool WindowLink::stop()

@@ -1,5 +1,6 @@
 // What the caller's side of a window and the window's thread share, and
-// the only code that takes its lock. The window's thread holds a reference
+// the only code that takes its lock: the drawing side hands its changes
+// over here, and the window's thread alone sends them. The window's thread holds a reference
 // of its own, so a thread that is left to itself never touches freed memory.
 #ifndef GRAPHICS_WINDOW_LINK_H
 #define GRAPHICS_WINDOW_LINK_H
@@ -13,7 +14,7 @@
 #include <string>
 
 // How long anyone waits for a display: connecting, the first map, a drawing
-// call's way to the connection, closing.
+// call's way to the display, closing.
 const auto displayBound = std::chrono::seconds(2);
 
 // A key pressed in the window (a modifier alone is none).
@@ -29,15 +30,13 @@ struct WindowActions {
     void (*closeRequested)(bool asksToEnd);  // the close button
 };
 
-// What puts the surface's changes on the display connection, from the
-// drawing side's own thread.
+// The window's display connection, as another thread than the window's
+// may touch it: only to end it.
 class DisplayOutput {
 public:
     virtual ~DisplayOutput() = default;
-    // Writes what was drawn since the last call to the connection; a display
-    // that does not take it within displayBound is given up.
-    virtual void present() = 0;
-    // Ends the connection at once: whoever waits on it returns.
+    // Ends the connection at once: the window's thread, wherever it waits
+    // on it, returns.
     virtual void cutOff() = 0;
 };
 
@@ -55,7 +54,9 @@ public:
     // Waits until the window is on screen or known not to be; a display
     // that has not shown it by then is given up.
     void waitUntilSettled();
-    // Puts what was drawn on the display connection, when the window has one.
+    // Hands what was drawn to the window's thread and waits until it is on
+    // the display connection, when the window is on screen; a display that
+    // has not taken it within the bound is given up.
     void show();
     // Tells the thread to close the window and waits for it to end, cutting
     // off a display that does not answer: true when it ended.
@@ -70,9 +71,13 @@ public:
     // The window is on screen, or (with a reason) it is not, or no longer.
     void settle(const char *reason = "");
     bool isStopping();
-    // The connection drawing calls write to, from when the window exists
-    // until the thread ends.
+    // The connection a waiting side may cut off, from when the window
+    // exists until the thread ends.
     void attach(std::shared_ptr<DisplayOutput> connection);
+    // How many shows the drawing side has asked for; then, once what was
+    // drawn until then is on the connection, that they are done.
+    unsigned long showsAsked();
+    void showsDone(unsigned long asked);
     // The thread has ended; it no longer uses the connection.
     void finish();
     void takeWakeUps();
@@ -94,6 +99,8 @@ private:
                                            // without allocating, as it may say memory ran out
     std::shared_ptr<DisplayOutput> output; // while the window exists
     bool finished = false;                 // the window's thread has ended
+    unsigned long asked = 0;               // shows asked for by drawing calls
+    unsigned long done = 0;                // of those, the ones on the connection
 
     void wake();
     void keepReason(const char *reason);  // the first reason stays; under the lock

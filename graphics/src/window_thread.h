@@ -1,8 +1,8 @@
 // The thread that shows a surface in an X11 window, over a display
 // connection of its own: it takes what the display says (exposures, keys,
-// the close button) while drawing calls write their changes themselves.
-// No one waits on the display longer than a bound, so a display that stops
-// answering cannot hang the program.
+// the close button) and sends what drawing calls hand it. No one waits on
+// the display longer than a bound, so a display that stops answering
+// cannot hang the program.
 #ifndef GRAPHICS_WINDOW_THREAD_H
 #define GRAPHICS_WINDOW_THREAD_H
 
@@ -43,8 +43,8 @@ public:
     // Whether the window is on the screen now.
     bool onScreen();
 
-    // Writes what was drawn on the surface to the display connection, on
-    // the calling thread, waiting at most a bound.
+    // Has what was drawn on the surface sent to the display, waiting at
+    // most a bound.
     void show();
 
     // Closes the window and ends the thread; a thread that does not end

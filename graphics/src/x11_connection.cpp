@@ -2,16 +2,12 @@
 
 #include "signal_hold.h"
 
-#include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
+#include <mutex>
 
 namespace {
 
@@ -30,15 +26,6 @@ BitmapFormat bitmapFormatOf(const xcb_setup_t &setup)
     format.unit = std::max<int>(setup.bitmap_format_scanline_unit, 8);
     format.pad = std::max<int>(setup.bitmap_format_scanline_pad, format.unit);
     return format;
-}
-
-void arm(int timer, std::chrono::nanoseconds after)
-{
-    itimerspec when{};
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(after);
-    when.it_value.tv_sec = time_t(seconds.count());
-    when.it_value.tv_nsec = long((after - seconds).count());
-    timerfd_settime(timer, 0, &when, nullptr);
 }
 
 }  // namespace
@@ -68,7 +55,6 @@ X11Connection::X11Connection(const XcbCalls &xcb, xcb_connection_t *connection, 
                              std::shared_ptr<Surface> surface, const std::uint32_t (&pixels)[colorCount],
                              int wakeFd)
     : xcb(xcb), xcbConnection(connection), window(window), surface(std::move(surface)), wakeFd(wakeFd),
-      stuckTimer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
       socket(xcb.xcb_get_file_descriptor(connection)),
       largestRequest(std::size_t(xcb.xcb_get_setup(connection)->maximum_request_length) * 4),
       bitmapFormat(bitmapFormatOf(*xcb.xcb_get_setup(connection))),
@@ -80,67 +66,6 @@ X11Connection::X11Connection(const XcbCalls &xcb, xcb_connection_t *connection, 
 X11Connection::~X11Connection()
 {
     xcb.xcb_disconnect(xcbConnection);
-    for (xcb_generic_event_t *event : handedEvents)
-        std::free(event);
-    if (stuckTimer >= 0)
-        ::close(stuckTimer);
-}
-
-bool X11Connection::SendTurn::take(std::chrono::milliseconds within)
-{
-    std::unique_lock<std::mutex> guard(lock);
-    if (!given.wait_for(guard, within, [this] { return !taken; }))
-        return false;
-    taken = true;
-    return true;
-}
-
-void X11Connection::SendTurn::give()
-{
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        taken = false;
-    }
-    given.notify_one();
-}
-
-void X11Connection::present()
-{
-    try {
-        // The window's thread writes too (an exposure): a display that holds
-        // its write is waited for once, and not by each call after.
-        if (!sendTurn.take(stalled ? std::chrono::milliseconds(0) : displayBound)) {
-            stalled = true;
-            return;
-        }
-        stalled = false;
-        {
-            SendTurn::Held held(sendTurn);
-            WriteWatched watched(*this);
-            sendWhatDiffers();
-            flush();
-        }
-        sendExposuresIfFree();
-    } catch (const std::bad_alloc &) {
-        failure = "the window failed: out of memory";
-        cutOff();
-    }
-}
-
-// The timer stays armed while drawing calls follow each other: a write
-// costs no call to the system, and the window's thread looks at the one
-// under way each time the timer runs out.
-X11Connection::WriteWatched::WriteWatched(X11Connection &connection) : connection(connection)
-{
-    connection.writeStarted = std::chrono::steady_clock::now().time_since_epoch().count();
-    connection.writing = true;
-    if (connection.stuckTimer >= 0 && !connection.timerArmed.exchange(true))
-        arm(connection.stuckTimer, displayBound);
-}
-
-X11Connection::WriteWatched::~WriteWatched()
-{
-    connection.writing = false;
 }
 
 void X11Connection::cutOff()
@@ -149,92 +74,30 @@ void X11Connection::cutOff()
     eventfd_write(wakeFd, 1);
 }
 
-bool X11Connection::cutForStuckWrite()
-{
-    std::uint64_t expired = 0;
-    if (read(stuckTimer, &expired, sizeof expired) != sizeof expired)
-        return false;
-    if (writing) {
-        auto waited = std::chrono::steady_clock::duration(
-            std::chrono::steady_clock::now().time_since_epoch().count() - writeStarted);
-        if (waited >= displayBound) {
-            cutOff();
-            return true;
-        }
-        arm(stuckTimer, displayBound - waited);
-        return false;
-    }
-    // No write under way: the timer rests until the next one arms it. A
-    // write that began meanwhile is watched by whichever side armed last.
-    timerArmed = false;
-    if (writing && !timerArmed.exchange(true))
-        arm(stuckTimer, displayBound);
-    return false;
-}
-
-xcb_generic_event_t *X11Connection::nextEvent()
-{
-    std::lock_guard<std::mutex> guard(eventsLock);
-    if (handedEvents.empty())
-        return xcb.xcb_poll_for_event(xcbConnection);
-    xcb_generic_event_t *event = handedEvents.front();
-    handedEvents.pop_front();
-    return event;
-}
-
 void X11Connection::exposed(const Rect &area, bool lastOfSeries)
 {
-    {
-        std::lock_guard<std::mutex> guard(exposureLock);
-        exposures.add(area);
-        shown = shown || lastOfSeries;
-        exposureWaiting = true;
-    }
-    sendExposuresIfFree();
+    update.exposed(area);
+    shown = shown || lastOfSeries;
 }
 
-// Whoever gives the turn up looks for exposures after it, and whoever adds
-// one tries to take the turn after adding it: none is left unsent.
-void X11Connection::sendExposuresIfFree()
+void X11Connection::send()
 {
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> guard(exposureLock);
-            if (!exposureWaiting)
-                return;
-        }
-        if (!sendTurn.take(std::chrono::milliseconds(0)))
-            return;
-        SendTurn::Held held(sendTurn);
-        sendWhatDiffers();
-        flush();
-    }
-}
-
-// With the turn to send: what was drawn or exposed since the last time, as
-// far as the window has been shown.
-void X11Connection::sendWhatDiffers()
-{
-    bool sending;
-    Rect painted;
-    {
-        std::lock_guard<std::mutex> guard(exposureLock);
-        painted = exposures;
-        exposures = Rect{};
-        exposureWaiting = false;
-        sending = shown;
-    }
-    update.exposed(painted);
     std::vector<ScreenPiece> pieces;
     {
         std::lock_guard<std::mutex> guard(surface->lock);
         update.drawn(surface->changed);
         surface->changed = Rect{};
-        if (sending && update.pending())
+        if (shown && update.pending())
             pieces = update.pieces(surface->frame);
     }
+    if (pieces.empty())
+        return;
     for (const ScreenPiece &piece : pieces)
         send(piece);
+    // A display that goes away mid-write fails the write (EPIPE) rather than
+    // ending the process; the lost connection is then seen as such.
+    SignalHold held(SIGPIPE);
+    xcb.xcb_flush(xcbConnection);
 }
 
 void X11Connection::send(const ScreenPiece &piece)
@@ -282,35 +145,4 @@ xcb_gcontext_t X11Connection::gcFor(int color)
         xcb.xcb_create_gc(xcbConnection, colorGcs[color], window, XCB_GC_FOREGROUND, &pixels[color]);
     }
     return colorGcs[color];
-}
-
-void X11Connection::flush()
-{
-    bool failed;
-    {
-        // A display that goes away mid-write fails the write (EPIPE) rather
-        // than ending the process; the lost connection is then seen as such.
-        SignalHold held(SIGPIPE);
-        xcb.xcb_flush(xcbConnection);
-        failed = xcb.xcb_connection_has_error(xcbConnection) != 0;
-    }
-    handOverEventsTakenIn();
-    if (failed)
-        eventfd_write(wakeFd, 1);  // the window's thread may not see it on the socket
-}
-
-// A write that waited on the display read what came meanwhile into libxcb's
-// queue, where the window's thread, asleep on the socket, would not see it.
-void X11Connection::handOverEventsTakenIn()
-{
-    bool any = false;
-    {
-        std::lock_guard<std::mutex> guard(eventsLock);
-        while (xcb_generic_event_t *event = xcb.xcb_poll_for_queued_event(xcbConnection)) {
-            handedEvents.push_back(event);
-            any = true;
-        }
-    }
-    if (any)
-        eventfd_write(wakeFd, 1);
 }

@@ -81,8 +81,7 @@ const xcb_visualtype_t *visualOf(const xcb_screen_t &screen)
 enum Atom { utf8String, netWmName, wmProtocols, wmDeleteWindow, atomCount };
 const char *const atomNames[atomCount] = {"UTF8_STRING", "_NET_WM_NAME", "WM_PROTOCOLS", "WM_DELETE_WINDOW"};
 
-// One X11 window, served by its own thread; what it draws goes through the
-// connection it shares with the drawing side.
+// One X11 window, served by its own thread, the one user of its connection.
 class X11Window {
 public:
     explicit X11Window(WindowLink &link) : link(link), surface(*link.surface) {}
@@ -244,35 +243,34 @@ void X11Window::setProperties(int left, int top, const xcb_intern_atom_cookie_t 
                               &atoms[wmDeleteWindow]);
 }
 
+// One loop does all the talk with the display: the events it sends, and
+// what drawing calls and exposures leave for it to show.
 void X11Window::serve()
 {
-    pollfd waits[3] = {{shared->descriptor(), POLLIN, 0}, {link.wakeFd, POLLIN, 0}, {shared->stuckWriteFd(), POLLIN, 0}};
+    pollfd waits[2] = {{shared->descriptor(), POLLIN, 0}, {link.wakeFd, POLLIN, 0}};
     while (!gone && !link.isStopping()) {
         while (!gone) {
-            auto event = owned(shared->nextEvent());
+            auto event = owned(xcb().xcb_poll_for_event(connection));
             if (!event)
                 break;
             handle(*event);
         }
         if (gone)
             break;
-        if (const char *why = shared->failed()) {
-            gone = true;
-            link.settle(why);
-            break;
-        }
+        const unsigned long asked = link.showsAsked();
+        shared->send();
         if (xcb().xcb_connection_has_error(connection)) {
             lose("the display of window \"%s\" went away; it is kept off screen", "the display went away");
             break;
         }
-        if (poll(waits, 3, -1) <= 0)
+        link.showsDone(asked);
+        // What the send read in meanwhile waits in libxcb's queue, not on
+        // the socket.
+        if (auto event = owned(xcb().xcb_poll_for_queued_event(connection))) {
+            handle(*event);
             continue;
-        if ((waits[2].revents & POLLIN) && shared->cutForStuckWrite()) {
-            gone = true;
-            link.settle("the display did not answer");
-            break;
         }
-        if (waits[1].revents & POLLIN)
+        if (poll(waits, 2, -1) > 0 && (waits[1].revents & POLLIN))
             link.takeWakeUps();
     }
 }

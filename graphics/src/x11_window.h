@@ -1,6 +1,6 @@
 // A window shown on an X11 display through libxcb: initialiseX11 on the
 // thread that opens the first window, the rest on each window's own thread,
-// which shares the connection with the drawing side (x11_connection.h).
+// the one user of its connection (x11_connection.h).
 #ifndef GRAPHICS_X11_WINDOW_H
 #define GRAPHICS_X11_WINDOW_H
 
