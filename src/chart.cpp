@@ -302,4 +302,6 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
         drawUsualBars(n, counts, range);
     else
         drawLaidOutBars(n, counts, range, options.style, colors);
+    // Everything drawn is on its way to the display when this returns.
+    waituntilshown();
 }

@@ -93,7 +93,7 @@ TEST_F(WindowLibraryTest, TheWindowsNameIsLatin1ForWmNameAndUtf8ForTheWindowMana
     }
 }
 
-TEST_F(WindowLibraryTest, EachDrawingCallIsOnTheConnectionWhenItReturns)
+TEST_F(WindowLibraryTest, EachDrawingCallIsOnTheConnectionOnceWaitedFor)
 {
     XRelay relay(displayName());
     ASSERT_FALSE(relay.display().empty());
@@ -113,8 +113,9 @@ TEST_F(WindowLibraryTest, EachDrawingCallIsOnTheConnectionWhenItReturns)
         relay.drain();
         long long before = relay.bytesToServer();
         calls[i]();
+        EXPECT_EQ(waituntilshown(), 1);
         relay.drain();  // what the call wrote, and only that
-        EXPECT_GT(relay.bytesToServer(), before) << "the change was not on the connection when the call returned";
+        EXPECT_GT(relay.bytesToServer(), before) << "the change was not on the connection when the wait returned";
         if (i == 0) {
             // What changed is sent, not its bounding box: the frame's outline
             // costs far less than a one-bit picture of the whole window.

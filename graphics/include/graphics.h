@@ -48,6 +48,13 @@ void closegraph(int window = ALL_WINDOWS);
 // screen or closed.
 int isonscreen(int window = CURRENT_WINDOW);
 
+// Drawing calls hand what they draw to the window's thread, which sends it
+// to the display at once. This waits until all that was drawn in a window
+// (CURRENT_WINDOW: the current one) is on its way to the display, at most a
+// couple of seconds: a display that has taken nothing for that long is
+// given up, and the window kept off screen. Returns isonscreen's answer.
+int waituntilshown(int window = CURRENT_WINDOW);
+
 // Writes the picture of a window (CURRENT_WINDOW: the current one), exactly
 // its pixels, as a PNG file to the descriptor fd, which is left open. Safe
 // on any thread while the window is open. Returns 0, or the errno value that says why the picture could not be

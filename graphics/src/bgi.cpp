@@ -145,8 +145,8 @@ DrawnShape shapeOf(DrawnShape::Kind kind, const DrawingState &state, int x1, int
 }
 
 // Paints on the current window's picture under its lock, keeping the
-// shape in its record, then puts the change on the display connection
-// before returning: every drawing call shows at once.
+// shape in its record, then hands the change to the window's thread,
+// which sends it to the display at once.
 template <class Shape, class Paint>
 void paint(Shape &&shape, Paint &&paintFrame)
 {
@@ -162,7 +162,11 @@ void paint(Shape &&shape, Paint &&paintFrame)
         Rect drawn = paintFrame(window->surface->frame, window->state);
         if (drawn.empty())
             return;
-        window->surface->changed.add(drawn);
+        std::vector<Rect> &changes = window->surface->changes;
+        if (changes.size() < Surface::mostChanges)
+            changes.push_back(drawn);
+        else
+            changes.back().add(drawn);
         screen = window->screen;
     }
     // A window closed meanwhile has told its thread to stop; showing on it
@@ -183,8 +187,9 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     Registry &windows = registry();
     auto window = std::make_unique<BgiWindow>(width, height, title);
     window->screen = WindowThread::start(window->surface, left, top, closeflag);
+    window->screen->waitUntilConnected();
     if (window->screen->connecting())
-        prepareFont(window->state.font);  // while the display answers
+        prepareFont(window->state.font);  // while the display shows the window
     window->screen->waitUntilShown();  // so that what is drawn next is seen
 
     std::lock_guard<std::mutex> guard(windows.lock);
@@ -237,6 +242,18 @@ int isonscreen(int window)
             screen = found->screen;
     }
     return screen && screen->onScreen() ? 1 : 0;
+}
+
+int waituntilshown(int window)
+{
+    std::shared_ptr<WindowThread> screen;
+    {
+        Registry &windows = registry();
+        std::lock_guard<std::mutex> guard(windows.lock);
+        if (BgiWindow *found = windowNumbered(windows, window))
+            screen = found->screen;
+    }
+    return screen && screen->waitUntilSent() ? 1 : 0;
 }
 
 namespace {

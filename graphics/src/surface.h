@@ -8,13 +8,21 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct Surface {
-    Surface(int width, int height, std::string title) : frame(width, height), title(std::move(title)) {}
+    Surface(int width, int height, std::string title) : frame(width, height), title(std::move(title))
+    {
+        changes.reserve(mostChanges);
+    }
 
-    std::mutex lock;    // guards frame, changed and record
+    std::mutex lock;    // guards frame, changes and record
     Framebuffer frame;
-    Rect changed;       // drawn but not yet shown on screen
+    // The areas drawn but not yet shown on screen, each drawing call's apart
+    // (they are sent apart, each in the few colours it drew), at most
+    // mostChanges, the last one taking in any more.
+    static const std::size_t mostChanges = 64;
+    std::vector<Rect> changes;
     DrawingRecord record;  // every drawing call's shape, for a vector picture
     const std::string title;  // names the window and the pictures saved of it
     std::atomic<bool> ownedByProgram{false};  // by the program: none is saved when it closes

@@ -7,7 +7,8 @@
 #include <cstdio>
 
 WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeAsksToEnd, WindowActions actions)
-    : surface(std::move(surface)), wakeFd(wakeFd), closeAsksToEnd(closeAsksToEnd), actions(actions)
+    : surface(std::move(surface)), wakeFd(wakeFd), closeAsksToEnd(closeAsksToEnd), actions(actions),
+      created(std::chrono::steady_clock::now())
 {
 }
 
@@ -27,11 +28,49 @@ void WindowLink::takeWakeUps()
     eventfd_read(wakeFd, &count);
 }
 
+void WindowLink::takeConnectionTalk()
+{
+    auto taken = std::make_unique<ConnectionTalkTaken>();
+    std::lock_guard<std::mutex> guard(lock);
+    talk = std::move(taken);
+}
+
+std::string WindowLink::connectionTalk()
+{
+    // Given back by whoever comes first, outside the lock: giving it back
+    // takes the notices' lock.
+    std::unique_ptr<ConnectionTalkTaken> mine;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        mine.swap(talk);
+    }
+    if (mine) {
+        std::string released = mine->release();
+        std::lock_guard<std::mutex> guard(lock);
+        said = released;
+    }
+    stateChanged.notify_all();
+    std::lock_guard<std::mutex> guard(lock);
+    return said;
+}
+
+void WindowLink::waitUntilConnected()
+{
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        if (stateChanged.wait_until(guard, created + displayBound, [this] { return !talk; }))
+            return;
+    }
+    // A display that has not answered keeps the thread connecting; standard
+    // error is not left taken for it.
+    connectionTalk();
+}
+
 void WindowLink::waitUntilSettled()
 {
     {
         std::unique_lock<std::mutex> guard(lock);
-        if (stateChanged.wait_for(guard, displayBound, [this] { return settled; }))
+        if (stateChanged.wait_until(guard, created + displayBound, [this] { return settled; }))
             return;
         // A display that has not shown the window within the bound is given
         // up, as one that stops answering later is: the window is kept off
@@ -50,14 +89,31 @@ void WindowLink::show()
     std::unique_lock<std::mutex> guard(lock);
     if (!settled || whyNot[0] != '\0' || stopping || !output)
         return;
-    const unsigned long mine = ++asked;
-    wake();
-    if (stateChanged.wait_for(guard, displayBound,
-                              [&] { return done >= mine || stopping || finished || whyNot[0] != '\0'; }))
+    const auto now = std::chrono::steady_clock::now();
+    if (done < asked && now - waitingSince >= displayBound) {
+        giveUp(guard);
         return;
-    // A display that does not take the drawing within the bound is given
-    // up, as one that never showed the window: it is kept off screen, its
-    // picture saved at the end, and no drawing call waits for it again.
+    }
+    if (done == asked)
+        waitingSince = now;
+    ++asked;
+    wake();
+}
+
+bool WindowLink::waitUntilSent()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    auto sentOrOff = [this] { return done >= asked || stopping || finished || whyNot[0] != '\0'; };
+    if (!stateChanged.wait_until(guard, waitingSince + displayBound, sentOrOff))
+        giveUp(guard);
+    return settled && whyNot[0] == '\0' && !stopping && !finished;
+}
+
+// A display that has taken none of the drawing within the bound is given
+// up, as one that never showed the window: it is kept off screen, its
+// picture saved at the end, and nothing more is handed to its thread.
+void WindowLink::giveUp(std::unique_lock<std::mutex> &guard)
+{
     keepReason("the display did not answer");
     stopping = true;
     std::shared_ptr<DisplayOutput> connection = output;
@@ -78,6 +134,8 @@ void WindowLink::showsDone(unsigned long sent)
     {
         std::lock_guard<std::mutex> guard(lock);
         done = std::max(done, sent);
+        // The display took something: the bound runs for what is left.
+        waitingSince = std::chrono::steady_clock::now();
     }
     stateChanged.notify_all();
 }

@@ -5,6 +5,7 @@
 #ifndef GRAPHICS_WINDOW_LINK_H
 #define GRAPHICS_WINDOW_LINK_H
 
+#include "connection_talk.h"
 #include "surface.h"
 
 #include <chrono>
@@ -51,13 +52,25 @@ public:
     const int wakeFd;  // readable while the window's thread has something to do
 
     // The caller's side, each waiting at most displayBound.
+    // Takes what the X library writes to standard error from now until the
+    // thread has connected (connection_talk.h); before the thread starts,
+    // so that no other thread of the program writes there meanwhile.
+    void takeConnectionTalk();
+    // Waits until the thread has connected, or the bound has passed: the
+    // caller may write to standard error again. The bound runs from the
+    // link's making, as does waitUntilSettled's.
+    void waitUntilConnected();
     // Waits until the window is on screen or known not to be; a display
     // that has not shown it by then is given up.
     void waitUntilSettled();
-    // Hands what was drawn to the window's thread and waits until it is on
-    // the display connection, when the window is on screen; a display that
-    // has not taken it within the bound is given up.
+    // Hands what was drawn to the window's thread, which sends it at once,
+    // when the window is on screen; a display that has taken nothing handed
+    // to it within the bound is given up.
     void show();
+    // Waits until all that was handed over is on the display connection, or
+    // the display is given up for not taking it within the bound: whether
+    // the window is still on screen.
+    bool waitUntilSent();
     // Tells the thread to close the window and waits for it to end, cutting
     // off a display that does not answer: true when it ended.
     bool stop();
@@ -68,6 +81,9 @@ public:
     bool onScreen();
 
     // The window's thread's side.
+    // The connection is made, or failed: gives standard error back, and
+    // what the X library wrote there meanwhile.
+    std::string connectionTalk();
     // The window is on screen, or (with a reason) it is not, or no longer.
     void settle(const char *reason = "");
     bool isStopping();
@@ -89,6 +105,8 @@ public:
 private:
     const bool closeAsksToEnd;
     const WindowActions actions;
+    // The bound for connecting and showing the window runs from here.
+    const std::chrono::steady_clock::time_point created;
 
     std::mutex lock;                       // guards what follows; never held with another lock,
                                            // nor while a display is written to
@@ -101,8 +119,13 @@ private:
     bool finished = false;                 // the window's thread has ended
     unsigned long asked = 0;               // shows asked for by drawing calls
     unsigned long done = 0;                // of those, the ones on the connection
+    std::chrono::steady_clock::time_point waitingSince;  // since when the thread has had
+                                                         // shows to send, or last sent some
+    std::unique_ptr<ConnectionTalkTaken> talk;  // standard error, while the thread connects
+    std::string said;                      // what the X library wrote there
 
     void wake();
+    void giveUp(std::unique_lock<std::mutex> &guard);  // under the lock, which it lets go
     void keepReason(const char *reason);  // the first reason stays; under the lock
 };
 

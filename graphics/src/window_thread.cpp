@@ -68,6 +68,7 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
         std::snprintf(reason, sizeof reason, "the window failed: %s", error.what());
         link->settle(reason);
     }
+    link->connectionTalk();  // given back, if a failure came before the connection was made
     windowEnded(!link->isStopping());
     link->finish();
 }
@@ -89,9 +90,11 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
     }
     handle->link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeAsksToEnd,
                                                 WindowActions{keyPressed, askToEndOnClose});
+    handle->link->takeConnectionTalk();
     try {
         handle->thread = std::thread(serveWindow, handle->link, left, top);
     } catch (const std::system_error &error) {
+        handle->link->connectionTalk();
         // No thread (a limit on threads or memory): the window stays off screen.
         handle->whyNotShown =
             std::string("the window's thread could not be started: ") + std::strerror(error.code().value());
@@ -105,6 +108,12 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
     std::lock_guard<std::mutex> guard(shown.lock);
     shown.frame.takePagesNow();
     return handle;
+}
+
+void WindowThread::waitUntilConnected()
+{
+    if (state == State::serving)
+        link->waitUntilConnected();
 }
 
 void WindowThread::waitUntilShown()
@@ -127,6 +136,11 @@ void WindowThread::show()
 {
     if (state == State::serving)
         link->show();
+}
+
+bool WindowThread::waitUntilSent()
+{
+    return state == State::serving && link->waitUntilSent();
 }
 
 std::string WindowThread::closeWindow()

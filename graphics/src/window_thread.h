@@ -36,6 +36,11 @@ public:
     // Whether its thread shows it: the display is yet to answer, or has.
     bool connecting() const { return state == State::serving; }
 
+    // Waits until the thread has connected to the display, or the bound has
+    // passed: until then standard error is the X library's (its refusal is
+    // quoted in the window's notice).
+    void waitUntilConnected();
+
     // Waits until the window is on the screen (mapped and exposed) or cannot
     // be, at most a bound.
     void waitUntilShown();
@@ -43,9 +48,13 @@ public:
     // Whether the window is on the screen now.
     bool onScreen();
 
-    // Has what was drawn on the surface sent to the display, waiting at
-    // most a bound.
+    // Hands what was drawn on the surface to the thread, which sends it
+    // to the display at once.
     void show();
+
+    // Waits until all that was drawn is on the display, at most a bound;
+    // whether the window is on screen.
+    bool waitUntilSent();
 
     // Closes the window and ends the thread; a thread that does not end
     // within a bound is left to itself (it owns all it still touches).

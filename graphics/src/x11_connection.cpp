@@ -1,12 +1,10 @@
 #include "x11_connection.h"
 
-#include "signal_hold.h"
-
-#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -85,18 +83,26 @@ void X11Connection::send()
     std::vector<ScreenPiece> pieces;
     {
         std::lock_guard<std::mutex> guard(surface->lock);
-        update.drawn(surface->changed);
-        surface->changed = Rect{};
-        if (shown && update.pending())
-            pieces = update.pieces(surface->frame);
+        for (const Rect &change : surface->changes) {
+            update.drawn(change);
+            if (shown && update.pending()) {
+                std::vector<ScreenPiece> more = update.pieces(surface->frame);
+                std::move(more.begin(), more.end(), std::back_inserter(pieces));
+            }
+        }
+        surface->changes.clear();
+        if (shown && update.pending()) {  // exposed, with nothing drawn since
+            std::vector<ScreenPiece> more = update.pieces(surface->frame);
+            std::move(more.begin(), more.end(), std::back_inserter(pieces));
+        }
     }
     if (pieces.empty())
         return;
     for (const ScreenPiece &piece : pieces)
         send(piece);
     // A display that goes away mid-write fails the write (EPIPE) rather than
-    // ending the process; the lost connection is then seen as such.
-    SignalHold held(SIGPIPE);
+    // ending the process, as the window's thread holds every signal back;
+    // the lost connection is then seen as such.
     xcb.xcb_flush(xcbConnection);
 }
 

@@ -3,7 +3,6 @@
 #include "escape.h"
 #include "graphics.h"
 #include "notice.h"
-#include "connection_talk.h"
 #include "palette.h"
 #include "utf8.h"
 #include "window_link.h"
@@ -145,10 +144,9 @@ void X11Window::run(int left, int top)
 // cannot be shown.
 std::string X11Window::connect(const xcb_screen_t *&screen)
 {
-    ConnectionTalkTaken talk;
     int screenNumber = 0;
     connection = xcb().xcb_connect(nullptr, &screenNumber);
-    std::string said = talk.release();
+    std::string said = link.connectionTalk();
     if (xcb().xcb_connection_has_error(connection)) {
         const char *name = std::getenv("DISPLAY");
         std::string whyNot = "cannot open display \"" + escaped(name ? name : "") + "\"";
@@ -248,9 +246,11 @@ void X11Window::setProperties(int left, int top, const xcb_intern_atom_cookie_t 
 void X11Window::serve()
 {
     pollfd waits[2] = {{shared->descriptor(), POLLIN, 0}, {link.wakeFd, POLLIN, 0}};
+    bool displaySpoke = true;  // the socket is read only when it has something
     while (!gone && !link.isStopping()) {
         while (!gone) {
-            auto event = owned(xcb().xcb_poll_for_event(connection));
+            auto event = owned(displaySpoke ? xcb().xcb_poll_for_event(connection)
+                                            : xcb().xcb_poll_for_queued_event(connection));
             if (!event)
                 break;
             handle(*event);
@@ -270,9 +270,13 @@ void X11Window::serve()
             handle(*event);
             continue;
         }
-        if (poll(waits, 2, -1) > 0 && (waits[1].revents & POLLIN))
+        displaySpoke = poll(waits, 2, -1) <= 0 || waits[0].revents != 0;
+        if (waits[1].revents & POLLIN)
             link.takeWakeUps();
     }
+    // Closed: what was drawn last goes before the window.
+    if (!gone)
+        shared->send();
 }
 
 void X11Window::handle(const xcb_generic_event_t &event)
