@@ -5,29 +5,20 @@
 // the reason in words, and whoever tells the person (a notice) is its
 // caller; png_file's writePicture gives an errno value, as writepicture does.
 //
-// Every lock of the library and where it may nest. Locks that nest are
-// taken in this order and never the other way round:
-//   1. the registry's (here);
-//   2. a window's turn to send to its display (x11_connection.h), taken by a
-//      drawing call after it has released the registry's, and by the
-//      window's thread for an exposure;
-//   3. a window's surface lock (surface.h), taken by the drawing calls under
-//      the registry's, by whoever sends under the turn to send, and alone by
-//      Ctrl+S and picture writes;
-//   4. the font cache's (text.cpp), taken by drawText under the registry's
-//      and the surface's, and by a vector picture's text under the
-//      surface's; a face is loaded (fontconfig looked up) under this lock
-//      alone, and its notice written after it is released;
-//   5. a connection's exposures' and events' locks (x11_connection.h), each
-//      under the turn to send or alone, and libxcb's own lock inside its
-//      calls, which call no code of ours.
-// Each of these locks is always taken alone:
-//   - a window's link (window_link.cpp): a drawing call takes it only after
-//     releasing the registry's, and lets it go before it writes;
-//   - the key queue's (keys.cpp): the close hook runs after it is released;
-//   - the notices' lock (notice.cpp), and under it whatever the notice hooks
-//     take (the program's prompt line): no notice is written while any lock
-//     above is held.
+// Every lock of the library, in the order they nest (never the other way):
+//   1. the notices' lock (notice.cpp), held while a notice is written, and
+//      the prompt line's (the program's notice hooks) under it;
+//   2. the registry's (here), which a wait for a descriptor takes to find
+//      the close descriptor, so also under 1;
+//   3. a window's surface lock (surface.h): by drawing calls under 2, alone
+//      by the window's thread as it sends and by picture writes;
+//   4. the font cache's (text.cpp): by drawText under 2 and 3, by a vector
+//      picture's text under 3, alone to load a face, whose notice follows
+//      once it is let go.
+// Always taken alone: a window's link (window_link.cpp), which a drawing
+// call takes after letting 2 and 3 go, and the key queue's (keys.cpp).
+// Only a window's thread uses its display connection; no code of ours
+// runs inside libxcb's own lock.
 #include "graphics.h"
 
 #include "escape.h"
@@ -75,7 +66,12 @@ struct BgiWindow {
         std::string whyNot = screen->closeWindow();
         if (whyNot.empty())
             return;
-        if (!surface->ownedByProgram)
+        bool owned;
+        {
+            std::lock_guard<std::mutex> guard(surface->lock);
+            owned = surface->ownedByProgram;
+        }
+        if (!owned)
             savePictureAsNewFile(*surface, whyNot);
         else if (screen->unstarted())  // off screen for want of a thread, not of a display
             notice("%s; window \"%s\" was drawn off screen", whyNot.c_str(), escaped(surface->title.c_str()).c_str());
@@ -305,8 +301,10 @@ int getpicture(int format, unsigned char **bytes, unsigned long *size, int windo
 
 void ownpicture(int window)
 {
-    if (std::shared_ptr<Surface> surface = surfaceOf(window))
+    if (std::shared_ptr<Surface> surface = surfaceOf(window)) {
+        std::lock_guard<std::mutex> guard(surface->lock);
         surface->ownedByProgram = true;
+    }
 }
 
 void setcolor(int color)

@@ -5,7 +5,6 @@
 #include "drawing_record.h"
 #include "framebuffer.h"
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@ struct Surface {
         changes.reserve(mostChanges);
     }
 
-    std::mutex lock;    // guards frame, changes and record
+    std::mutex lock;    // guards frame, changes, record and ownedByProgram
     Framebuffer frame;
     // The areas drawn but not yet shown on screen, each drawing call's apart
     // (they are sent apart, each in the few colours it drew), at most
@@ -25,7 +24,7 @@ struct Surface {
     std::vector<Rect> changes;
     DrawingRecord record;  // every drawing call's shape, for a vector picture
     const std::string title;  // names the window and the pictures saved of it
-    std::atomic<bool> ownedByProgram{false};  // by the program: none is saved when it closes
+    bool ownedByProgram = false;  // by the program: none is saved when it closes
 };
 
 #endif
