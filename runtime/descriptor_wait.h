@@ -5,6 +5,7 @@
 #define RUNTIME_DESCRIPTOR_WAIT_H
 
 #include <cstddef>
+#include <sys/types.h>
 
 // Where the descriptor comes from that turns readable, and stays so, once
 // the run is asked to end: asked at each wait, as it may be made later
@@ -28,5 +29,10 @@ Readiness waitFor(int fd, short events);
 // straight. Returns how much was written; when short of size, errno says
 // why: ECANCELED when the run was asked to end while fd waited for a reader.
 std::size_t writeWaiting(int fd, const void *data, std::size_t size);
+
+// Opens path as open(2) does, but a named pipe opened for writing before
+// anyone opened it for reading is waited for as waitFor does: -1 with
+// ECANCELED when the run was asked to end first.
+int openWaiting(const char *path, int flags, mode_t mode);
 
 #endif

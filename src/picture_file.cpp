@@ -276,7 +276,8 @@ int writeWherePathLeads(const std::string &path, const PictureBytes &picture, in
         if (errno != EEXIST)
             return errno;
     }
-    Descriptor file(open(path.c_str(), flags, 0666));
+    // A named pipe waits for its reader, or for the run to be asked to end.
+    Descriptor file(openWaiting(path.c_str(), flags, 0666));
     if (file.fd < 0)
         return errno;
     struct stat status;

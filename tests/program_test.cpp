@@ -586,7 +586,7 @@ TEST(ProgramSignals, SignalsIgnoredByDefaultChangeNothingWhileTheRunWaits)
         ChildProcess program({HISTOGRAM_PROGRAM, "--no-wait", "-o", "pipe", "example.txt"}, folder.path(),
                              Environment{{}, {"DISPLAY"}});
         ASSERT_TRUE(program.waitForOutput("For this run the mode is", 10000));
-        ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), {SYS_openat}, 10000));
+        ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), writeWaitCalls, 10000));
         sendIgnoredSignals(program.pid());
         // Opened without waiting, in case the run gave up its end: the
         // picture is read once it comes.

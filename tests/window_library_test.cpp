@@ -282,6 +282,28 @@ TEST_F(WindowLibraryTest, AWindowClosedOnAFrozenDisplayLeavesNoThreadBehind)
     frozen.thaw();
 }
 
+TEST_F(WindowLibraryTest, ADisplayThatStopsAnsweringIsGivenUpWhileTheDrawingGoesOn)
+{
+    XvfbServer frozen;
+    ASSERT_FALSE(frozen.display().empty());
+    setenv("DISPLAY", frozen.display().c_str(), 1);
+    initwindow(320, 200, "frozen while drawing", 0, 0, false, false);
+    ASSERT_TRUE(isonscreen(CURRENT_WINDOW));
+    ownpicture(CURRENT_WINDOW);
+    frozen.freeze();
+    // The drawing goes on and never waits for the display, which has taken
+    // nothing for the bound: the window is given up.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; isonscreen(CURRENT_WINDOW) && std::chrono::steady_clock::now() - start < std::chrono::seconds(6);
+         ++i) {
+        setfillstyle(INTERLEAVE_FILL, i % 2 ? RED : GREEN);
+        bar3d(0, 0, 319, 199, 0, 0);
+    }
+    EXPECT_FALSE(isonscreen(CURRENT_WINDOW)) << "the frozen display was never given up";
+    closegraph(ALL_WINDOWS);
+    frozen.thaw();
+}
+
 TEST_F(WindowLibraryTest, KeysTypedWhileDrawingAreAllTakenInOrder)
 {
     initwindow(200, 100, "typed while drawing", 0, 0, false, false);

@@ -249,7 +249,7 @@ int fullPipeNobodyReads(const std::string &path)
 TEST_F(WindowTest, TheCloseButtonEndsARunWhosePictureOrNoticeNobodyReads)
 {
     // The run is over but for a write that waits for a reader who never
-    // reads: the picture's, or a notice's on standard error.
+    // reads, or never comes: the picture's, or a notice's on standard error.
     const struct {
         const char *what;
         const char *command;
@@ -259,6 +259,9 @@ TEST_F(WindowTest, TheCloseButtonEndsARunWhosePictureOrNoticeNobodyReads)
          "histogram: window \"Histogram\" could not be saved as pipe: nobody read it before the run was asked to "
          "end\n"},
         {"a notice", "exec \"$0\" --no-wait -o missing/chart.png example.txt 2>pipe", ""},
+        {"the picture's reader, who never comes", "mkfifo lonely; exec \"$0\" --no-wait -o lonely example.txt",
+         "histogram: window \"Histogram\" could not be saved as lonely: nobody read it before the run was asked to "
+         "end\n"},
     };
     for (const auto &blocked : cases) {
         SCOPED_TRACE(blocked.what);

@@ -274,9 +274,6 @@ void X11Window::serve()
         if (waits[1].revents & POLLIN)
             link.takeWakeUps();
     }
-    // Closed: what was drawn last goes before the window.
-    if (!gone)
-        shared->send();
 }
 
 void X11Window::handle(const xcb_generic_event_t &event)
