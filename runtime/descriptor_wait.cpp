@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,4 +119,47 @@ std::size_t writeWaiting(int fd, const void *data, std::size_t size)
         errno = done == size ? savedErrno : failure;
     }
     return done;
+}
+
+int openWaiting(const char *path, int flags, mode_t mode)
+{
+    int watch = -1;  // told when someone opens the pipe, once one was found without a reader
+    for (;;) {
+        int fd = open(path, flags | O_NONBLOCK, mode);
+        const int failure = errno;
+        if (fd >= 0 || failure != ENXIO || (flags & O_ACCMODE) == O_RDONLY) {
+            if (fd >= 0 && !(flags & O_NONBLOCK))
+                fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // its own description
+            if (watch >= 0)
+                close(watch);
+            errno = failure;
+            return fd;
+        }
+        struct stat named;
+        if (stat(path, &named) != 0 || !S_ISFIFO(named.st_mode)) {
+            if (watch >= 0)
+                close(watch);
+            errno = failure;  // a socket, say, which no open reaches
+            return -1;
+        }
+        if (watch < 0) {
+            // Watched before the next try, so that a reader coming in
+            // between is not missed; without a watch, open waits itself.
+            watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            if (watch < 0 || inotify_add_watch(watch, path, IN_OPEN) < 0) {
+                if (watch >= 0)
+                    close(watch);
+                return open(path, flags, mode);
+            }
+            continue;
+        }
+        if (waitFor(watch, POLLIN) == Readiness::endAsked) {
+            close(watch);
+            errno = ECANCELED;
+            return -1;
+        }
+        char events[4096];
+        while (read(watch, events, sizeof events) > 0) {
+        }
+    }
 }
