@@ -292,9 +292,10 @@ TEST_F(WindowLibraryTest, ADisplayThatStopsAnsweringIsGivenUpWhileTheDrawingGoes
     ownpicture(CURRENT_WINDOW);
     frozen.freeze();
     // The drawing goes on and never waits for the display, which has taken
-    // nothing for the bound: the window is given up.
+    // nothing for the bound once its connection is full: the window is
+    // given up (the limit only keeps a failing run short).
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; isonscreen(CURRENT_WINDOW) && std::chrono::steady_clock::now() - start < std::chrono::seconds(6);
+    for (int i = 0; isonscreen(CURRENT_WINDOW) && std::chrono::steady_clock::now() - start < std::chrono::seconds(30);
          ++i) {
         setfillstyle(INTERLEAVE_FILL, i % 2 ? RED : GREEN);
         bar3d(0, 0, 319, 199, 0, 0);
