@@ -16,7 +16,7 @@ namespace {
 struct DataFile {
     std::FILE *file;
     Tally &tally;           // what a value may be, and where it is counted
-    std::vector<char> block;  // filled a block at a time
+    std::vector<char> block;  // filled a block at a time, with room for a stop after the bytes
     long long line = 1;     // the line being read
     bool lineHasText = false;  // the current line holds more than its start
     int putBack[3] = {};    // bytes of a byte-order mark read ahead, given back first
@@ -41,8 +41,9 @@ struct DataFile {
         std::copy(block.begin() + std::ptrdiff_t(at), block.begin() + std::ptrdiff_t(end), block.begin());
         end -= at;
         at = 0;
-        const std::size_t got = std::fread(block.data() + end, 1, block.size() - end, file);
+        const std::size_t got = std::fread(block.data() + end, 1, block.size() - stopBytes - end, file);
         end += got;
+        block[end] = stopByte;
         return got > 0;
     }
 
@@ -72,51 +73,108 @@ struct DataFile {
         if (putBackCount || readLimit >= 0 || tally.range().automatic)
             return 0;
         const long long lowest = tally.range().readableLowest(), highest = tally.range().readableHighest();
-        const std::size_t longest = 18;  // a sign and 17 digits: far from overflowing
+        // Whether a value is one of those: one comparison, without overflow.
+        const unsigned long long span = (unsigned long long)highest - (unsigned long long)lowest;
+        auto readable = [&](long long value) { return (unsigned long long)value - (unsigned long long)lowest <= span; };
+        const std::ptrdiff_t longest = 18;  // a sign and 17 digits: far from overflowing
         long long taken = 0;
-        bool ended = false;  // the file has no more bytes
+        bool ended = false;  // the file has no more bytes than the block holds
+        // One pass over the bytes, as a tuned reader makes it, its place and
+        // the line count kept in locals: the byte after the block's end
+        // stops it there, being neither a digit nor white space.
+        const char *p = block.data() + at, *stop = block.data() + end;
+        const char *start = p;        // where the piece being read starts: all before it is taken
+        const char *digitsFrom = p;   // after its sign
+        bool negative = false;
+        unsigned long long magnitude = 0;
+        long long lines = line;
+        bool text = lineHasText;
+        // Takes what is before start, and reads more after it; whether any came.
+        auto refillFromStart = [&] {
+            bytesRead += (long long)(start - (block.data() + at));
+            at = std::size_t(start - block.data());
+            const bool got = refill();
+            const std::ptrdiff_t sign = digitsFrom - start;
+            p = start = block.data() + at;
+            digitsFrom = start + sign;
+            stop = block.data() + end;
+            return got;
+        };
         while (taken < most) {
-            // White space, its lines counted.
-            while (at < end && isBlank(block[at])) {
-                if (block[at] == '\n') {
-                    ++line;
-                    lineHasText = false;
-                }
-                ++at;
-                ++bytesRead;
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (unsigned(c - '0') < 10) {
+                magnitude = magnitude * 10 + (c - '0');
+                ++p;
+                continue;
             }
-            if (at == end) {
-                if (ended || !refill())
+            if (p != start) {
+                // A piece ends here, a plain number when white space or the
+                // file's end follows its digits; most often its line's end.
+                const long long value = negative ? -(long long)magnitude : (long long)magnitude;
+                if (c == '\n' && p != digitsFrom && p - start < longest) {
+                    if (!readable(value))
+                        break;
+                    tally.add(value);
+                    ++taken;
+                    ++lines;
+                    text = false;
+                    start = digitsFrom = ++p;
+                    negative = false;
+                    magnitude = 0;
+                    continue;
+                }
+                if (p == stop && !ended) {
+                    // It may go on in the next bytes: read again from its start.
+                    const bool got = refillFromStart();
+                    ended = std::feof(file) || std::ferror(file);
+                    if (!got && !ended)
+                        break;  // longer than the block: the piece reader takes it
+                    p = digitsFrom;
+                    magnitude = 0;
+                    continue;
+                }
+                if (p == digitsFrom || (p != stop && !isBlank(char(c))) || p - start >= longest ||
+                    !readable(value))
+                    break;
+                tally.add(value);
+                ++taken;
+                text = true;
+                start = digitsFrom = p;
+                negative = false;
+                magnitude = 0;
+                continue;
+            }
+            // Between pieces.
+            if (p == stop) {
+                if (ended || !refillFromStart())
                     break;
                 continue;
             }
-            // Room for a plain number before the block's end, or the file's.
-            if (end - at <= longest && !ended) {
-                refill();
-                ended = std::feof(file) || std::ferror(file);
+            if (c == '-' || c == '+') {
+                negative = c == '-';
+                digitsFrom = ++p;
+                continue;
             }
-            std::size_t scan = at;
-            const bool negative = block[scan] == '-';
-            scan += block[scan] == '-' || block[scan] == '+';
-            const std::size_t digitsFrom = scan;
-            long long magnitude = 0;
-            while (scan < end && scan - at < longest && unsigned(block[scan] - '0') < 10)
-                magnitude = magnitude * 10 + (block[scan++] - '0');
-            // Ended by white space, or by the file's end, not the block's.
-            if (scan == digitsFrom || scan - at >= longest || (scan < end && !isBlank(block[scan])) ||
-                (scan == end && !ended))
+            if (!isBlank(char(c)))
                 break;
-            const long long value = negative ? -magnitude : magnitude;
-            if (value < lowest || value > highest)
-                break;
-            tally.add(value);
-            bytesRead += (long long)(scan - at);
-            at = scan;
-            lineHasText = true;
-            ++taken;
+            if (c == '\n') {
+                ++lines;
+                text = false;
+            }
+            start = digitsFrom = ++p;
         }
+        bytesRead += (long long)(start - (block.data() + at));
+        at = std::size_t(start - block.data());
+        line = lines;
+        lineHasText = text;
         return taken;
     }
+
+    // Ends every scan of the block, kept just after its bytes: neither
+    // white space nor part of a number.
+    static constexpr char stopByte = 0;
+    static constexpr std::size_t stopBytes = 1;
+
 
     // White space as isspace has it in the C locale: blank, \t, \n, \v, \f, \r.
     static bool isBlank(char c)
@@ -649,7 +707,7 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
 
 DataRead readData(std::FILE *file, const char *subject, const ReadRules &rules, Tally &tally)
 {
-    DataFile data{file, tally, std::vector<char>(std::max<std::size_t>(rules.blockBytes, 1)), rules.firstLine};
+    DataFile data{file, tally, std::vector<char>(std::max<std::size_t>(rules.blockBytes, 1) + DataFile::stopBytes, DataFile::stopByte), rules.firstLine};
     if (skipByteOrderMark(data) == Encoding::utf16)
         return refused(formatted("%s is UTF-16 text; save it as plain text!", subject));
     if (rules.column)

@@ -5,6 +5,7 @@
 
 #include "value_range.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ public:
         if (range_.automatic)
             return addDistinct(value, times);
         if (range_.shows(value))
-            counts_[std::size_t(range_.binWidth == 1 ? value - range_.binsFrom : range_.binOf(value))] += times;
+            counts_[binOf(value)] += times;
         else if (value == 0 && range_.zeroLeftOut)
             zeros_ += times;
         else if (value < range_.lowest)
@@ -62,7 +63,18 @@ private:
     int below_ = 0, above_ = 0;
     std::map<long long, int> distinct_;  // an automatic range's values, until its bounds are known
 
+    // The bin of each value of a binned range of few values, so that
+    // counting one takes no division; empty for others.
+    std::vector<std::uint16_t> binOfValue_;
+
     bool addDistinct(long long value, int times);
+    std::size_t binOf(long long value) const
+    {
+        const std::size_t offset = std::size_t(value - range_.binsFrom);
+        return range_.binWidth == 1    ? offset
+               : binOfValue_.empty()   ? std::size_t(range_.binOf(value))
+                                       : binOfValue_[offset];
+    }
 };
 
 #endif

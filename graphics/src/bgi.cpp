@@ -183,9 +183,11 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     Registry &windows = registry();
     auto window = std::make_unique<BgiWindow>(width, height, title);
     window->screen = WindowThread::start(window->surface, left, top, closeflag);
-    window->screen->waitUntilConnected();
+    // While the display answers: the face is read from its file, which
+    // writes nothing to standard error, the X library's until connected.
     if (window->screen->connecting())
-        prepareFont(window->state.font);  // while the display shows the window
+        prepareFont(window->state.font);
+    window->screen->waitUntilConnected();
     window->screen->waitUntilShown();  // so that what is drawn next is seen
 
     std::lock_guard<std::mutex> guard(windows.lock);
