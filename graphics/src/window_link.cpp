@@ -104,8 +104,14 @@ bool WindowLink::waitUntilSent()
 {
     std::unique_lock<std::mutex> guard(lock);
     auto sentOrOff = [this] { return done >= asked || stopping || finished || whyNot[0] != '\0'; };
-    if (!stateChanged.wait_until(guard, waitingSince + displayBound, sentOrOff))
-        giveUp(guard);
+    // The bound runs again each time the display takes something.
+    while (!sentOrOff()) {
+        if (stateChanged.wait_until(guard, waitingSince + displayBound) == std::cv_status::timeout &&
+            !sentOrOff() && std::chrono::steady_clock::now() >= waitingSince + displayBound) {
+            giveUp(guard);
+            return false;
+        }
+    }
     return settled && whyNot[0] == '\0' && !stopping && !finished;
 }
 
