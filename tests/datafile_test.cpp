@@ -198,6 +198,8 @@ TEST(DataFile, ReadsGoodFilesAndNamesWhatIsWrongInBadOnes)
         {"half a byte-order mark is text", "\xEF\xBB" "2 1", {}, 0,
          "File \"d.txt\": the count of values on line 1, \"\xEF\xBB" "2\", is not a whole number!", Outcome::refused},
         {"a lone sign", "2 1 -", {}, 0, "File \"d.txt\": value 2 of 2 on line 1, \"-\", is not a whole number!"},
+        {"a value past 2^64 that would wrap round to 5, its line ended", "2\n18446744073709551621\n3\n", {}, 0,
+         "File \"d.txt\": value 1 of 2 on line 2, \"18446744073709551621\", is not between 0 and 9!"},
         {"a count beyond 64 bits, shortened", "99999999999999999999999 1", {}, 0,
          "File \"d.txt\": the count of values on line 1, \"99999999999999999999...\", is more than 150! To read more "
          "values, use --range."},
