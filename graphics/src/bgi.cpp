@@ -228,29 +228,26 @@ std::shared_ptr<Surface> surfaceOf(int window)
     return found ? found->surface : nullptr;
 }
 
+// A window's screen by its number; null when there is no such window.
+std::shared_ptr<WindowThread> screenOf(int window)
+{
+    Registry &windows = registry();
+    std::lock_guard<std::mutex> guard(windows.lock);
+    BgiWindow *found = windowNumbered(windows, window);
+    return found ? found->screen : nullptr;
+}
+
 }  // namespace
 
 int isonscreen(int window)
 {
-    std::shared_ptr<WindowThread> screen;
-    {
-        Registry &windows = registry();
-        std::lock_guard<std::mutex> guard(windows.lock);
-        if (BgiWindow *found = windowNumbered(windows, window))
-            screen = found->screen;
-    }
+    std::shared_ptr<WindowThread> screen = screenOf(window);
     return screen && screen->onScreen() ? 1 : 0;
 }
 
 int waituntilshown(int window)
 {
-    std::shared_ptr<WindowThread> screen;
-    {
-        Registry &windows = registry();
-        std::lock_guard<std::mutex> guard(windows.lock);
-        if (BgiWindow *found = windowNumbered(windows, window))
-            screen = found->screen;
-    }
+    std::shared_ptr<WindowThread> screen = screenOf(window);
     return screen && screen->waitUntilSent() ? 1 : 0;
 }
 
