@@ -116,8 +116,9 @@ int countColor(int bar)
 }
 
 // The value axis's caption right of its arrowhead, in the usual size when
-// it fits before the window's edge, else in the smaller one, shortened by
-// whole characters with "..." when it still does not.
+// it fits before the window's edge, else in the smaller one: on two lines
+// when it does not fit one and has a blank where the first line fits, and
+// shortened by whole characters with "..." where it still does not.
 void drawValueCaption(const char *caption)
 {
     const std::string shown = escaped(caption);
@@ -125,7 +126,17 @@ void drawValueCaption(const char *caption)
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
     if (textwidth(shown.c_str()) > room)
         settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
-    outtextxy(captionLeft, captionTop, fittedText(shown, room).c_str());
+    std::string::size_type cut = textwidth(shown.c_str()) > room ? shown.rfind(' ') : std::string::npos;
+    while (cut != std::string::npos && cut > 0 && textwidth(shown.substr(0, cut).c_str()) > room)
+        cut = shown.rfind(' ', cut - 1);
+    if (cut == std::string::npos || cut == 0) {
+        outtextxy(captionLeft, captionTop, fittedText(shown, room).c_str());
+    } else {
+        // Two lines of the smaller size, centred where one would stand.
+        const int line = lineHeightOf(1), top = captionTop - line / 2;
+        outtextxy(captionLeft, top, shown.substr(0, cut).c_str());
+        outtextxy(captionLeft, top + line, fittedText(shown.substr(cut + 1), room).c_str());
+    }
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
 }
 
@@ -284,8 +295,9 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartSty
 bool barsFit(const std::vector<std::string> &labels)
 {
     const int bars = int(labels.size());
-    return bars <= chartRoom.mostBars &&
-           layoutChart(std::vector<int>(std::size_t(bars), 0), labels, ChartStyle::screen, measured).fits;
+    const std::vector<int> none(std::size_t(bars), 0);
+    return bars <= chartRoom.mostBars && layoutChart(none, labels, ChartStyle::screen, measured).fits &&
+           layoutChart(none, labels, ChartStyle::report, measured).fits;
 }
 
 void histogram(int n, const int *counts, const char *title, const ValueRange &range, const ChartOptions &options)

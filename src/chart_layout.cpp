@@ -117,11 +117,15 @@ std::vector<TextPlace> valueLabels(const std::vector<std::string> &labels, const
     std::vector<TextPlace> places;
     for (std::size_t bar = 0; bar < labels.size(); ++bar) {
         const int centre = (bars[bar].left + bars[bar].right) / 2;
-        const int row = twoRows && bar % 2 ? 1 : 0;
+        // In two rows the last label takes the lower one, below the value
+        // axis's arrowhead.
+        const int row = twoRows && (labels.size() - 1 - bar) % 2 == 0 ? 1 : 0;
         const int top = charSize == 2 ? baseLine + 5 : baseLine + 4 + row * (lineHeightOf(1) + 1);
         TextPlace place = centred(labels[bar], centre, top, charSize, measure);
-        // Clear of the count axis's numbers, and inside the frame.
-        const int shift = std::max(axisX - 3 - place.left, 0) - std::max(place.right - (windowWidth - 3), 0);
+        // Clear of the count axis's numbers, and inside the frame; beside
+        // the value axis's arrowhead, left of it.
+        const int rightmost = top <= arrowheadBottom ? arrowheadLeft - 2 : windowWidth - 3;
+        const int shift = std::max(axisX - 3 - place.left, 0) - std::max(place.right - rightmost, 0);
         place.left += shift;
         place.right += shift;
         places.push_back(place);

@@ -134,6 +134,9 @@ const GoldenRangeChart goldenRangeCharts[] = {
     // Reaction times in bins of 200 ms: counts of five digits, each over its own bar.
     {"reaction-times", "0:2599", "200", reactionTimes, false, "ms"},
     {"reaction-times-report", "0:2599", "200", reactionTimes, false, "ms", ChartStyle::report},
+    // A caption too long for one line right of the arrowhead: on two, whole.
+    {"reaction-times-captioned", "0:2599", "200", reactionTimes, false, "reaction time (ms)", ChartStyle::report,
+     "trials"},
     // Forty bars: their counts stand upright, each in its bar's column.
     {"forty-bars", "1:40", nullptr, fortyBars},
     {"forty-bars-report", "1:40", nullptr, fortyBars, false, "Data", ChartStyle::report},

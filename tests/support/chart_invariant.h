@@ -1,6 +1,6 @@
 // What every chart's layout keeps, whatever its counts: each count label
 // within its own bar's column and above the bar, no two labels over each
-// other, every label inside the frame.
+// other or the value axis's arrowhead, every label inside the frame.
 #ifndef TESTS_CHART_INVARIANT_H
 #define TESTS_CHART_INVARIANT_H
 
@@ -36,6 +36,8 @@ inline std::string brokenPromise(const ChartLayout &layout)
         const TextPlace &label = layout.values[bar];
         if (label.bottom >= frameBottom || label.left <= 0 || label.right >= windowWidth - 1 || label.top <= axisY)
             return where("value label outside its room: bar", bar);
+        if (label.right >= arrowheadLeft && label.left <= axisEnd + 1 && label.top <= arrowheadBottom)
+            return where("value label over the value axis's arrowhead: bar", bar);
         for (std::size_t other = bar + 1; other < layout.values.size(); ++other)
             if (overlap(label, layout.values[other]))
                 return where("value labels over each other: bar", bar);
