@@ -295,9 +295,8 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartSty
 bool barsFit(const std::vector<std::string> &labels)
 {
     const int bars = int(labels.size());
-    const std::vector<int> none(std::size_t(bars), 0);
-    return bars <= chartRoom.mostBars && layoutChart(none, labels, ChartStyle::screen, measured).fits &&
-           layoutChart(none, labels, ChartStyle::report, measured).fits;
+    return bars <= chartRoom.mostBars &&
+           layoutChart(std::vector<int>(std::size_t(bars), 0), labels, ChartStyle::screen, measured).fits;
 }
 
 void histogram(int n, const int *counts, const char *title, const ValueRange &range, const ChartOptions &options)
