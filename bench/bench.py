@@ -203,6 +203,18 @@ def main():
     print_table("A large file, no display", rows)
     os.remove(many)
 
+    # A billion values made on the fly into a pipe, as a log is piped in:
+    # one round each, seconds rather than milliseconds.
+    generate = os.path.join(build, "bench", "generate_values")
+    billion = f"{generate} 1000000000 | "
+    rows = measure([
+        ("floor: read in blocks and count, from a pipe", ["sh", "-c", billion + f"{read_count_blocks} /dev/stdin"],
+         "", no_display, None),
+        ("histogram -n -r 0:100 -, from a pipe", ["sh", "-c", billion + f"{program} -n -r 0:100 --no-wait -o "
+                                                  "/dev/null -"], "", no_display, None),
+    ], 1, work)
+    print_table("A billion values through a pipe, no display", rows)
+
     # The same as a spreadsheet's export: a header, then name, class, mark.
     table = os.path.join(work, "marks.csv")
     with open(table, "w") as file:

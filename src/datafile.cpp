@@ -77,6 +77,15 @@ struct DataFile {
         const unsigned long long span = (unsigned long long)highest - (unsigned long long)lowest;
         auto readable = [&](long long value) { return (unsigned long long)value - (unsigned long long)lowest <= span; };
         const std::ptrdiff_t longest = 18;  // a sign and 17 digits: far from overflowing
+        const Tally::Direct direct = tally.direct();
+        const unsigned long long shownSpan = (unsigned long long)direct.highest - (unsigned long long)direct.lowest;
+        auto count = [&](long long value) {
+            const unsigned long long offset = (unsigned long long)value - (unsigned long long)direct.binsFrom;
+            if (direct.counts && (unsigned long long)value - (unsigned long long)direct.lowest <= shownSpan)
+                ++direct.counts[direct.binOfValue ? direct.binOfValue[offset] : offset];
+            else
+                tally.add(value);
+        };
         long long taken = 0;
         bool ended = false;  // the file has no more bytes than the block holds
         // One pass over the bytes, as a tuned reader makes it, its place and
@@ -114,7 +123,7 @@ struct DataFile {
                 if (c == '\n' && p != digitsFrom && p - start < longest) {
                     if (!readable(value))
                         break;
-                    tally.add(value);
+                    count(value);
                     ++taken;
                     ++lines;
                     text = false;
@@ -136,7 +145,7 @@ struct DataFile {
                 if (p == digitsFrom || (p != stop && !isBlank(char(c))) || p - start >= longest ||
                     !readable(value))
                     break;
-                tally.add(value);
+                count(value);
                 ++taken;
                 text = true;
                 start = digitsFrom = p;

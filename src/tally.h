@@ -39,6 +39,27 @@ public:
         return true;
     }
 
+    // For a loop that counts many values: where the shown ones go, so that
+    // counting one takes two loads and a store. Values outside lowest to
+    // highest, and every value when counts is null, go through add.
+    struct Direct {
+        int *counts = nullptr;
+        const std::uint16_t *binOfValue = nullptr;  // null: one value a bin
+        long long binsFrom = 0, lowest = 0, highest = -1;
+    };
+    Direct direct()
+    {
+        Direct plan;
+        if (range_.automatic || (range_.binWidth != 1 && binOfValue_.empty()))
+            return plan;
+        plan.counts = counts_.data();
+        plan.binOfValue = binOfValue_.empty() ? nullptr : binOfValue_.data();
+        plan.binsFrom = range_.binsFrom;
+        plan.lowest = range_.lowest;
+        plan.highest = range_.highest;
+        return plan;
+    }
+
     // Different values an automatic range keeps count of, at the most.
     static const std::size_t mostDistinct = std::size_t(1) << 20;
 
