@@ -184,7 +184,6 @@ struct DataFile {
     static constexpr char stopByte = 0;
     static constexpr std::size_t stopBytes = 1;
 
-
     // White space as isspace has it in the C locale: blank, \t, \n, \v, \f, \r.
     static bool isBlank(char c)
     {
