@@ -10,16 +10,22 @@ InputRead readInputByte(unsigned char &byte, int otherFd, int timeoutMs, int fd)
 {
     // poll passes over a negative descriptor.
     pollfd waits[2] = {{fd, POLLIN, 0}, {otherFd, POLLIN, 0}};
+    // With nothing else to wait for, the read itself waits: poll only after
+    // a read that did not (a descriptor left non-blocking by another user).
+    bool pollFirst = otherFd >= 0 || timeoutMs >= 0;
     for (;;) {
-        int ready = poll(waits, otherFd >= 0 ? 2 : 1, timeoutMs);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return InputRead::end;
-        if (ready == 0)
-            return InputRead::timedOut;
-        if (otherFd >= 0 && (waits[1].revents & POLLIN))
-            return InputRead::otherReady;
+        if (pollFirst) {
+            int ready = poll(waits, otherFd >= 0 ? 2 : 1, timeoutMs);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0)
+                return InputRead::end;
+            if (ready == 0)
+                return InputRead::timedOut;
+            if (otherFd >= 0 && (waits[1].revents & POLLIN))
+                return InputRead::otherReady;
+        }
+        pollFirst = true;
         ssize_t got = read(fd, &byte, 1);
         if (got == 1)
             return InputRead::byte;

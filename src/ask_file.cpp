@@ -40,13 +40,24 @@ bool tooManyCharacters(const char *name, bool utf8)
     return name[firstCharacters(name, nameCharacters, utf8)] != '\0';
 }
 
+// Whether a name is read as UTF-8 characters, as it is in a UTF-8 locale.
+// Only a name with a byte past ASCII asks for the locale, whose loading is
+// a good part of a short run.
+bool readAsUtf8(const char *name)
+{
+    for (const char *byte = name; *byte; ++byte)
+        if (static_cast<unsigned char>(*byte) >= 0x80)
+            return environmentLocale() == LocaleKind::utf8;
+    return false;
+}
+
 enum class NameRead { complete, tooLong, hasNul };
 
 // Reads one line of standard input into name. A line end of "\n" or "\r\n"
 // is not part of the name; the end of input ends it too. A longer line is
 // consumed to its end and refused, never cut: a cut name would open another
 // file.
-NameRead readName(char *name, bool utf8)
+NameRead readName(char *name)
 {
     int heldBack = EOF;  // the byte after a "\r" that did not end the line
     auto nextByte = [&heldBack]() -> int {
@@ -75,21 +86,23 @@ NameRead readName(char *name, bool utf8)
             tooLong = true;
     }
     name[length] = '\0';
-    tooLong = tooLong || tooManyCharacters(name, utf8);
+    tooLong = tooLong || tooManyCharacters(name, readAsUtf8(name));
     return tooLong ? NameRead::tooLong : hasNul ? NameRead::hasNul : NameRead::complete;
 }
 
 // Reads the name with a line editor (arrow keys, the usual editing keys,
 // Tab completing file names) when a person types it at a terminal; the line
 // as typed otherwise.
-NameRead promptForName(char *name, LocaleKind locale)
+NameRead promptForName(char *name)
 {
-    const bool utf8 = locale == LocaleKind::utf8;
-    const char *editorLocale = lineEditorLocale(locale);
+    // The editor serves a terminal alone; elsewhere the locale is not needed.
+    const bool atTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    const LocaleKind locale = atTerminal ? environmentLocale() : LocaleKind::plain;
+    const char *editorLocale = atTerminal ? lineEditorLocale(locale) : nullptr;
     if (!editorLocale) {
         std::fputs(namePrompt, stdout);
         flushStandardOutput();
-        return readName(name, utf8);
+        return readName(name);
     }
     flushStandardOutput();
     std::string line;
@@ -99,7 +112,8 @@ NameRead promptForName(char *name, LocaleKind locale)
         return NameRead::complete;
     }
     bool hasNul = line.find('\0') != std::string::npos;
-    bool tooLong = line.size() > std::size_t(nameCapacity - 1) || tooManyCharacters(line.c_str(), utf8);
+    bool tooLong = line.size() > std::size_t(nameCapacity - 1) ||
+                   tooManyCharacters(line.c_str(), locale == LocaleKind::utf8);
     std::size_t length = std::min(line.size(), std::size_t(nameCapacity - 1));
     std::memcpy(name, line.data(), length);
     name[length] = '\0';
@@ -167,12 +181,10 @@ FileRead readFile(Tally &frequency, const char *givenName, const ReadRules &rule
     if (!name) {
         // A name's characters are UTF-8 characters in a UTF-8 locale;
         // otherwise each byte is one, as in the C locale.
-        LocaleKind locale = environmentLocale();
-        bool utf8 = locale == LocaleKind::utf8;
-        NameRead nameRead = promptForName(typed, locale);
+        NameRead nameRead = promptForName(typed);
         name = typed;
         if (nameRead == NameRead::tooLong) {
-            typed[wholeCharacters(typed, firstCharacters(typed, nameCharacters, utf8))] = '\0';
+            typed[wholeCharacters(typed, firstCharacters(typed, nameCharacters, readAsUtf8(typed)))] = '\0';
             result.refusal = formatted("File name \"%s...\" is longer than %d characters! "
                                        "A longer one can be named on the command line: %s FILE",
                                        escaped(typed).c_str(), nameCharacters, programName());

@@ -22,7 +22,7 @@ using LibraryLoadingTest = ProgramOnDisplayTest;
 // Which of the libraries loaded on demand a running program has mapped,
 // and how many window threads it runs.
 struct Loaded {
-    bool xcb = false, editor = false, fontconfig = false;
+    bool editor = false, fontconfig = false;
     int windowThreads = 0;
     bool xlib = false;  // never: the window speaks to its display through libxcb alone
 };
@@ -32,7 +32,6 @@ Loaded loadedBy(pid_t pid)
     Loaded loaded;
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     for (std::string line; std::getline(maps, line);) {
-        loaded.xcb = loaded.xcb || line.find("/libxcb.so") != std::string::npos;
         loaded.xlib = loaded.xlib || line.find("/libX11.so") != std::string::npos;
         loaded.editor = loaded.editor || line.find("/libedit.so") != std::string::npos;
         loaded.fontconfig = loaded.fontconfig || line.find("/libfontconfig.so") != std::string::npos;
@@ -55,11 +54,11 @@ TEST_F(LibraryLoadingTest, ARunLoadsOnlyTheLibrariesItUses)
         Loaded expected;
     };
     const Case cases[] = {
-        {"the name typed, no display", false, false, nullptr, {false, true, false, 0}},
+        {"the name typed, no display", false, false, nullptr, {true, false, 0}},
         {"the name typed where the editor does not serve", false, false, "LC_ALL=no_SUCH.locale",
-         {false, false, false, 0}},
-        {"the file given, no display", false, true, nullptr, {false, false, false, 0}},
-        {"the file given, on a display", true, true, nullptr, {true, false, false, 1}},
+         {false, false, 0}},
+        {"the file given, no display", false, true, nullptr, {false, false, 0}},
+        {"the file given, on a display", true, true, nullptr, {false, false, 1}},
     };
     for (const Case &run : cases) {
         SCOPED_TRACE(run.what);
@@ -79,7 +78,6 @@ TEST_F(LibraryLoadingTest, ARunLoadsOnlyTheLibrariesItUses)
         }
         ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.out();
         Loaded loaded = loadedBy(program.pid());
-        EXPECT_EQ(loaded.xcb, run.expected.xcb);
         EXPECT_FALSE(loaded.xlib);
         EXPECT_EQ(loaded.editor, run.expected.editor);
         EXPECT_EQ(loaded.fontconfig, run.expected.fontconfig);
@@ -92,12 +90,11 @@ TEST_F(LibraryLoadingTest, ARunLoadsOnlyTheLibrariesItUses)
 
 TEST_F(LibraryLoadingTest, ALibraryThatCannotBeLoadedIsSaidOnceAndTheRunGoesOn)
 {
-    // libxcb and the editor stand in a folder searched first, as files that
-    // are no libraries: the window is kept off screen, the name is typed
-    // at the terminal's own line editing, each said in one notice.
+    // The editor stands in a folder searched first, as a file that is no
+    // library: the name is typed at the terminal's own line editing, which
+    // is said in one notice.
     ScratchFolder broken;
-    for (const char *name : {"libxcb.so.1", "libedit.so.2"})
-        std::ofstream(broken / name) << std::string(4096, '#');
+    std::ofstream(broken / "libedit.so.2") << std::string(4096, '#');
     TerminalProgram program(directory, displayName(), 0, {}, {"LD_LIBRARY_PATH=" + broken.path()});
     ASSERT_TRUE(program.waitForOutput(namePrompt, 10000)) << program.out();
     EXPECT_TRUE(program.terminalModes().c_lflag & ICANON) << "the editor serves";
@@ -113,12 +110,8 @@ TEST_F(LibraryLoadingTest, ALibraryThatCannotBeLoadedIsSaidOnceAndTheRunGoesOn)
     const std::string loaderWords = ": [^()]+\\)";
     const std::string expected =
         literal("histogram: the line editor cannot be loaded (" + broken.path() + "/libedit.so.2") + loaderWords +
-        literal("; the name is typed without it\n" + namePrompt + "example.txt\n" + exampleReport + pausePrompt +
-                "\nhistogram: the X library cannot be loaded (" + broken.path() + "/libxcb.so.1") +
-        loaderWords +
-        literal("; window \"Histogram\" was drawn off screen and saved as " + directory + "/Histogram.png\n");
+        literal("; the name is typed without it\n" + namePrompt + "example.txt\n" + exampleReport + pausePrompt + "\n");
     EXPECT_TRUE(std::regex_match(program.out(), std::regex(expected))) << program.out();
-    EXPECT_TRUE(std::remove((directory + "/Histogram.png").c_str()) == 0);
 }
 
 }  // namespace

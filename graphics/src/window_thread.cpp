@@ -79,7 +79,7 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
                                                   bool closeAsksToEnd)
 {
     std::unique_ptr<WindowThread> handle(new WindowThread);
-    handle->whyNotShown = initialiseX11();
+    handle->whyNotShown = missingDisplay();
     if (!handle->whyNotShown.empty())
         return handle;  // off screen from the start, as a window whose display was lost
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

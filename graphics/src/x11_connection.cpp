@@ -49,13 +49,13 @@ std::vector<std::uint8_t> bitmapForDisplay(const std::vector<std::uint8_t> &bits
     return out;
 }
 
-X11Connection::X11Connection(const XcbCalls &xcb, xcb_connection_t *connection, xcb_window_t window,
+X11Connection::X11Connection(xcb_connection_t *connection, xcb_window_t window,
                              std::shared_ptr<Surface> surface, const std::uint32_t (&pixels)[colorCount],
                              int wakeFd)
-    : xcb(xcb), xcbConnection(connection), window(window), surface(std::move(surface)), wakeFd(wakeFd),
-      socket(xcb.xcb_get_file_descriptor(connection)),
-      largestRequest(std::size_t(xcb.xcb_get_setup(connection)->maximum_request_length) * 4),
-      bitmapFormat(bitmapFormatOf(*xcb.xcb_get_setup(connection))),
+    : xcbConnection(connection), window(window), surface(std::move(surface)), wakeFd(wakeFd),
+      socket(xcb_get_file_descriptor(connection)),
+      largestRequest(std::size_t(xcb_get_setup(connection)->maximum_request_length) * 4),
+      bitmapFormat(bitmapFormatOf(*xcb_get_setup(connection))),
       update(this->surface->frame.width, this->surface->frame.height)
 {
     std::copy_n(pixels, colorCount, this->pixels);
@@ -63,7 +63,7 @@ X11Connection::X11Connection(const XcbCalls &xcb, xcb_connection_t *connection, 
 
 X11Connection::~X11Connection()
 {
-    xcb.xcb_disconnect(xcbConnection);
+    xcb_disconnect(xcbConnection);
 }
 
 void X11Connection::cutOff()
@@ -103,7 +103,7 @@ void X11Connection::send()
     // A display that goes away mid-write fails the write (EPIPE) rather than
     // ending the process, as the window's thread holds every signal back;
     // the lost connection is then seen as such.
-    xcb.xcb_flush(xcbConnection);
+    xcb_flush(xcbConnection);
 }
 
 void X11Connection::send(const ScreenPiece &piece)
@@ -117,7 +117,7 @@ void X11Connection::send(const ScreenPiece &piece)
         const std::size_t perRequest = (largestRequest - sizeof(xcb_poly_fill_rectangle_request_t)) / 8;
         xcb_gcontext_t gc = gcFor(piece.color);
         for (std::size_t first = 0; first < rectangles.size(); first += perRequest)
-            xcb.xcb_poly_fill_rectangle(xcbConnection, window, gc,
+            xcb_poly_fill_rectangle(xcbConnection, window, gc,
                                         std::uint32_t(std::min(perRequest, rectangles.size() - first)),
                                         rectangles.data() + first);
         return;
@@ -129,15 +129,15 @@ void X11Connection::send(const ScreenPiece &piece)
     const int rowsPerRequest = int((largestRequest - sizeof(xcb_put_image_request_t)) / perRow);
     std::uint32_t colors[2] = {pixels[piece.color], pixels[piece.background]};
     if (!bitmapGc) {
-        bitmapGc = xcb.xcb_generate_id(xcbConnection);
-        xcb.xcb_create_gc(xcbConnection, bitmapGc, window, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, colors);
+        bitmapGc = xcb_generate_id(xcbConnection);
+        xcb_create_gc(xcbConnection, bitmapGc, window, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, colors);
     } else if (!std::equal(colors, colors + 2, bitmapColors)) {
-        xcb.xcb_change_gc(xcbConnection, bitmapGc, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, colors);
+        xcb_change_gc(xcbConnection, bitmapGc, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, colors);
     }
     std::copy_n(colors, 2, bitmapColors);
     for (int top = 0; top < height; top += rowsPerRequest) {
         int rows = std::min(rowsPerRequest, height - top);
-        xcb.xcb_put_image(xcbConnection, XCB_IMAGE_FORMAT_XY_BITMAP, window, bitmapGc, std::uint16_t(width),
+        xcb_put_image(xcbConnection, XCB_IMAGE_FORMAT_XY_BITMAP, window, bitmapGc, std::uint16_t(width),
                           std::uint16_t(rows), std::int16_t(area.left), std::int16_t(area.top + top), 0, 1,
                           std::uint32_t(perRow * std::size_t(rows)), bits.data() + perRow * std::size_t(top));
     }
@@ -147,8 +147,8 @@ void X11Connection::send(const ScreenPiece &piece)
 xcb_gcontext_t X11Connection::gcFor(int color)
 {
     if (!colorGcs[color]) {
-        colorGcs[color] = xcb.xcb_generate_id(xcbConnection);
-        xcb.xcb_create_gc(xcbConnection, colorGcs[color], window, XCB_GC_FOREGROUND, &pixels[color]);
+        colorGcs[color] = xcb_generate_id(xcbConnection);
+        xcb_create_gc(xcbConnection, colorGcs[color], window, XCB_GC_FOREGROUND, &pixels[color]);
     }
     return colorGcs[color];
 }

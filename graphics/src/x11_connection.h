@@ -8,7 +8,9 @@
 #include "screen_update.h"
 #include "surface.h"
 #include "window_link.h"
-#include "xcb_calls.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +33,7 @@ class X11Connection : public DisplayOutput {
 public:
     // Takes over a connection with a window on it, whose colours are given
     // as the display's pixel values; wakeFd wakes the window's thread.
-    X11Connection(const XcbCalls &xcb, xcb_connection_t *connection, xcb_window_t window,
+    X11Connection(xcb_connection_t *connection, xcb_window_t window,
                   std::shared_ptr<Surface> surface, const std::uint32_t (&pixels)[colorCount], int wakeFd);
     ~X11Connection() override;  // disconnects
 
@@ -53,7 +55,6 @@ public:
     void send();
 
 private:
-    const XcbCalls &xcb;
     xcb_connection_t *const xcbConnection;
     const xcb_window_t window;
     const std::shared_ptr<Surface> surface;

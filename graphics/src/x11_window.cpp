@@ -8,27 +8,18 @@
 #include "window_link.h"
 #include "x11_connection.h"
 #include "x11_keys.h"
-#include "xcb_calls.h"
 
 #include <poll.h>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace {
-
-// libxcb's functions, set once by initialiseX11 before any window's thread
-// starts.
-const XcbCalls *loadedXcb = nullptr;
-
-const XcbCalls &xcb()
-{
-    return *loadedXcb;
-}
 
 // Replies are the caller's to free.
 template <class Reply>
@@ -68,10 +59,10 @@ std::uint32_t scaled(unsigned value, std::uint32_t mask)
 
 const xcb_visualtype_t *visualOf(const xcb_screen_t &screen)
 {
-    for (auto depths = xcb().xcb_screen_allowed_depths_iterator(&screen); depths.rem;
-         xcb().xcb_depth_next(&depths))
-        for (auto visuals = xcb().xcb_depth_visuals_iterator(depths.data); visuals.rem;
-             xcb().xcb_visualtype_next(&visuals))
+    for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem;
+         xcb_depth_next(&depths))
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb_visualtype_next(&visuals))
             if (visuals.data->visual_id == screen.root_visual)
                 return visuals.data;
     return nullptr;
@@ -121,7 +112,7 @@ private:
 X11Window::~X11Window()
 {
     if (connection && !shared)
-        xcb().xcb_disconnect(connection);
+        xcb_disconnect(connection);
 }
 
 void X11Window::run(int left, int top)
@@ -145,18 +136,18 @@ void X11Window::run(int left, int top)
 std::string X11Window::connect(const xcb_screen_t *&screen)
 {
     int screenNumber = 0;
-    connection = xcb().xcb_connect(nullptr, &screenNumber);
+    connection = xcb_connect(nullptr, &screenNumber);
     std::string said = link.connectionTalk();
-    if (xcb().xcb_connection_has_error(connection)) {
+    if (xcb_connection_has_error(connection)) {
         const char *name = std::getenv("DISPLAY");
         std::string whyNot = "cannot open display \"" + escaped(name ? name : "") + "\"";
         if (!said.empty())
             whyNot += " (the server said: " + escaped(said.c_str()) + ")";
         return whyNot;
     }
-    auto screens = xcb().xcb_setup_roots_iterator(xcb().xcb_get_setup(connection));
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int skipped = 0; skipped < screenNumber && screens.rem > 1; ++skipped)
-        xcb().xcb_screen_next(&screens);
+        xcb_screen_next(&screens);
     screen = screens.data;
     return "";
 }
@@ -167,15 +158,15 @@ void X11Window::create(const xcb_screen_t &screen, int left, int top)
 {
     xcb_intern_atom_cookie_t asked[atomCount];
     for (int atom = 0; atom < atomCount; ++atom)
-        asked[atom] = xcb().xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(atomNames[atom])),
+        asked[atom] = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(atomNames[atom])),
                                             atomNames[atom]);
     std::uint32_t pixels[colorCount];
     choosePixels(screen, pixels);
-    window = xcb().xcb_generate_id(connection);
+    window = xcb_generate_id(connection);
     const std::uint32_t values[] = {pixels[BLACK], pixels[BLACK],
                                     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS |
                                         XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb().xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen.root, std::int16_t(left),
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen.root, std::int16_t(left),
                             std::int16_t(top), std::uint16_t(surface.frame.width),
                             std::uint16_t(surface.frame.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                             screen.root_visual, XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK,
@@ -184,10 +175,10 @@ void X11Window::create(const xcb_screen_t &screen, int left, int top)
     setProperties(left, top, asked);
     // A window given up while the atoms were awaited is not shown.
     if (!link.isStopping())
-        xcb().xcb_map_window(connection, window);
-    xcb().xcb_flush(connection);
+        xcb_map_window(connection, window);
+    xcb_flush(connection);
     // Made while the display maps the window.
-    shared = std::make_shared<X11Connection>(xcb(), connection, window, link.surface, pixels, link.wakeFd);
+    shared = std::make_shared<X11Connection>(connection, window, link.surface, pixels, link.wakeFd);
     link.attach(shared);
 }
 
@@ -207,11 +198,11 @@ void X11Window::choosePixels(const xcb_screen_t &screen, std::uint32_t (&pixels)
     xcb_alloc_color_cookie_t asked[colorCount];
     for (int color = 0; color < colorCount; ++color) {
         Rgb rgb = paletteColor(color);
-        asked[color] = xcb().xcb_alloc_color(connection, screen.default_colormap, std::uint16_t(rgb.red * 257),
+        asked[color] = xcb_alloc_color(connection, screen.default_colormap, std::uint16_t(rgb.red * 257),
                                              std::uint16_t(rgb.green * 257), std::uint16_t(rgb.blue * 257));
     }
     for (int color = 0; color < colorCount; ++color) {
-        auto reply = owned(xcb().xcb_alloc_color_reply(connection, asked[color], nullptr));
+        auto reply = owned(xcb_alloc_color_reply(connection, asked[color], nullptr));
         pixels[color] = reply ? reply->pixel : color == BLACK ? screen.black_pixel : std::uint32_t(screen.white_pixel);
     }
 }
@@ -224,20 +215,20 @@ void X11Window::setProperties(int left, int top, const xcb_intern_atom_cookie_t 
     const std::uint32_t sizeHints[18] = {userPosition | programPosition | programSize | minimumSize | maximumSize,
                                          std::uint32_t(left), std::uint32_t(top), width, height, width, height,
                                          width, height};
-    xcb().xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                               XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
     // WM_NAME is Latin-1 by its type, _NET_WM_NAME UTF-8.
     const std::string latin1Title = latin1Of(surface.title.c_str());
-    xcb().xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                               std::uint32_t(latin1Title.size()), latin1Title.data());
     for (int atom = 0; atom < atomCount; ++atom) {
-        auto reply = owned(xcb().xcb_intern_atom_reply(connection, asked[atom], nullptr));
+        auto reply = owned(xcb_intern_atom_reply(connection, asked[atom], nullptr));
         atoms[atom] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     const std::string title = validUtf8(surface.title.c_str());
-    xcb().xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[netWmName], atoms[utf8String], 8,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[netWmName], atoms[utf8String], 8,
                               std::uint32_t(title.size()), title.data());
-    xcb().xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[wmProtocols], XCB_ATOM_ATOM, 32, 1,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[wmProtocols], XCB_ATOM_ATOM, 32, 1,
                               &atoms[wmDeleteWindow]);
 }
 
@@ -249,8 +240,8 @@ void X11Window::serve()
     bool displaySpoke = true;  // the socket is read only when it has something
     while (!gone && !link.isStopping()) {
         while (!gone) {
-            auto event = owned(displaySpoke ? xcb().xcb_poll_for_event(connection)
-                                            : xcb().xcb_poll_for_queued_event(connection));
+            auto event = owned(displaySpoke ? xcb_poll_for_event(connection)
+                                            : xcb_poll_for_queued_event(connection));
             if (!event)
                 break;
             handle(*event);
@@ -259,14 +250,14 @@ void X11Window::serve()
             break;
         const unsigned long asked = link.showsAsked();
         shared->send();
-        if (xcb().xcb_connection_has_error(connection)) {
+        if (xcb_connection_has_error(connection)) {
             lose("the display of window \"%s\" went away; it is kept off screen", "the display went away");
             break;
         }
         link.showsDone(asked);
         // What the send read in meanwhile waits in libxcb's queue, not on
         // the socket.
-        if (auto event = owned(xcb().xcb_poll_for_queued_event(connection))) {
+        if (auto event = owned(xcb_poll_for_queued_event(connection))) {
             handle(*event);
             continue;
         }
@@ -353,15 +344,15 @@ void X11Window::windowDestroyed()
 void X11Window::keyPressed(const xcb_key_press_event_t &key)
 {
     if (!keyboardReply) {
-        const xcb_setup_t *setup = xcb().xcb_get_setup(connection);
+        const xcb_setup_t *setup = xcb_get_setup(connection);
         const int codes = setup->max_keycode - setup->min_keycode + 1;
-        keyboardReply = owned(xcb().xcb_get_keyboard_mapping_reply(
-            connection, xcb().xcb_get_keyboard_mapping(connection, setup->min_keycode, std::uint8_t(codes)),
+        keyboardReply = owned(xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, std::uint8_t(codes)),
             nullptr));
         if (!keyboardReply)
             return;
         keyboard = KeyboardMap{setup->min_keycode, keyboardReply->keysyms_per_keycode,
-                               xcb().xcb_get_keyboard_mapping_keysyms(keyboardReply.get()), keyboardReply->length};
+                               xcb_get_keyboard_mapping_keysyms(keyboardReply.get()), keyboardReply->length};
     }
     PressedKey pressed{};
     if (keyOf(keyboard, key.detail, key.state, pressed))
@@ -374,27 +365,19 @@ void X11Window::confirmShownToTheEnd()
 {
     if (gone || !windowExists)
         return;
-    xcb().xcb_destroy_window(connection, window);
-    if (!owned(xcb().xcb_get_input_focus_reply(connection, xcb().xcb_get_input_focus(connection), nullptr)))
+    xcb_destroy_window(connection, window);
+    if (!owned(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)))
         link.settle("the display went away");
 }
 
 }  // namespace
 
-std::string initialiseX11()
+std::string missingDisplay()
 {
-    // Without a display there is nothing to connect to: no library is
-    // loaded and no thread is started for it.
+    // Without a display there is nothing to connect to: no thread is
+    // started for it.
     const char *name = std::getenv("DISPLAY");
-    if (!name || !*name)
-        return "no display is set";
-    std::string whyNot;
-    const XcbCalls *calls = loadXcb(whyNot);
-    if (!calls)
-        return whyNot;
-    static std::once_flag once;
-    std::call_once(once, [calls] { loadedXcb = calls; });
-    return "";
+    return name && *name ? "" : "no display is set";
 }
 
 void serveX11Window(WindowLink &link, int left, int top)
