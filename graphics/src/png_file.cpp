@@ -80,6 +80,17 @@ void flushGathered(png_structp png)
         png_error(png, "write failed");
 }
 
+// Packs a row two pixels to a byte, the first in the high half. The rows
+// never overlap, and saying so lets the compiler pack many pixels at once.
+void packRow(const std::uint8_t *__restrict pixels, png_bytep __restrict row, int width)
+{
+    const int pairs = width / 2;
+    for (int pair = 0; pair < pairs; ++pair)
+        row[pair] = png_byte(pixels[2 * pair] << 4 | pixels[2 * pair + 1]);
+    if (width % 2 != 0)
+        row[pairs] = png_byte(pixels[width - 1] << 4);
+}
+
 // Writes the picture as a 16-colour palette PNG, two pixels to a byte. Only
 // plain data lives here, since libpng leaves through longjmp on an error.
 bool writePng(const Framebuffer &frame, png_bytep row, PngOutput &output)
@@ -114,12 +125,7 @@ bool writePng(const Framebuffer &frame, png_bytep row, PngOutput &output)
     png_set_PLTE(png, info, palette, colorCount);
     png_write_info(png, info);
     for (int y = 0; y < frame.height; ++y) {
-        const std::uint8_t *pixels = frame.row(y);
-        int x = 0;
-        for (; x + 1 < frame.width; x += 2)
-            row[x / 2] = png_byte(pixels[x] << 4 | pixels[x + 1]);
-        if (x < frame.width)
-            row[x / 2] = png_byte(pixels[x] << 4);
+        packRow(frame.row(y), row, frame.width);
         png_write_row(png, row);
     }
     png_write_end(png, info);
