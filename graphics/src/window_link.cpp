@@ -97,7 +97,13 @@ void WindowLink::show()
     if (done == asked)
         waitingSince = now;
     ++asked;
-    wake();
+    // A thread that is sending takes this show before it waits again: only
+    // a waiting one is woken, so that a run of drawing calls costs one
+    // wake-up rather than a system call each.
+    if (threadWaits) {
+        threadWaits = false;
+        wake();
+    }
 }
 
 bool WindowLink::waitUntilSent()
@@ -133,6 +139,13 @@ unsigned long WindowLink::showsAsked()
 {
     std::lock_guard<std::mutex> guard(lock);
     return asked;
+}
+
+bool WindowLink::waitForShows(unsigned long sent)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    threadWaits = asked == sent;
+    return threadWaits;
 }
 
 void WindowLink::showsDone(unsigned long sent)

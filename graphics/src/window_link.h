@@ -94,6 +94,10 @@ public:
     // drawn until then is on the connection, that they are done.
     unsigned long showsAsked();
     void showsDone(unsigned long asked);
+    // The thread, having sent the shows asked for until sent, is about to
+    // wait for a wake-up: false when more were asked for meanwhile, to be
+    // sent first. Until it is woken, the next show wakes it.
+    bool waitForShows(unsigned long sent);
     // The thread has ended; it no longer uses the connection.
     void finish();
     void takeWakeUps();
@@ -119,6 +123,7 @@ private:
     bool finished = false;                 // the window's thread has ended
     unsigned long asked = 0;               // shows asked for by drawing calls
     unsigned long done = 0;                // of those, the ones on the connection
+    bool threadWaits = false;              // the thread waits for a wake-up to send more
     std::chrono::steady_clock::time_point waitingSince;  // since when the thread has had
                                                          // shows to send, or last sent some
     std::unique_ptr<ConnectionTalkTaken> talk;  // standard error, while the thread connects

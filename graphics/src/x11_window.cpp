@@ -261,6 +261,11 @@ void X11Window::serve()
             handle(*event);
             continue;
         }
+        // What was drawn while this was sent is sent next, without a wait.
+        if (!link.waitForShows(asked)) {
+            displaySpoke = false;
+            continue;
+        }
         displaySpoke = poll(waits, 2, -1) <= 0 || waits[0].revents != 0;
         if (waits[1].revents & POLLIN)
             link.takeWakeUps();
