@@ -108,28 +108,15 @@ TEST(FontFallback, FontconfigThatCannotBeLoadedIsSaidInTheOneNotice)
 namespace {
 
 // The files under fontconfig's configuration and caches that a traced run
-// opened, one a line; strace follows the child alone, so nothing else that
-// runs on the machine is seen.
+// opened, one a line.
 std::string fontconfigFilesOpenedBy(const std::vector<std::string> &command, const ScratchFolder &folder,
                                     int &status)
 {
-    const std::string trace = folder / "trace";
-    std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", trace};
-    traced.insert(traced.end(), command.begin(), command.end());
-    // LeakSanitizer cannot work under a tracer; the rest of a sanitizer can.
-    const char *sanitizer = std::getenv("ASAN_OPTIONS");
-    std::string options = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
-    status = runToEnd(traced, folder.path(), "example.txt\n", Environment{{options}, {"DISPLAY"}}).status;
-    std::ifstream lines(trace);
     std::string opened;
-    for (std::string line; std::getline(lines, line);) {
-        std::string::size_type quote = line.find('"');
-        if (quote == std::string::npos)
-            continue;
-        std::string path = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+    for (const std::string &path :
+         pathsOpenedBy(command, folder.path(), "example.txt\n", Environment{{}, {"DISPLAY"}}, folder / "trace", status))
         if (path.rfind("/etc/fonts", 0) == 0 || path.find("/cache/fontconfig") != std::string::npos)
             opened += path + "\n";
-    }
     return opened;
 }
 

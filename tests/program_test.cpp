@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -267,6 +268,31 @@ TEST_F(ProgramTest, ANameIsCountedInTheLocalesCharacters)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.name.size()) + " bytes");
         EXPECT_EQ(run(c.name + "\n", c.locale).out, prompt + c.out + pauseLine);
+    }
+}
+
+TEST_F(ProgramTest, OnlyANamePastAsciiHasTheLocaleLoaded)
+{
+    // Loading the locale is a good part of a short run: a name typed
+    // through a pipe needs it only when some byte of it is past ASCII.
+    const std::string accented = "donn\xc3\xa9" "es.txt";
+    writeFile(accented, "2 4 4");
+    folder->addExample();
+    struct Case {
+        std::string name;
+        bool loaded;
+    } cases[] = {{"example.txt", false}, {accented, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = -1;
+        std::vector<std::string> opened = pathsOpenedBy({HISTOGRAM_PROGRAM}, folder->path(), c.name + "\nk",
+                                                        Environment{{"LC_ALL=C.UTF-8"}, {"DISPLAY"}},
+                                                        *folder / "trace", status);
+        EXPECT_EQ(status, 0);
+        bool loaded = std::any_of(opened.begin(), opened.end(), [](const std::string &path) {
+            return path.rfind("/usr/lib/locale/", 0) == 0 || path == "/usr/share/locale/locale.alias";
+        });
+        EXPECT_EQ(loaded, c.loaded);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -230,4 +231,26 @@ RunResult runToEnd(const std::vector<std::string> &argv, const std::string &dire
     process.closeInput();
     int status = process.wait(timeoutMs);
     return RunResult{process.out(), process.err(), status};
+}
+
+std::vector<std::string> pathsOpenedBy(const std::vector<std::string> &argv, const std::string &directory,
+                                       const std::string &input, const Environment &environment,
+                                       const std::string &tracePath, int &status)
+{
+    std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat,openat2",
+                                       "-o", tracePath};
+    traced.insert(traced.end(), argv.begin(), argv.end());
+    // LeakSanitizer cannot work under a tracer; the rest of a sanitizer can.
+    const char *sanitizer = std::getenv("ASAN_OPTIONS");
+    Environment tracedEnvironment = environment;
+    tracedEnvironment.set.push_back(std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0");
+    status = runToEnd(traced, directory, input, tracedEnvironment).status;
+    std::ifstream lines(tracePath);
+    std::vector<std::string> opened;
+    for (std::string line; std::getline(lines, line);) {
+        std::string::size_type quote = line.find('"');
+        if (quote != std::string::npos)
+            opened.push_back(line.substr(quote + 1, line.find('"', quote + 1) - quote - 1));
+    }
+    return opened;
 }

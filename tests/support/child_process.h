@@ -80,4 +80,11 @@ struct RunResult {
 RunResult runToEnd(const std::vector<std::string> &argv, const std::string &directory, const std::string &input,
                    const Environment &environment, int timeoutMs = 20000);
 
+// Runs the program to its end under strace, which follows it alone (so
+// nothing else that runs on the machine is seen): the paths it opened, in
+// order. tracePath is where the trace is written.
+std::vector<std::string> pathsOpenedBy(const std::vector<std::string> &argv, const std::string &directory,
+                                       const std::string &input, const Environment &environment,
+                                       const std::string &tracePath, int &status);
+
 #endif
