@@ -1,6 +1,7 @@
 // The pause's prompt line in process: a notice holds it as it is from
 // before it is written until after, so that a key arriving meanwhile can
 // never end the line between the two and leave a prompt after its end.
+#include "input.h"
 #include "pause.h"
 #include "process_state.h"
 
@@ -73,6 +74,34 @@ TEST(PauseLine, ANoticeHoldsThePromptLineUntilItHasBeenWritten)
             printed.append(rest, std::size_t(got));
     }
     EXPECT_EQ(printed, "Press any key to continue . . . \n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputByte, ADescriptorLeftNonBlockingIsWaitedForAsAnyOther)
+{
+    // Another user of the pipe may have left it non-blocking: the byte that
+    // comes later is still waited for, and the end of input is still the end.
+    for (bool nonBlocking : {false, true}) {
+        SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        if (nonBlocking)
+            fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        std::thread writer([&ends] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(write(ends[1], "k", 1), 1);
+            close(ends[1]);
+        });
+        unsigned char byte = 0;
+        EXPECT_EQ(readInputByte(byte, -1, -1, ends[0]), InputRead::byte);
+        EXPECT_EQ(byte, 'k');
+        EXPECT_EQ(readInputByte(byte, -1, -1, ends[0]), InputRead::end);
+        writer.join();
+        close(ends[0]);
+    }
 }
 
 }  // namespace
