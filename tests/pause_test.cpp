@@ -80,6 +80,13 @@ TEST(PauseLine, ANoticeHoldsThePromptLineUntilItHasBeenWritten)
 
 namespace {
 
+// The calls a reader sleeps in while it waits for a byte.
+#ifdef SYS_poll
+const std::initializer_list<long> waitCalls = {SYS_poll, SYS_ppoll, SYS_read};
+#else
+const std::initializer_list<long> waitCalls = {SYS_ppoll, SYS_read};
+#endif
+
 TEST(InputByte, ADescriptorLeftNonBlockingIsWaitedForAsAnyOther)
 {
     // Another user of the pipe may have left it non-blocking: the byte that
@@ -90,8 +97,11 @@ TEST(InputByte, ADescriptorLeftNonBlockingIsWaitedForAsAnyOther)
         ASSERT_EQ(pipe(ends), 0);
         if (nonBlocking)
             fcntl(ends[0], F_SETFL, O_NONBLOCK);
-        std::thread writer([&ends] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The byte is written once the reader sleeps in a call, as a
+        // reader that spins never does.
+        const pid_t reader = pid_t(syscall(SYS_gettid));
+        std::thread writer([&ends, reader] {
+            EXPECT_TRUE(sleepsInCall(getpid(), reader, waitCalls, 5000));
             EXPECT_EQ(write(ends[1], "k", 1), 1);
             close(ends[1]);
         });
