@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <fstream>
@@ -297,24 +298,32 @@ namespace {
 TEST(PictureFiles, AnOffScreenWindowIsSavedPixelForPixelWhenItCloses)
 {
     unsetenv("DISPLAY");
-    initwindow(200, 100, "saved", 0, 0, false, false);
-    for (int color = 0; color < 16; ++color) {
-        setfillstyle(SOLID_FILL, color);
-        bar3d(color * 12, 10, color * 12 + 10, 90, 0, 0);
+    // Two pixels go to a byte: an odd width leaves the last pixel alone in
+    // its byte.
+    for (int width : {200, 201}) {
+        SCOPED_TRACE(width);
+        initwindow(width, 100, "saved", 0, 0, false, false);
+        for (int color = 0; color < 16; ++color) {
+            setfillstyle(SOLID_FILL, color);
+            bar3d(color * 12, 10, color * 12 + 10, 90, 0, 0);
+        }
+        setcolor(YELLOW);
+        outtextxy(2, 2, "text");
+        setcolor(LIGHTRED);
+        line(width - 1, 0, width - 1, 99);
+        PalettePicture expected = currentWindowPicture(width, 100);
+
+        std::string notice = captureStderr([] { closegraph(CURRENT_WINDOW); });
+        EXPECT_NE(notice.find("saved as "), std::string::npos) << notice;
+        EXPECT_NE(notice.find("/saved.png"), std::string::npos) << notice;
+
+        PalettePicture picture;
+        ASSERT_TRUE(readPalettePng("saved.png", picture));
+        EXPECT_TRUE(samePicture(picture, expected, "saved"));
+        // The palette is the BGI palette, colour number for colour number.
+        EXPECT_TRUE(hasBgiPalette(picture));
+        std::remove("saved.png");
     }
-    setcolor(YELLOW);
-    outtextxy(2, 2, "text");
-    PalettePicture expected = currentWindowPicture(200, 100);
-
-    std::string notice = captureStderr([] { closegraph(CURRENT_WINDOW); });
-    EXPECT_NE(notice.find("saved as "), std::string::npos) << notice;
-    EXPECT_NE(notice.find("/saved.png"), std::string::npos) << notice;
-
-    PalettePicture picture;
-    ASSERT_TRUE(readPalettePng("saved.png", picture));
-    EXPECT_TRUE(samePicture(picture, expected, "saved"));
-    // The palette is the BGI palette, colour number for colour number.
-    EXPECT_TRUE(hasBgiPalette(picture));
 }
 
 TEST(PictureFiles, ExistingFilesAreNeverOverwritten)
