@@ -99,8 +99,9 @@ TEST_F(WindowLibraryTest, EachDrawingCallIsOnTheConnectionOnceWaitedFor)
     ASSERT_FALSE(relay.display().empty());
     setenv("DISPLAY", relay.display().c_str(), 1);
     initwindow(320, 200, "each call", 0, 0, false, false);
+    ASSERT_EQ(waituntilshown(), 1);
     Window window = findWindow(display, "each call", 0);
-    EXPECT_NE(window, 0u) << "initwindow returned before the window was there";
+    EXPECT_NE(window, 0u) << "waituntilshown returned before the window was there";
 
     const std::function<void()> calls[] = {
         [] { setcolor(YELLOW); rectangle(0, 10, 319, 190); },

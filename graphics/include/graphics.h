@@ -35,7 +35,8 @@ enum { CURRENT_WINDOW = -1, ALL_WINDOWS = -2 };
 // the program to end: closefd() turns readable, and keyfd() readable with
 // no key waiting; the window stays until it is closed. The
 // picture is always shown as it is drawn, so dbflag has no effect. Returns
-// the window's number.
+// the window's number once the display has answered: drawing goes on while
+// the display shows the window, which then shows all drawn by then.
 int initwindow(int width, int height, const char *title = "graphics",
                int left = 0, int top = 0, bool dbflag = false, bool closeflag = true);
 
@@ -45,14 +46,17 @@ void closegraph(int window = ALL_WINDOWS);
 
 // Whether a window (CURRENT_WINDOW: the current one) is shown on a display,
 // where a person can see it and type in it: 1, or 0 when it is drawn off
-// screen or closed.
+// screen or closed. A window that its display is still showing is waited
+// for, at most a couple of seconds: one not shown by then is kept off screen.
 int isonscreen(int window = CURRENT_WINDOW);
 
 // Drawing calls hand what they draw to the window's thread, which sends it
-// to the display at once. This waits until all that was drawn in a window
-// (CURRENT_WINDOW: the current one) is on its way to the display, at most a
-// couple of seconds: a display that has taken nothing for that long is
-// given up, and the window kept off screen. Returns isonscreen's answer.
+// to the display at once, or with the exposure that first shows the window.
+// This waits until a window (CURRENT_WINDOW: the current one) is shown and
+// all that was drawn in it is on its way to the display, at most a couple of
+// seconds each: a display that has not shown it or taken nothing for that
+// long is given up, and the window kept off screen. Returns isonscreen's
+// answer.
 int waituntilshown(int window = CURRENT_WINDOW);
 
 // Writes the picture of a window (CURRENT_WINDOW: the current one), exactly

@@ -187,8 +187,9 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     // writes nothing to standard error, the X library's until connected.
     if (window->screen->connecting())
         prepareFont(window->state.font);
+    // Drawing goes on while the display makes, maps and exposes the window:
+    // the exposure sends all that was drawn by then.
     window->screen->waitUntilConnected();
-    window->screen->waitUntilShown();  // so that what is drawn next is seen
 
     std::lock_guard<std::mutex> guard(windows.lock);
     windows.windows.push_back(std::move(window));
@@ -242,7 +243,10 @@ std::shared_ptr<WindowThread> screenOf(int window)
 int isonscreen(int window)
 {
     std::shared_ptr<WindowThread> screen = screenOf(window);
-    return screen && screen->onScreen() ? 1 : 0;
+    if (!screen)
+        return 0;
+    screen->waitUntilShown();
+    return screen->onScreen() ? 1 : 0;
 }
 
 int waituntilshown(int window)

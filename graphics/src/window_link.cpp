@@ -108,6 +108,11 @@ void WindowLink::show()
 
 bool WindowLink::waitUntilSent()
 {
+    // What was drawn before the display showed the window goes with the
+    // exposure that shows it; one more hand-over takes what was drawn after
+    // that exposure's send, and says when it is all on the connection.
+    waitUntilSettled();
+    show();
     std::unique_lock<std::mutex> guard(lock);
     auto sentOrOff = [this] { return done >= asked || stopping || finished || whyNot[0] != '\0'; };
     // The bound runs again each time the display takes something.

@@ -67,9 +67,9 @@ public:
     // when the window is on screen; a display that has taken nothing handed
     // to it within the bound is given up.
     void show();
-    // Waits until all that was handed over is on the display connection, or
-    // the display is given up for not taking it within the bound: whether
-    // the window is still on screen.
+    // Waits until the window is on screen and all that was drawn is on the
+    // display connection, or the display is given up for not showing it or
+    // not taking it within the bound: whether the window is still on screen.
     bool waitUntilSent();
     // Tells the thread to close the window and waits for it to end, cutting
     // off a display that does not answer: true when it ended.
@@ -87,8 +87,8 @@ public:
     // The window is on screen, or (with a reason) it is not, or no longer.
     void settle(const char *reason = "");
     bool isStopping();
-    // The connection a waiting side may cut off, from when the window
-    // exists until the thread ends.
+    // The connection a waiting side may cut off, from when it is made
+    // until the thread ends.
     void attach(std::shared_ptr<DisplayOutput> connection);
     // How many shows the drawing side has asked for; then, once what was
     // drawn until then is on the connection, that they are done.
@@ -119,7 +119,7 @@ private:
     bool settled = false;                  // the window is on screen, or known not to be
     char whyNot[256] = {};                 // why it is not (or no longer) on screen; kept
                                            // without allocating, as it may say memory ran out
-    std::shared_ptr<DisplayOutput> output; // while the window exists
+    std::shared_ptr<DisplayOutput> output; // from when the connection is made
     bool finished = false;                 // the window's thread has ended
     unsigned long asked = 0;               // shows asked for by drawing calls
     unsigned long done = 0;                // of those, the ones on the connection

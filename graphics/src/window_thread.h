@@ -52,8 +52,8 @@ public:
     // to the display at once.
     void show();
 
-    // Waits until all that was drawn is on the display, at most a bound;
-    // whether the window is on screen.
+    // Waits until the window is shown and all that was drawn is on the
+    // display, at most a bound each; whether the window is on screen.
     bool waitUntilSent();
 
     // Closes the window and ends the thread; a thread that does not end

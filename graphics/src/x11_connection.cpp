@@ -49,16 +49,19 @@ std::vector<std::uint8_t> bitmapForDisplay(const std::vector<std::uint8_t> &bits
     return out;
 }
 
-X11Connection::X11Connection(xcb_connection_t *connection, xcb_window_t window,
-                             std::shared_ptr<Surface> surface, const std::uint32_t (&pixels)[colorCount],
-                             int wakeFd)
-    : xcbConnection(connection), window(window), surface(std::move(surface)), wakeFd(wakeFd),
+X11Connection::X11Connection(xcb_connection_t *connection, std::shared_ptr<Surface> surface, int wakeFd)
+    : xcbConnection(connection), surface(std::move(surface)), wakeFd(wakeFd),
       socket(xcb_get_file_descriptor(connection)),
       largestRequest(std::size_t(xcb_get_setup(connection)->maximum_request_length) * 4),
       bitmapFormat(bitmapFormatOf(*xcb_get_setup(connection))),
       update(this->surface->frame.width, this->surface->frame.height)
 {
-    std::copy_n(pixels, colorCount, this->pixels);
+}
+
+void X11Connection::showOn(xcb_window_t shownWindow, const std::uint32_t (&shownPixels)[colorCount])
+{
+    window = shownWindow;
+    std::copy_n(shownPixels, colorCount, pixels);
 }
 
 X11Connection::~X11Connection()
@@ -80,18 +83,28 @@ void X11Connection::exposed(const Rect &area, bool lastOfSeries)
 
 void X11Connection::send()
 {
+    // What is drawn before the window is first exposed waits in the
+    // surface's list of changes, to be sent once the window is shown.
+    if (!shown)
+        return;
     std::vector<ScreenPiece> pieces;
     {
         std::lock_guard<std::mutex> guard(surface->lock);
+        // The smaller changes first: a change whose box takes in others (a
+        // frame around the chart) then finds only its own pixels still to
+        // send, rather than sending all within its box in one piece.
+        std::stable_sort(surface->changes.begin(), surface->changes.end(), [](const Rect &a, const Rect &b) {
+            return (long long)(a.right - a.left) * (a.bottom - a.top) < (long long)(b.right - b.left) * (b.bottom - b.top);
+        });
         for (const Rect &change : surface->changes) {
             update.drawn(change);
-            if (shown && update.pending()) {
+            if (update.pending()) {
                 std::vector<ScreenPiece> more = update.pieces(surface->frame);
                 std::move(more.begin(), more.end(), std::back_inserter(pieces));
             }
         }
         surface->changes.clear();
-        if (shown && update.pending()) {  // exposed, with nothing drawn since
+        if (update.pending()) {  // exposed, with nothing drawn since
             std::vector<ScreenPiece> more = update.pieces(surface->frame);
             std::move(more.begin(), more.end(), std::back_inserter(pieces));
         }

@@ -31,10 +31,9 @@ std::vector<std::uint8_t> bitmapForDisplay(const std::vector<std::uint8_t> &bits
 
 class X11Connection : public DisplayOutput {
 public:
-    // Takes over a connection with a window on it, whose colours are given
-    // as the display's pixel values; wakeFd wakes the window's thread.
-    X11Connection(xcb_connection_t *connection, xcb_window_t window,
-                  std::shared_ptr<Surface> surface, const std::uint32_t (&pixels)[colorCount], int wakeFd);
+    // Takes over a connection as soon as it is made, so that it can be cut
+    // off while the window is being made; wakeFd wakes the window's thread.
+    X11Connection(xcb_connection_t *connection, std::shared_ptr<Surface> surface, int wakeFd);
     ~X11Connection() override;  // disconnects
 
     X11Connection(const X11Connection &) = delete;
@@ -45,6 +44,9 @@ public:
     void cutOff() override;
 
     // The rest from the window's thread alone, the connection's one user.
+    // The window made on the connection, whose colours are given as the
+    // display's pixel values; before anything is sent.
+    void showOn(xcb_window_t shownWindow, const std::uint32_t (&shownPixels)[colorCount]);
     int descriptor() const { return socket; }
     // The display painted an area with the window's background: it is sent
     // its part of the picture with the next send. From the last of the
@@ -56,9 +58,9 @@ public:
 
 private:
     xcb_connection_t *const xcbConnection;
-    const xcb_window_t window;
+    xcb_window_t window = 0;
     const std::shared_ptr<Surface> surface;
-    std::uint32_t pixels[colorCount];
+    std::uint32_t pixels[colorCount] = {};
     const int wakeFd;
     const int socket;
     const std::size_t largestRequest;  // in bytes, without BIG-REQUESTS

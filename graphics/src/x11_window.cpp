@@ -87,7 +87,7 @@ private:
     WindowLink &link;
     Surface &surface;
     xcb_connection_t *connection = nullptr;
-    std::shared_ptr<X11Connection> shared;  // owns the connection once the window exists
+    std::shared_ptr<X11Connection> shared;  // owns the connection once it is made
     xcb_window_t window = 0;
     xcb_atom_t atoms[atomCount] = {};
     bool exposed = false;
@@ -126,6 +126,10 @@ void X11Window::run(int left, int top)
     // Given up while the display was slow to answer: no window is made.
     if (link.isStopping())
         return;
+    // The connection can be cut off from now on, should the display stop
+    // answering while the window is made.
+    shared = std::make_shared<X11Connection>(connection, link.surface, link.wakeFd);
+    link.attach(shared);
     create(*screen, left, top);
     serve();
     confirmShownToTheEnd();
@@ -177,9 +181,7 @@ void X11Window::create(const xcb_screen_t &screen, int left, int top)
     if (!link.isStopping())
         xcb_map_window(connection, window);
     xcb_flush(connection);
-    // Made while the display maps the window.
-    shared = std::make_shared<X11Connection>(connection, window, link.surface, pixels, link.wakeFd);
-    link.attach(shared);
+    shared->showOn(window, pixels);
 }
 
 // The server's pixel value for each BGI colour: computed for a TrueColor
