@@ -126,6 +126,51 @@ TEST_F(WindowLibraryTest, EachDrawingCallIsOnTheConnectionOnceWaitedFor)
     }
 }
 
+TEST_F(WindowLibraryTest, WhatIsDrawnBeforeTheWindowIsShownIsShownWholeForTheSameBytes)
+{
+    // The same picture drawn once the window is shown, and while the display
+    // has yet to take the requests that make the window: a frame around it
+    // all, drawn first, then bars of every colour and text inside it.
+    long long bytes[2] = {};
+    for (bool early : {false, true}) {
+        SCOPED_TRACE(early ? "drawn before the window is shown" : "drawn once it is shown");
+        XRelay relay(displayName());
+        ASSERT_FALSE(relay.display().empty());
+        setenv("DISPLAY", relay.display().c_str(), 1);
+        if (early)
+            relay.holdAfterSetUp();
+        initwindow(320, 200, "drawn early", 0, 0, false, false);
+        if (!early) {
+            ASSERT_EQ(waituntilshown(), 1);
+        }
+        relay.drain();
+        const long long before = relay.bytesToServer();
+        setcolor(WHITE);
+        rectangle(0, 0, 319, 199);
+        for (int color = 1; color < 16; ++color) {
+            setfillstyle(SOLID_FILL, color);
+            bar(color * 19, 40, color * 19 + 14, 190);
+        }
+        setcolor(YELLOW);
+        settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+        outtextxy(20, 8, "drawn early");
+        const PalettePicture expected = currentWindowPicture(320, 200);
+        if (early)
+            relay.release();
+        ASSERT_EQ(waituntilshown(), 1);
+        relay.drain();
+        bytes[early] = relay.bytesToServer() - before;
+        Window window = findWindow(display, "drawn early", 5000);
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(eventuallyShowsPicture(display, window, expected));
+        closegraph(ALL_WINDOWS);
+    }
+    std::printf("drawn once shown: %lld bytes; drawn before: %lld bytes\n", bytes[0], bytes[1]);
+    // The window's own requests are held with the early drawing: a little
+    // more, but never the whole picture sent again in one piece.
+    EXPECT_LT(bytes[1], bytes[0] + 1024);
+}
+
 TEST_F(WindowLibraryTest, ADisplayThatFreezesWhileDrawingIsWaitedForOnceNotOnEveryCall)
 {
     // Frozen as the drawing begins, and after a first drawing and a rest

@@ -183,7 +183,7 @@ void XRelay::serve()
             std::lock_guard<std::mutex> guard(lock);
             if (!stalled)
                 for (Pair &pair : pairs) {
-                    if (!pair.drained) {
+                    if (!pair.drained && !(holding && pair.setUp)) {
                         waits.push_back({pair.client, POLLIN, 0});
                         sides.push_back({&pair, true});
                     }
@@ -218,7 +218,8 @@ void XRelay::serve()
             if (!stalled)
                 for (Pair &pair : pairs) {
                     int available = 0;
-                    while (!pair.refused && ioctl(pair.client, FIONREAD, &available) == 0 && available > 0 &&
+                    while (!pair.refused && !(holding && pair.setUp) &&
+                           ioctl(pair.client, FIONREAD, &available) == 0 && available > 0 &&
                            pass(pair, true, MSG_DONTWAIT)) {
                     }
                 }

@@ -34,6 +34,15 @@ public:
     // Accepts connections but passes nothing on: a display that never answers.
     void stall() { stalled = true; }
 
+    // Passes on each connection's set-up, then holds what its client sends
+    // until release(): a display that is slow to make a client's window.
+    void holdAfterSetUp() { holding = true; }
+    void release()
+    {
+        holding = false;
+        drain();
+    }
+
     // Stops taking requests from the clients (shuts down the relay's reading
     // side and drops what was already sent), so that each client's next
     // write fails with EPIPE.
@@ -59,6 +68,7 @@ private:
     std::atomic<long long> toServer{0}, toClients{0};
     std::atomic<int> trips{0};
     std::atomic<bool> stalled{false};
+    std::atomic<bool> holding{false};
     std::mutex lock;  // guards pairs and drains
     std::condition_variable drained;
     long long drainsAsked = 0, drainsDone = 0;
