@@ -130,7 +130,7 @@ TEST_F(WindowLibraryTest, WhatIsDrawnBeforeTheWindowIsShownIsShownWholeForTheSam
 {
     // The same picture drawn once the window is shown, and while the display
     // has yet to take the requests that make the window: a frame around it
-    // all, drawn first, then bars of every colour and text inside it.
+    // all, drawn first, then 3-D bars of every colour and text inside it.
     long long bytes[2] = {};
     for (bool early : {false, true}) {
         SCOPED_TRACE(early ? "drawn before the window is shown" : "drawn once it is shown");
@@ -149,7 +149,7 @@ TEST_F(WindowLibraryTest, WhatIsDrawnBeforeTheWindowIsShownIsShownWholeForTheSam
         rectangle(0, 0, 319, 199);
         for (int color = 1; color < 16; ++color) {
             setfillstyle(SOLID_FILL, color);
-            bar(color * 19, 40, color * 19 + 14, 190);
+            bar3d(color * 19, 40 + color * 5, color * 19 + 12, 190, 6, 1);
         }
         setcolor(YELLOW);
         settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);

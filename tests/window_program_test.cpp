@@ -434,12 +434,24 @@ TEST_F(WindowTest, ARunStaysWithinItsTrafficBudget)
     for (int i = 0; i < 150; ++i)
         values += " " + std::to_string(i % 9 + 1);
     folder->write("values150.txt", values);
+    // Also with the whole chart drawn before the display has made the
+    // window, as on a slow link: what waited is sent as economically.
+    for (bool held : {false, true})
     for (const char *file : {"example.txt", "values150.txt"}) {
-        SCOPED_TRACE(file);
+        SCOPED_TRACE(std::string(file) + (held ? ", drawn before the window was made" : ""));
         XRelay relay(displayName());
         ASSERT_FALSE(relay.display().empty());
+        if (held)
+            relay.holdAfterSetUp();
         ChildProcess program({HISTOGRAM_PROGRAM}, directory, Environment{{"DISPLAY=" + relay.display()}, {}});
         program.write(std::string(file) + "\n");
+        if (held) {
+            // Released once the chart is drawn and the program waits for it
+            // to be shown.
+            ASSERT_TRUE(program.waitForOutput("Histogram", 10000)) << program.err();
+            ASSERT_TRUE(sleepsInCall(program.pid(), program.pid(), {SYS_futex}, 10000));
+            relay.release();
+        }
         ASSERT_TRUE(program.waitForOutput(pausePrompt, 10000)) << program.err();
         program.write("k");
         ASSERT_EQ(program.wait(5000), 0);
