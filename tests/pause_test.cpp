@@ -80,13 +80,6 @@ TEST(PauseLine, ANoticeHoldsThePromptLineUntilItHasBeenWritten)
 
 namespace {
 
-// The calls a reader sleeps in while it waits for a byte.
-#ifdef SYS_poll
-const std::initializer_list<long> waitCalls = {SYS_poll, SYS_ppoll, SYS_read};
-#else
-const std::initializer_list<long> waitCalls = {SYS_ppoll, SYS_read};
-#endif
-
 TEST(InputByte, ADescriptorLeftNonBlockingIsWaitedForAsAnyOther)
 {
     // Another user of the pipe may have left it non-blocking: the byte that
@@ -101,7 +94,7 @@ TEST(InputByte, ADescriptorLeftNonBlockingIsWaitedForAsAnyOther)
         // reader that spins never does.
         const pid_t reader = pid_t(syscall(SYS_gettid));
         std::thread writer([&ends, reader] {
-            EXPECT_TRUE(sleepsInCall(getpid(), reader, waitCalls, 5000));
+            EXPECT_TRUE(sleepsInCall(getpid(), reader, readWaitCalls, 5000));
             EXPECT_EQ(write(ends[1], "k", 1), 1);
             close(ends[1]);
         });

@@ -42,11 +42,7 @@ namespace {
 
 // The calls the program's thread sleeps in while the pause waits for a key:
 // a read alone once there is no window left to take one.
-#ifdef SYS_poll
-const std::initializer_list<long> pauseCalls = {SYS_poll, SYS_ppoll, SYS_read};
-#else
-const std::initializer_list<long> pauseCalls = {SYS_ppoll, SYS_read};
-#endif
+const std::initializer_list<long> &pauseCalls = readWaitCalls;
 
 bool endsWith(const std::string &text, const std::string &end)
 {

@@ -15,6 +15,14 @@ const std::initializer_list<long> writeWaitCalls = {SYS_write, SYS_poll, SYS_ppo
 const std::initializer_list<long> writeWaitCalls = {SYS_write, SYS_ppoll};
 #endif
 
+// The calls a thread sleeps in while it waits for input: a wait for its
+// descriptors, or, with nothing else to wait for, the read itself.
+#ifdef SYS_poll
+const std::initializer_list<long> readWaitCalls = {SYS_poll, SYS_ppoll, SYS_read};
+#else
+const std::initializer_list<long> readWaitCalls = {SYS_ppoll, SYS_read};
+#endif
+
 // The state of a process: 'T' stopped, 'Z' ended and not yet collected by
 // its parent, and so on; 0 when it is gone. Once it has ended, endingSignal
 // (when given) is the signal that ended it.
