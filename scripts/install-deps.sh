@@ -5,9 +5,11 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libxcb1-dev libfreetype-dev libfontconfig-dev libpng-dev libcairo2-dev libedit-dev libncurses-dev fonts-dejavu-core)
 if [[ "${1:-build}" == test ]]; then
-    # The versionless clang runtime matches the release's default clang.
-    packages+=(googletest libgtest-dev libx11-dev libxtst-dev xvfb xauth strace clang libclang-rt-dev dpkg-dev file lintian
-               librsvg2-bin poppler-utils libxml2-utils)
+    # The versionless clang runtime matches the release's default clang;
+    # llvm has its symbolizer, which names the functions in a sanitizer's
+    # report and in the thread sanitizer's suppressions.
+    packages+=(googletest libgtest-dev libx11-dev libxtst-dev xvfb xauth strace clang libclang-rt-dev llvm dpkg-dev file
+               lintian librsvg2-bin poppler-utils libxml2-utils)
 fi
 
 missing=()
