@@ -23,6 +23,7 @@ public:
     {
         unsetenv("DISPLAY");
         initwindow(640, 480, "bench", 0, 0, false, false);
+        ownpicture(CURRENT_WINDOW);  // nothing is saved when it closes
     }
     ~OffScreen() { closegraph(ALL_WINDOWS); }
 };
