@@ -52,6 +52,7 @@ struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
 
     bool empty() const { return left >= right || top >= bottom; }
+    long long area() const { return empty() ? 0 : (long long)(right - left) * (bottom - top); }
 
     void add(const Rect &other)
     {

@@ -93,9 +93,8 @@ void X11Connection::send()
         // The smaller changes first: a change whose box takes in others (a
         // frame around the chart) then finds only its own pixels still to
         // send, rather than sending all within its box in one piece.
-        std::stable_sort(surface->changes.begin(), surface->changes.end(), [](const Rect &a, const Rect &b) {
-            return (long long)(a.right - a.left) * (a.bottom - a.top) < (long long)(b.right - b.left) * (b.bottom - b.top);
-        });
+        std::stable_sort(surface->changes.begin(), surface->changes.end(),
+                         [](const Rect &a, const Rect &b) { return a.area() < b.area(); });
         for (const Rect &change : surface->changes) {
             update.drawn(change);
             if (update.pending()) {
