@@ -1,7 +1,7 @@
 // Charts of arbitrary ranges, bin widths and counts, drawn off screen in
 // either style: the bins must fit or be refused, nothing may crash,
 // overflow, or reach past the frame into the title's band or below the
-// frame, and every label keeps to its place.
+// frame, and every label keeps to its place, apart from its neighbours.
 #include "histogram.h"
 
 #include "chart_invariant.h"
@@ -54,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const TextMeasure measure = [](const std::string &text, int charSize) {
             return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
         };
-        const std::string broken = brokenPromise(layoutChart(counts, labels, options.style, measure));
+        const ChartLayout layout = layoutChart(counts, labels, options.style, measure);
+        std::string broken = brokenPromise(layout);
+        // The classic chart's own places stand for up to nine bars.
+        if (broken.empty() && !(options.classic && options.style == ChartStyle::screen && range.bins() <= 9))
+            broken = valueLabelsRunTogether(layout, options.style == ChartStyle::report ? BLACK : WHITE);
         if (!broken.empty()) {
             std::fprintf(stderr, "%s, range %s with %d bars\n", broken.c_str(), text.c_str(), range.bins());
             std::abort();

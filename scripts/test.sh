@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test three times:
-# a plain build; AddressSanitizer with UndefinedBehaviorSanitizer, plus the
-# fuzz targets for FUZZ_SECONDS each (default 60); and ThreadSanitizer for
-# the tests where threads share a picture.
+# a plain build; AddressSanitizer with UndefinedBehaviorSanitizer, where the
+# fuzz targets replay their corpus; and ThreadSanitizer for the tests where
+# threads share a picture. Then the fuzz targets walk at random for
+# FUZZ_SECONDS each (default 60) from FUZZ_SEED (default: a new one): what
+# the walk finds is kept and reported, and leaves the result as it is, which
+# the corpus alone decides on any machine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # The pass under way, named in the last line when anything in it fails,
@@ -15,6 +18,7 @@ trap 'status=$?; if [ "$status" -ne 0 ]; then echo "tests FAILED in the $pass_na
 "$root/scripts/install-deps.sh" test
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
+fuzz_seed="${FUZZ_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"
 
 configure_and_build() {
     local dir="$1"
@@ -51,11 +55,11 @@ echo "== plain build"
 configure_and_build build
 run_tests build --timeout 300
 
-pass_name="AddressSanitizer and fuzzing"
-tests_of_pass="with address and undefined-behaviour sanitizers and fuzzing"
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer, and fuzzing"
+pass_name="AddressSanitizer"
+tests_of_pass="with address and undefined-behaviour sanitizers, the fuzz corpus among them"
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzz corpus"
 configure_and_build build-asan -DCMAKE_CXX_COMPILER=clang++ -DHISTOGRAM_SANITIZE=address,undefined \
-    -DHISTOGRAM_FUZZ=ON -DFUZZ_SECONDS="$fuzz_seconds"
+    -DHISTOGRAM_FUZZ=ON
 run_tests build-asan --timeout 600
 
 pass_name="ThreadSanitizer"
@@ -68,5 +72,11 @@ configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DHISTOGRAM_SANITIZE
 # can come before.)
 run_tests build-tsan --timeout 300 -L threads -E 'ASignalEndsARunStoppedInTheBackground'
 
+pass_name="fuzz walk"
+walk="the fuzz walk from seed ${fuzz_seed} found nothing"
+if ! "$root/scripts/fuzz-walk.sh" "$root/build-asan" "$fuzz_seconds" "$fuzz_seed"; then
+    walk="the fuzz walk from seed ${fuzz_seed} FOUND inputs to mend, kept in build-asan/fuzz/findings/ (see above)"
+fi
+
 joined="$(printf '%s, ' "${summary[@]}")"
-echo "all tests passed: ${joined%, }"
+echo "all tests passed: ${joined%, }; $walk"

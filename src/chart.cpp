@@ -295,8 +295,13 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartSty
 bool barsFit(const std::vector<std::string> &labels)
 {
     const int bars = int(labels.size());
-    return bars <= chartRoom.mostBars &&
-           layoutChart(std::vector<int>(std::size_t(bars), 0), labels, ChartStyle::screen, measured).fits;
+    if (bars > chartRoom.mostBars)
+        return false;
+    // Bins are chosen before the style is looked at: their labels fit both.
+    for (ChartStyle style : {ChartStyle::screen, ChartStyle::report})
+        if (!layoutChart(std::vector<int>(std::size_t(bars), 0), labels, style, measured).fits)
+            return false;
+    return true;
 }
 
 void histogram(int n, const int *counts, const char *title, const ValueRange &range, const ChartOptions &options)

@@ -96,24 +96,12 @@ std::string tickText(long long value)
     return text;
 }
 
-// The value labels under the bars: the usual size when each fits its
-// column, else the smaller one, in two rows when one is too narrow.
-std::vector<TextPlace> valueLabels(const std::vector<std::string> &labels, const std::vector<BarPlace> &bars,
-                                   int pitch, const TextMeasure &measure, bool &fits)
+// The value labels under the bars in one form: a character size, in one
+// row or in two, each centred under its bar and moved clear of the count
+// axis's numbers, the value axis's arrowhead and the window's edge.
+std::vector<TextPlace> placedValueLabels(const std::vector<std::string> &labels, const std::vector<BarPlace> &bars,
+                                         int charSize, bool twoRows, const TextMeasure &measure)
 {
-    auto widest = [&](int charSize) {
-        int most = 0;
-        for (const std::string &label : labels)
-            most = std::max(most, measure(label, charSize));
-        return most;
-    };
-    int charSize = 2;
-    bool twoRows = false;
-    if (widest(2) > pitch - 2) {
-        charSize = 1;
-        twoRows = widest(1) > pitch - 2;
-        fits = widest(1) <= 2 * pitch - 4;
-    }
     std::vector<TextPlace> places;
     for (std::size_t bar = 0; bar < labels.size(); ++bar) {
         const int centre = (bars[bar].left + bars[bar].right) / 2;
@@ -122,20 +110,49 @@ std::vector<TextPlace> valueLabels(const std::vector<std::string> &labels, const
         const int row = twoRows && (labels.size() - 1 - bar) % 2 == 0 ? 1 : 0;
         const int top = charSize == 2 ? baseLine + 5 : baseLine + 4 + row * (lineHeightOf(1) + 1);
         TextPlace place = centred(labels[bar], centre, top, charSize, measure);
-        // Clear of the count axis's numbers, and inside the frame; beside
-        // the value axis's arrowhead, left of it.
         const int rightmost = top <= arrowheadBottom ? arrowheadLeft - 2 : windowWidth - 3;
         const int shift = std::max(axisX - 3 - place.left, 0) - std::max(place.right - rightmost, 0);
         place.left += shift;
         place.right += shift;
         places.push_back(place);
     }
-    // Moved clear of the axis or the window's edge, a label may meet its
-    // neighbour in the same row: then the labels do not fit.
+    return places;
+}
+
+// Whether labels in the same row stand a blank's width apart, so that each
+// reads as a number of its own, and none reaches past the window's edge or
+// over the count axis's numbers. A text's box is its advances: their side
+// bearings leave a pixel more between the inks than between the boxes.
+bool labelsApart(const std::vector<TextPlace> &places, bool twoRows, int charSize, const TextMeasure &measure)
+{
+    const int gap = std::max(measure(" ", charSize) - 1, 2);
     const std::size_t sameRow = twoRows ? 2 : 1;
-    for (std::size_t bar = 0; bar + sameRow < places.size(); ++bar)
-        if (places[bar].right + 1 >= places[bar + sameRow].left)
-            fits = false;
+    for (std::size_t bar = 0; bar < places.size(); ++bar) {
+        if (places[bar].left < axisX - 3 || places[bar].right > windowWidth - 3)
+            return false;
+        if (bar + sameRow < places.size() && places[bar].right + gap >= places[bar + sameRow].left)
+            return false;
+    }
+    return true;
+}
+
+// The value labels: the usual size in one row when they stand apart so,
+// else the smaller size in one row, else in two rows; fits is false when
+// not even two rows keep them apart.
+std::vector<TextPlace> valueLabels(const std::vector<std::string> &labels, const std::vector<BarPlace> &bars,
+                                   const TextMeasure &measure, bool &fits)
+{
+    const struct {
+        int charSize;
+        bool twoRows;
+    } forms[] = {{2, false}, {1, false}, {1, true}};
+    std::vector<TextPlace> places;
+    for (const auto &form : forms) {
+        places = placedValueLabels(labels, bars, form.charSize, form.twoRows, measure);
+        if (labelsApart(places, form.twoRows, form.charSize, measure))
+            return places;
+    }
+    fits = false;
     return places;
 }
 
@@ -153,7 +170,7 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
     const int bars = int(counts.size());
     layout.bars = barColumns(bars, style, layout.depth);
     const int pitch = columnsFor(bars).pitch;
-    layout.values = valueLabels(labels, layout.bars, pitch, measure, layout.fits);
+    layout.values = valueLabels(labels, layout.bars, measure, layout.fits);
 
     std::vector<std::string> countTexts;
     for (int count : counts)

@@ -55,7 +55,7 @@ struct Tick {
 };
 
 struct ChartLayout {
-    bool fits = true;  // every value label has room under its bar
+    bool fits = true;  // every value label stands apart under its bar
     int depth = 0;     // of the 3-D bars
     std::vector<BarPlace> bars;
     std::vector<TextPlace> counts, values;

@@ -491,63 +491,176 @@ DataRead readAllValues(DataFile &data, const char *subject, int mostValues)
     }
 }
 
-// One field of a spreadsheet's line, as far as it is kept.
-struct Field {
-    std::string text;        // its bytes, quotes taken off, up to a bound
-    bool blankLine = false;  // the line holds nothing at all: no row
+// A field read as a whole number a byte at a time, as "%d" writes one, with
+// blanks around it: the whole field, however long, its magnitude kept no
+// further than limit + 1.
+class FieldNumber {
+public:
+    explicit FieldNumber(long long limit) : limit(limit) {}
+
+    void add(int byte)
+    {
+        const bool blank = byte == ' ' || byte == '\t' || byte == '\r';
+        const bool digit = byte >= '0' && byte <= '9';
+        if (blank) {
+            state = state == leading ? leading : state == digits || state == trailing ? trailing : other;
+        } else if ((byte == '+' || byte == '-') && state == leading) {
+            negative = byte == '-';
+            state = sign;
+        } else if (digit && (state == leading || state == sign || state == digits)) {
+            magnitude = std::min(limit + 1, magnitude * 10 + (byte - '0'));
+            state = digits;
+        } else {
+            state = other;
+        }
+    }
+
+    // Nothing but blanks.
+    bool empty() const { return state == leading; }
+
+    bool number(long long &value) const
+    {
+        if (state != digits && state != trailing)
+            return false;
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+
+private:
+    enum State { leading, sign, digits, trailing, other } state = leading;
+    bool negative = false;
+    long long magnitude = 0;
+    long long limit;
 };
 
-// Bytes of a field kept at the most: enough for any number and to show it.
+// A text as a whole number, blanks around it allowed; false when it is none.
+bool numberOf(const std::string &text, long long limit, long long &value)
+{
+    FieldNumber number(limit);
+    for (char c : text)
+        number.add(static_cast<unsigned char>(c));
+    return number.number(value);
+}
+
+// The bytes of a spreadsheet's table, with its lines counted: "\n", "\r\n"
+// and a lone "\r" (as old Macintosh exports end lines) each end one, and
+// each is given as "\n".
+struct TableBytes {
+    static const int none = EOF - 1;
+    DataFile &data;
+    long long line;            // the line being read
+    std::string ahead = "";    // bytes given back, read again first
+    std::size_t aheadAt = 0;
+    int afterReturn = none;    // the byte read after a lone "\r", when there is one
+
+    int raw()
+    {
+        if (aheadAt < ahead.size())
+            return static_cast<unsigned char>(ahead[aheadAt++]);
+        const int c = afterReturn != none ? afterReturn : data.next();
+        afterReturn = none;
+        return c;
+    }
+
+    int next()
+    {
+        int c = raw();
+        if (c == '\r') {
+            const int following = raw();
+            if (following != '\n')
+                afterReturn = following;
+            c = '\n';
+        }
+        line += c == '\n';
+        return c;
+    }
+
+    // Gives back the bytes of the lines read since line began, to be read again.
+    void readAgain(const std::string &bytes, long long from)
+    {
+        ahead = bytes;
+        aheadAt = 0;
+        line = from;
+    }
+};
+
+// One field of a spreadsheet's line: its number, and its start as far as
+// a message quotes it.
+struct Field {
+    std::string text;        // its bytes from its first that is no blank, quotes taken off, up to a bound
+    FieldNumber number;
+    bool blankLine = false;  // the line holds nothing at all: no row
+    bool cut = false;        // text is only the field's start
+    bool tooLong = false;    // a line kept whole is longer than a table's line
+
+    explicit Field(long long limit) : number(limit) {}
+
+    void add(int byte);
+};
+
+// Bytes of a field kept at the most: enough to show it.
 const std::size_t fieldBytes = Piece::shownBytes;
 
-// Reads one line of a spreadsheet's table through next (a byte, or EOF):
-// fields separated by separator, a quoted one ("...", "" for a quote) may
-// hold separators and line ends. Keeps field wanted (from 0), or, with
-// all, every field whole. False at the end of the file, with nothing read.
-template <class Next>
-bool readRecord(Next next, char separator, int wanted, Field &field, std::vector<std::string> *all = nullptr)
+// The longest line of a spreadsheet's table that is kept whole: its header.
+const std::size_t longestFirstLine = 1 << 20;
+
+void Field::add(int byte)
 {
-    field = Field();
-    int c = next();
+    number.add(byte);
+    if (number.empty())
+        return;
+    if (text.size() < fieldBytes)
+        text += char(byte);
+    else
+        cut = true;
+}
+
+// Reads one line of a spreadsheet's table: fields separated by separator
+// (0: none, the line is one field); a field that starts with a quote is
+// quoted ("...", "" for a quote) and may hold separators and line ends; a
+// quote elsewhere is a byte like any other. Reads field wanted (from 0)
+// into field, or, with all, keeps every field whole. False at the end of
+// the file, with nothing read.
+bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, std::vector<std::string> *all = nullptr)
+{
+    int c = bytesIn.next();
     if (c == EOF)
         return false;
     int index = 0;
-    long long bytes = 0;  // of the line, but for its end
+    std::size_t bytes = 0;  // of the line, but for its end
     std::string current;
     bool inQuotes = false, fieldStart = true;
     auto keep = [&](int byte) {
-        if (all || (index == wanted && current.size() < fieldBytes))
+        if (index == wanted)
+            field.add(byte);
+        else if (all)
             current += char(byte);
     };
     auto endField = [&] {
-        // A line end "\r\n" is one.
-        if (!current.empty() && current.back() == '\r')
-            current.pop_back();
-        if (index == wanted)
-            field.text = current;
         if (all)
             all->push_back(current);
         current.clear();
         ++index;
         fieldStart = true;
     };
-    for (; c != EOF; c = next()) {
+    for (; c != EOF; c = bytesIn.next()) {
         if (c == '\n' && !inQuotes)
             break;
-        bytes += c != '\r';
+        if (++bytes > longestFirstLine && all) {
+            field.tooLong = true;
+            return true;
+        }
         if (inQuotes && c == '"') {
-            c = next();
+            c = bytesIn.next();
             if (c != '"') {
                 inQuotes = false;
-                if (c == EOF)
-                    break;
-                if (c == '\n')
+                if (c == EOF || c == '\n')
                     break;
             }
         }
         if (inQuotes) {
             keep(c);
-        } else if (c == separator) {
+        } else if (separator && c == separator) {
             endField();
         } else if (c == '"' && fieldStart) {
             inQuotes = true;
@@ -570,20 +683,36 @@ std::string trimmed(const std::string &text)
     return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// The separator of a spreadsheet's line: of commas, semicolons and tabs
-// outside quotes, the one it holds most of; 0 when it holds none.
-char separatorOf(const std::string &line)
+// How many separators a line holds outside quoted fields, read as a record
+// with that separator is read.
+long long separatorsIn(const std::string &line, char separator)
 {
-    long long commas = 0, semicolons = 0, tabs = 0;
-    bool inQuotes = false;
-    for (char c : line) {
-        inQuotes = c == '"' ? !inQuotes : inQuotes;
-        if (!inQuotes) {
-            commas += c == ',';
-            semicolons += c == ';';
-            tabs += c == '\t';
+    long long found = 0;
+    bool inQuotes = false, fieldStart = true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inQuotes) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                inQuotes = false;
+        } else if (c == separator) {
+            ++found;
+            fieldStart = true;
+        } else {
+            inQuotes = c == '"' && fieldStart;
+            fieldStart = false;
         }
     }
+    return found;
+}
+
+// The separator of a spreadsheet's line: of commas, semicolons and tabs
+// outside quoted fields, the one it holds most of; 0 when it holds none.
+char separatorOf(const std::string &line)
+{
+    const long long commas = separatorsIn(line, ','), semicolons = separatorsIn(line, ';'),
+                    tabs = separatorsIn(line, '\t');
     if (tabs > 0 && tabs >= commas && tabs >= semicolons)
         return '\t';
     if (semicolons > 0 && semicolons >= commas)
@@ -591,40 +720,21 @@ char separatorOf(const std::string &line)
     return commas > 0 ? ',' : 0;
 }
 
-// A field as a whole number, as "%d" writes one; false when it is none.
-bool fieldNumber(const std::string &text, long long limit, long long &value)
-{
-    std::size_t at = text[0] == '+' || text[0] == '-' ? 1 : 0;
-    if (at == text.size())
-        return false;
-    long long magnitude = 0;
-    for (std::size_t i = at; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
-            return false;
-        magnitude = std::min(limit + 1, magnitude * 10 + (text[i] - '0'));
-    }
-    value = text[0] == '-' ? -magnitude : magnitude;
-    return true;
-}
-
-// The longest first line of a spreadsheet's table that is looked at.
-const std::size_t longestFirstLine = 1 << 20;
-
 // Every row's field of one column of a spreadsheet's table.
 DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
 {
+    TableBytes table{data, data.line};
     // The first line that is not blank says how fields are separated, and
-    // whether it is a header.
+    // whether it is a header; it is then read again as every line is.
     std::string first;
-    long long firstLine = data.line;
-    bool inQuotes = false;
-    for (int c = data.next(); c != EOF; c = data.next()) {
-        if (first.empty() && (c == '\n' || c == '\r')) {
-            firstLine = data.line;
+    long long firstLine = table.line;
+    int c;
+    for (c = table.next(); c != EOF; c = table.next()) {
+        if (first.empty() && c == '\n') {
+            firstLine = table.line;
             continue;
         }
-        inQuotes = c == '"' ? !inQuotes : inQuotes;
-        if (c == '\n' && !inQuotes)
+        if (c == '\n')
             break;
         if (first.size() == longestFirstLine)
             return refused(formatted("%s: line %lld is longer than %zu bytes, more than a table's line!", subject,
@@ -634,20 +744,27 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
     if (std::ferror(data.file))
         return refused(formatted("%s cannot be read!", subject));
     const char separator = separatorOf(first);
+    table.readAgain(c == '\n' ? first + '\n' : first, firstLine);
+    const long long valueLimit = data.valueLimit();
     std::vector<std::string> names;
-    Field field;
-    std::size_t at = 0;
-    auto fromFirst = [&]() { return at < first.size() ? int(static_cast<unsigned char>(first[at++])) : EOF; };
-    readRecord(fromFirst, separator, -1, field, &names);
+    Field field(valueLimit);
+    readRecord(table, separator, -1, field, &names);
+    if (field.tooLong)
+        return refused(formatted("%s: line %lld is longer than %zu bytes, more than a table's line!", subject,
+                                 firstLine, longestFirstLine));
 
     // The column by its number, or by its name in the header.
     DataRead read;
     long long number = 0;
     int wanted = -1;
     const std::string asked = rules.column;
-    if (fieldNumber(asked, 1 << 20, number) && asked[0] != '-' && asked[0] != '+') {
+    if (!asked.empty() && std::isdigit(static_cast<unsigned char>(asked[0])) && numberOf(asked, 1 << 20, number) &&
+        trimmed(asked) == asked) {
         if (number < 1)
             return refused(formatted("%s: there is no column 0; columns are counted from 1", subject));
+        if (!first.empty() && std::size_t(number) > names.size())
+            return refused(formatted("%s: line %lld has %zu field%s; there is no column %lld!", subject, firstLine,
+                                     names.size(), names.size() == 1 ? "" : "s", number));
         wanted = int(number - 1);
     } else {
         for (std::size_t i = 0; i < names.size() && wanted < 0; ++i)
@@ -657,23 +774,23 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
             return refused(formatted("%s: its first line (line %lld) names no column \"%s\"!", subject, firstLine,
                                      escaped(asked.c_str()).c_str()));
     }
-    const long long valueLimit = data.valueLimit();
     long long value = 0;
     const std::string head = std::size_t(wanted) < names.size() ? trimmed(names[std::size_t(wanted)]) : "";
-    const bool header = !head.empty() && !fieldNumber(head, valueLimit, value);
+    const bool header = !head.empty() && !numberOf(head, valueLimit, value);
     if (header)
         read.columnName = head;
 
     // A row's field: skipped when empty, else a value to count.
     long long counted = 0;
     auto take = [&](const Field &row, long long line) -> std::string {
-        const std::string text = trimmed(row.text);
-        if (text.empty()) {
+        if (row.number.empty()) {
             ++read.emptyFields;
             return "";
         }
+        // Blanks that a cut leaves at the end stand for more of the field.
+        const std::string text = row.cut ? row.text : trimmed(row.text);
         const std::string shown = escaped(text.c_str(), text.size(), pieceCharacters);
-        if (!fieldNumber(text, valueLimit, value))
+        if (!row.number.number(value))
             return formatted("%s: value %lld on line %lld, \"%s\", is not a whole number!", subject, counted + 1, line,
                              shown.c_str());
         if (!data.tally.reads(value))
@@ -689,19 +806,21 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
         return "";
     };
     if (!first.empty() && !header) {
-        at = 0;
-        readRecord(fromFirst, separator, wanted, field);
-        std::string refusal = take(field, firstLine);
+        Field row(valueLimit);
+        for (char byte : names[std::size_t(wanted)])
+            row.add(static_cast<unsigned char>(byte));
+        std::string refusal = take(row, firstLine);
         if (!refusal.empty())
             return refused(refusal);
     }
     for (;;) {
-        const long long line = data.line;
-        if (!readRecord([&data] { return data.next(); }, separator, wanted, field))
+        const long long line = table.line;
+        Field row(valueLimit);
+        if (!readRecord(table, separator, wanted, row))
             break;
-        if (field.blankLine)
+        if (row.blankLine)
             continue;
-        std::string refusal = take(field, line);
+        std::string refusal = take(row, line);
         if (!refusal.empty())
             return refused(refusal);
     }

@@ -274,6 +274,34 @@ TEST(ChartLabels, EveryLabelKeepsToItsPlaceOverRandomData)
 
 namespace {
 
+TEST(ChartLabels, ValueLabelsReadApartInThePicture)
+{
+    // Labels as wide as their columns, in one row and in two, read from the
+    // pixels drawn: each label's ink apart from its neighbours'.
+    unsetenv("DISPLAY");
+    WindowsClosed closed;
+    for (const char *text : {"10035318:10035322", "10035318:10035323", "1003531:1003535", "100353181:100353185",
+                             "1:40", "-40:-1", "-20:38", "-2147483648:2147483647"}) {
+        ValueRange range = fittedRange(text, nullptr);
+        std::vector<int> counts(std::size_t(range.bars()), 3);
+        std::vector<std::string> labels;
+        for (int bar = 0; bar < range.bars(); ++bar)
+            labels.push_back(range.binLabel(bar));
+        for (ChartStyle style : {ChartStyle::screen, ChartStyle::report}) {
+            SCOPED_TRACE(std::string(text) + (style == ChartStyle::report ? " report" : " screen"));
+            ChartOptions options;
+            options.classic = false;
+            options.style = style;
+            histogram(range.bars(), counts.data(), "Histogram", range, options);
+            const ChartLayout layout = layoutChart(counts, labels, style, measuredText);
+            EXPECT_EQ(brokenPromise(layout), "");
+            EXPECT_EQ(valueLabelsRunTogether(layout, style == ChartStyle::report ? BLACK : WHITE), "");
+            ownpicture();
+            closegraph(ALL_WINDOWS);
+        }
+    }
+}
+
 // The contrast of two colours as text is measured: (L1 + 0.05) / (L2 + 0.05)
 // of their relative luminances.
 double contrast(const PalettePicture &picture, int a, int b)

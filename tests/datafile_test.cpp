@@ -397,6 +397,24 @@ TEST(DataFile, ReadsOneColumnOfASpreadsheetsTable)
          "File \"d.txt\": its first line (line 1) names no column \"Mark\"!"},
         {"column 0", "0", "1\n", {}, "", 0, "File \"d.txt\": there is no column 0; columns are counted from 1"},
         {"an empty file", "1", "", {0, 0, 0, 0, 0, 0, 0, 0, 0}, "", 0, ""},
+        {"a quote inside a header's field is a byte of it", "Mark", "Size 5\",Mark\n1,5\n2,6\n3,7\n",
+         {0, 0, 0, 0, 1, 1, 1, 0, 0}, "Mark", 0, ""},
+        {"... and by its number", "2", "Size 5\",Mark\n1,5\n", {0, 0, 0, 0, 1, 0, 0, 0, 0}, "Mark", 0, ""},
+        {"a field longer than a message quotes, read whole", "1",
+         "v\n" + std::string(100, '0') + "7\n" + std::string(100, ' ') + "5\n+5\n", {0, 0, 0, 0, 2, 0, 7 - 6, 0, 0},
+         "v", 0, ""},
+        {"... its end no number", "1", "v\n5" + std::string(100, ' ') + "x\n", {}, "", 0,
+         "File \"d.txt\": value 1 on line 2, \"5                   ...\", is not a whole number!"},
+        {"... its sign far before its digit", "1", "v\n-" + std::string(100, '0') + "5\n", {}, "", 0,
+         "File \"d.txt\": value 1 on line 2, \"-0000000000000000000...\", is not between 0 and 9! For other values, "
+         "use --range."},
+        {"a NUL byte in a one-column table", "1", std::string("v\n5\0" "9\n", 6), {}, "", 0,
+         "File \"d.txt\": value 1 on line 2, \"5\\0009\", is not a whole number!"},
+        {"a column past the first line's fields", "4", "Name,Class,Mark\nAnn,7B,5\n", {}, "", 0,
+         "File \"d.txt\": line 1 has 3 fields; there is no column 4!"},
+        {"lone CRs end lines", "Mark", "Mark\r5\r6\r\r7", {0, 0, 0, 0, 1, 1, 1, 0, 0}, "Mark", 0, ""},
+        {"... and are counted as lines", "1", "v\r3\r\nx\r", {}, "", 0,
+         "File \"d.txt\": value 2 on line 3, \"x\", is not a whole number!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,9 @@
 #define TESTS_CHART_INVARIANT_H
 
 #include "chart_layout.h"
+#include "graphics.h"
+
+#include <map>
 
 #include <string>
 
@@ -41,6 +44,37 @@ inline std::string brokenPromise(const ChartLayout &layout)
         for (std::size_t other = bar + 1; other < layout.values.size(); ++other)
             if (overlap(label, layout.values[other]))
                 return where("value labels over each other: bar", bar);
+    }
+    return "";
+}
+
+// "", or where value labels drawn in the current window run together: in
+// each row of labels, read from the pixels of the text's colour, the runs
+// of ink apart by more than a character's own spacing must be as many as
+// the labels the layout puts in that row.
+inline std::string valueLabelsRunTogether(const ChartLayout &layout, int textColor)
+{
+    using namespace chartGeometry;
+    std::map<int, std::pair<int, int>> rows;  // a row's top: its labels, its character size
+    for (const TextPlace &label : layout.values)
+        rows[label.top] = {rows[label.top].first + 1, label.charSize};
+    for (const auto &row : rows) {
+        const int top = row.first, bottom = top + lineHeightOf(row.second.second) - 1;
+        // The value axis's arrowhead and caption stand level with the upper row.
+        const int right = top <= arrowheadBottom ? arrowheadLeft - 1 : windowWidth - 2;
+        const int apart = row.second.second == 2 ? 5 : 3;
+        int words = 0, blank = apart;
+        for (int x = 1; x <= right; ++x) {
+            bool ink = false;
+            for (int y = top; y <= bottom && !ink; ++y)
+                ink = getpixel(x, y) == textColor;
+            if (ink && blank >= apart)
+                ++words;
+            blank = ink ? 0 : blank + 1;
+        }
+        if (words != row.second.first)
+            return "value labels run together: " + std::to_string(words) + " apart where " +
+                   std::to_string(row.second.first) + " labels stand, in the row at " + std::to_string(top);
     }
     return "";
 }
