@@ -157,21 +157,35 @@ void drawCountCaption(const char *caption)
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
 }
 
-// Under a last bar that stands for fewer values than the others, below the
-// frame: how many it stands for, so that its shorter bar is not read as a dip.
-void markNarrowerBar(const ValueRange &range, int barCentre)
+// Under a first or last bar that stands for fewer values than the others,
+// below the frame: how many it stands for, so that its shorter bar is not
+// read as a dip. One line for both, between them, or a line each under its
+// bar where one line would not fit; centreOf(bar) is a bar's centre.
+template <class CentreOf>
+void markNarrowerBars(const ValueRange &range, CentreOf centreOf)
 {
-    const int bar = range.narrowerBar();
-    if (bar < 0)
+    const ValueRange::Bars narrower = range.narrowerBars();
+    if (narrower.count == 0)
         return;
-    const int bin = bar - range.belowBar;
-    const long long width = range.binHighest(bin) - range.binLowest(bin) + 1;
-    char note[160];
-    std::snprintf(note, sizeof note, "%s: %lld value%s wide, the others %lld", range.binLabel(bar).c_str(), width,
-                  width == 1 ? "" : "s", range.binWidth);
+    std::string parts[2];
+    for (int which = 0; which < narrower.count; ++which) {
+        const int bar = narrower.bar[which], bin = bar - range.belowBar;
+        const long long width = range.binHighest(bin) - range.binLowest(bin) + 1;
+        parts[which] = range.binLabel(bar) + ": " + std::to_string(width) + (width == 1 ? " value" : " values") + " wide, ";
+    }
+    const std::string others = "the others " + std::to_string(range.binWidth);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
-    const int noteWidth = textwidth(note);
-    outtextxy(std::clamp(barCentre - noteWidth / 2, 3, windowWidth - 3 - noteWidth), 454, note);
+    auto centredAt = [](const std::string &note, int centre, int top) {
+        const int noteWidth = textwidth(note.c_str());
+        outtextxy(std::clamp(centre - noteWidth / 2, 3, windowWidth - 3 - noteWidth), top, note.c_str());
+    };
+    const std::string oneLine = parts[0] + parts[1] + others;
+    if (narrower.count == 1 || textwidth(oneLine.c_str()) <= windowWidth - 6) {
+        centredAt(oneLine, (centreOf(narrower.bar[0]) + centreOf(narrower.bar[narrower.count - 1])) / 2, 454);
+        return;
+    }
+    for (int which = 0; which < 2; ++which)
+        centredAt(parts[which] + others, centreOf(narrower.bar[which]), frameBottom + 2 + which * (lineHeightOf(1) + 1));
 }
 
 // The frame, the title, the axes with their arrowheads and captions.
@@ -222,7 +236,7 @@ void drawUsualBars(int n, const int *counts, const ValueRange &range)
         std::snprintf(label, sizeof label, "%2s", range.binLabel(i).c_str());
         outtextxy(left + 4, baseLine + 5, label);
     }
-    markNarrowerBar(range, usualFirstLeft + usualPitch * range.narrowerBar() + usualWidth / 2);
+    markNarrowerBars(range, [](int bar) { return usualFirstLeft + usualPitch * bar + usualWidth / 2; });
 }
 
 // Text measured as the chart draws it.
@@ -285,9 +299,9 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartSty
     setcolor(colors.text);
     for (const TextPlace &label : layout.values)
         drawText(label);
-    const int narrower = range.narrowerBar();
-    if (narrower >= 0)
-        markNarrowerBar(range, (layout.bars[std::size_t(narrower)].left + layout.bars[std::size_t(narrower)].right) / 2);
+    markNarrowerBars(range, [&layout](int bar) {
+        return (layout.bars[std::size_t(bar)].left + layout.bars[std::size_t(bar)].right) / 2;
+    });
 }
 
 }  // namespace

@@ -75,24 +75,32 @@ int countHeight(const std::string &text, const CountForm &form, const TextMeasur
     return form.upright ? measure(text, form.charSize) : lineHeightOf(form.charSize);
 }
 
-// A count axis number: plain, or in thousands, millions or billions from
-// 100000 on, so that it fits left of the axis.
-std::string tickText(long long value)
+// The unit of a count axis's numbers: none, or thousands, millions or
+// billions once its largest number reaches 100000, so that each fits left
+// of the axis; one unit for every number of an axis.
+struct TickUnit {
+    long long size = 1;
+    const char *suffix = "";
+};
+
+TickUnit tickUnitFor(long long largest)
+{
+    const TickUnit units[] = {{1000000000, "G"}, {1000000, "M"}, {1000, "k"}};
+    for (const TickUnit &unit : units)
+        if (largest >= 100000 && largest >= unit.size)
+            return unit;
+    return TickUnit();
+}
+
+// A count axis number in its axis's unit: whole, or to a tenth (a round
+// step is never finer than a fifth of the unit).
+std::string tickText(long long value, const TickUnit &unit)
 {
     char text[32];
-    const struct {
-        long long unit;
-        const char *suffix;
-    } units[] = {{1000000000, "G"}, {1000000, "M"}, {1000, "k"}};
-    for (const auto &unit : units)
-        if (value >= 100000 && value >= unit.unit) {
-            if (value % unit.unit == 0)
-                std::snprintf(text, sizeof text, "%lld%s", value / unit.unit, unit.suffix);
-            else
-                std::snprintf(text, sizeof text, "%.1f%s", double(value) / double(unit.unit), unit.suffix);
-            return text;
-        }
-    std::snprintf(text, sizeof text, "%lld", value);
+    if (value == 0 || value % unit.size == 0)
+        std::snprintf(text, sizeof text, "%lld%s", value / unit.size, value == 0 ? "" : unit.suffix);
+    else
+        std::snprintf(text, sizeof text, "%.1f%s", double(value) / double(unit.size), unit.suffix);
     return text;
 }
 
@@ -224,11 +232,15 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
         for (long long multiple : {1, 2, 5})
             if (step == 0 && shown / (multiple * power) <= 7)
                 step = multiple * power;
+    const TickUnit unit = tickUnitFor(shown / step * step);
     for (long long value = 0; value <= shown; value += step) {
         const int y = int(baseLine - (den > 0 ? value * num / den : value * (baseLine - plotTop)));
-        const std::string text = tickText(value);
-        const int width = measure(text, 1);
         const int top = y - lineHeightOf(1) / 2;
+        // A number level with the count axis's arrowhead would be crossed by it.
+        if (value > 0 && top <= countArrowheadBottom)
+            break;
+        const std::string text = tickText(value, unit);
+        const int width = measure(text, 1);
         layout.ticks.push_back({value, y, {text, axisX - 6 - width, top, axisX - 7, top + lineHeightOf(1) - 1, 1,
                                            false}});
     }

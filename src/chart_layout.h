@@ -29,6 +29,8 @@ const int roomLeft = 62, roomRight = 552;  // for the bars, their depth included
 const int captionLeft = 565, captionTop = 405;  // the value axis's caption, right of its arrowhead
 // The value axis's arrowhead, its width of line included.
 const int arrowheadLeft = axisEnd - 11, arrowheadTop = axisY - 11, arrowheadBottom = axisY + 11;
+// The count axis's arrowhead reaches down to here.
+const int countArrowheadBottom = axisTop + 11;
 }  // namespace chartGeometry
 
 // The height of a line of text in a character size, 1 or 2.

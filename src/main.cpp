@@ -324,6 +324,19 @@ int main(int argc, char **argv)
         refuseToReplace(arguments.pictureFile, "where standard output goes", output);
         return 2;
     }
+    // Standard error carries the notices, which the picture would replace or
+    // be mixed into; a terminal would show the picture's bytes.
+    struct stat errors;
+    if (arguments.pictureFile && !pictureToOutput && fstat(STDERR_FILENO, &errors) == 0 &&
+        pictureLeadsTo(arguments.pictureFile, errors, isatty(STDERR_FILENO))) {
+        refuseToReplace(arguments.pictureFile, "where standard error goes", errors);
+        return 2;
+    }
+    if (arguments.pictureFile && !pictureToOutput && pictureIsTerminal(arguments.pictureFile)) {
+        notice("\"%s\" is a terminal: the chart's picture would show there as bytes; name a file for the picture",
+               escaped(arguments.pictureFile).c_str());
+        return 2;
+    }
     // With its file on the command line, a run does not read standard input
     // (but for FILE -, its data): the key comes from the terminal.
     KeysFrom keys = arguments.fileName ? KeysFrom::controllingTerminal : KeysFrom::standardInput;

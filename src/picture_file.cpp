@@ -329,7 +329,8 @@ std::string pictureNameRefusal(const char *path, int format)
                "\" would hold " + written + " data under the name of another format (." + extension +
                "); use a name ending in ." + pictureExtension(format);
     };
-    for (const char *other : {"jpg", "jpeg", "gif", "bmp", "tif", "tiff", "webp", "eps", "ps"})
+    for (const char *other : {"jpg", "jpeg", "gif", "bmp", "tif", "tiff", "webp", "avif", "heic", "ico", "eps", "ps",
+                              "svgz", "emf", "wmf", "ppm", "pgm", "pbm", "pnm", "xpm"})
         if (strcasecmp(dot + 1, other) == 0)
             return refusal();
     for (int named : {PNG_PICTURE, SVG_PICTURE, PDF_PICTURE})
@@ -349,6 +350,16 @@ bool pictureLeadsTo(const char *path, const struct stat &file, bool fileIsTermin
     // A device other than a terminal (/dev/null, say) takes both.
     return S_ISREG(picture.st_mode) || S_ISFIFO(picture.st_mode) || S_ISSOCK(picture.st_mode) ||
            (S_ISCHR(picture.st_mode) && fileIsTerminal);
+}
+
+bool pictureIsTerminal(const char *path)
+{
+    struct stat named;
+    if (stat(path, &named) != 0 || !S_ISCHR(named.st_mode))
+        return false;
+    // Opened as the picture would be, but never made the controlling terminal.
+    Descriptor device(open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    return device.fd >= 0 && isatty(device.fd);
 }
 
 PictureFile::PictureFile(const char *path, const char *title, int format)
@@ -375,6 +386,12 @@ std::string PictureFile::takeStandardOutput()
 
 std::string PictureFile::keep()
 {
+    // Without a display named and with its table going to a file or a pipe
+    // (cron, a script), a run's table is its output: a picture drawn off
+    // screen is kept only when asked for. At a terminal a person expected
+    // the chart, and a display that failed was meant to show it.
+    if (path.empty() && !displayset() && !isatty(STDOUT_FILENO))
+        ownpicture();
     if (path.empty())
         return "";
     ownpicture();

@@ -23,6 +23,10 @@ std::string pictureNameRefusal(const char *path, int format);
 // can take both.
 bool pictureLeadsTo(const char *path, const struct stat &file, bool fileIsTerminal = false);
 
+// Whether the name leads to a terminal, the process's own (/dev/tty) among
+// them, however it is named.
+bool pictureIsTerminal(const char *path);
+
 // The file named for the picture: null for none, "-" for standard output's.
 class PictureFile {
 public:
@@ -37,8 +41,10 @@ public:
     // (standard output is a terminal, which a picture would garble).
     std::string takeStandardOutput();
 
-    // Writes the current window's picture (titled title), in its format, to
-    // the named file,
+    // Without a name, and without a display named or a terminal for
+    // standard output, says that no picture is wanted. Else writes the
+    // current window's picture (titled title), in its format, to the named
+    // file,
     // as the kernel resolves the name: what ">" would refuse is refused. A
     // regular file there is replaced whole, keeping its owner, group, mode
     // and extended attributes (or, where a new file could not keep them,

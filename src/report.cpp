@@ -3,8 +3,10 @@
 
 #include "tally.h"
 
+#include "escape.h"
 #include "notice.h"
 #include "streams.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,11 +28,12 @@ void tellTies(const Tally &frequency, int modeCount, const char *about)
     const ValueRange &range = frequency.range();
     std::string tied;
     int ties = 0;
-    for (int bin = 0; bin < range.bins(); ++bin) {
-        if (frequency.counts()[std::size_t(bin)] != modeCount)
+    // Every bar, those of the values below and above the range among them.
+    for (int bar = 0; bar < int(frequency.counts().size()); ++bar) {
+        if (frequency.counts()[std::size_t(bar)] != modeCount)
             continue;
         ++ties;
-        tied += (tied.empty() ? "" : ", ") + range.binLabel(bin);
+        tied += (tied.empty() ? "" : ", ") + range.binLabel(bar);
     }
     if (ties < 2)
         return;
@@ -51,15 +54,15 @@ struct ModeFound {
     int count = 0;
 };
 
-// What stands after the stars of a last bin narrower than the others, so
-// that its shorter bar is not read as a dip; "" for none. Kept without
-// allocating, as the report is printed however short of memory a run is.
+// What stands after the stars of a first or last bin narrower than the
+// others, so that its shorter bar is not read as a dip; "" for none. Kept
+// without allocating, as the report is printed however short of memory a
+// run is.
 struct NarrowerNote {
     char text[96] = {};
-    explicit NarrowerNote(const ValueRange &range)
+    NarrowerNote(const ValueRange &range, int bar)
     {
-        const int bar = range.narrowerBar();
-        if (bar < 0)
+        if (!range.narrowerBars().holds(bar))
             return;
         const int bin = bar - range.belowBar;
         const long long width = range.binHighest(bin) - range.binLowest(bin) + 1;
@@ -68,33 +71,53 @@ struct NarrowerNote {
     }
 };
 
-// Prints the table: a row per bar with its count and its bar of stars. The
-// classic table gives each value a star; any other fits 80 columns, a star
-// then standing for as many values as it takes.
-ModeFound printTable(const Tally &frequency, bool classic)
+// The characters a heading of the value column shows at the most.
+const int longestHeading = 24;
+
+// The characters of a text, each UTF-8 character one.
+int charactersOf(const std::string &text)
+{
+    int characters = 0;
+    for (const char *at = text.c_str(); *at; at += std::max(1, utf8Prefix(at, 1)))
+        ++characters;
+    return characters;
+}
+
+// Prints the table: a row per bar with its count and its bar of stars,
+// under a heading whose first column is named as the chart's value axis is.
+// The classic table gives each value a star; any other fits 80 columns, a
+// star then standing for as many values as it takes.
+ModeFound printTable(const Tally &frequency, bool classic, const char *valueHeading)
 {
     const ValueRange &range = frequency.range();
     const std::vector<int> &counts = frequency.counts();
     const int bins = int(counts.size());
 
-    // The labels stand right-aligned in a column at least as wide as "Data".
-    int labelWidth = 4;
+    // The labels stand right-aligned in a column at least as wide as its
+    // heading, and as "Data", which the ruler is drawn for.
+    const std::string heading = escaped(valueHeading, longestHeading);
+    const int headingWidth = charactersOf(heading);
+    int labelWidth = std::max(4, headingWidth);
     for (int bin = 0; bin < bins; ++bin)
         labelWidth = std::max(labelWidth, int(range.binLabel(bin).size()));
     const std::string indent(std::size_t(labelWidth - 4), ' ');
+    const std::string headingIndent(std::size_t(labelWidth - headingWidth), ' ');
     const int largest = bins ? *std::max_element(counts.begin(), counts.end()) : 0;
     // The counts stand right-aligned in 10 columns, or in as many as keep a
     // blank before the widest of them.
     const int countWidth = std::max(10, int(std::to_string(largest).size()) + 1);
     const std::string countIndent(std::size_t(countWidth - 10), ' ');
-    const NarrowerNote note(range);
-    const int starRoom = lineColumns - (labelWidth + countWidth + 9) - int(std::strlen(note.text));
+    const ValueRange::Bars narrower = range.narrowerBars();
+    std::size_t longestNote = 0;
+    for (int which = 0; which < narrower.count; ++which)
+        longestNote = std::max(longestNote, std::strlen(NarrowerNote(range, narrower.bar[which]).text));
+    const int starRoom = lineColumns - (labelWidth + countWidth + 9) - int(longestNote);
     // The classic table's counts are at most its 150 values: one star each.
     const int perStar = classic || largest <= starRoom ? 1 : int((largest - 1LL + starRoom) / starRoom);
 
     // The heading, and a ruler of star positions, which counts single stars.
     const char headingEnd[] = "  Frequency       Histogram";
-    std::printf("Data%s%s%s", indent.c_str(), countIndent.c_str(), headingEnd);
+    std::printf("%s%s%s%s", heading.c_str(), headingIndent.c_str(), countIndent.c_str(), headingEnd);
     if (perStar == 1) {
         std::printf("\n"
                     "%s%s                                1    1    2    2\n"
@@ -102,10 +125,10 @@ ModeFound printTable(const Tally &frequency, bool classic)
                     "\n",
                     indent.c_str(), countIndent.c_str(), indent.c_str(), countIndent.c_str());
     } else {
-        const std::size_t headingWidth = 4 + indent.size() + countIndent.size() + sizeof headingEnd - 1;
+        const std::size_t headingColumns = std::size_t(labelWidth) + countIndent.size() + sizeof headingEnd - 1;
         char scale[64];
         std::snprintf(scale, sizeof scale, " (each * stands for %d values)", perStar);
-        if (headingWidth + std::strlen(scale) > std::size_t(lineColumns))
+        if (headingColumns + std::strlen(scale) > std::size_t(lineColumns))
             std::snprintf(scale, sizeof scale, " (* = %d values)", perStar);
         std::printf("%s\n\n", scale);
     }
@@ -124,8 +147,7 @@ ModeFound printTable(const Tally &frequency, bool classic)
                                         : std::max(1, int((frequencyOfBin + perStar / 2LL) / perStar));
         for (int star = 0; star < stars; ++star)
             std::putchar('*');
-        if (bin == range.narrowerBar())
-            std::fputs(note.text, stdout);
+        std::fputs(NarrowerNote(range, bin).text, stdout);
         std::putchar('\n');
     }
     return mode;
@@ -155,7 +177,7 @@ void mode(const Tally &frequency, int count, const char *about, const char *titl
     if (frequency.zeros() > 0)
         notice("%s: %d of its %d value%s %s 0, which the table and the chart leave out", about, frequency.zeros(),
                count, count == 1 ? "" : "s", frequency.zeros() == 1 ? "is" : "are");
-    ModeFound found = printTable(frequency, rules.classic);
+    ModeFound found = printTable(frequency, rules.classic, rules.chart.valueAxis);
     printDropped(frequency);
     // The whole table is on the console before the window opens.
     flushStandardOutput();

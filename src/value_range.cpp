@@ -52,6 +52,7 @@ ValueRange binnedAs(ValueRange range, long long width, bool roundEdges, long lon
     range.binWidth = width;
     range.binsFrom = roundEdges ? multipleBelow(range.lowest, width) : range.lowest;
     range.binsTo = roundEdges ? multipleBelow(range.highest, width) + width - 1 : range.highest;
+    range.endsCut = roundEdges && !range.automatic;
     binCount = (range.binsTo - range.binsFrom) / width + 1;
     return range;
 }
@@ -83,9 +84,16 @@ long long roundWidthThatFits(const ValueRange &range, long long atLeast, bool ro
 
 }  // namespace
 
+long long ValueRange::binLowest(int bin) const
+{
+    const long long first = binsFrom + binWidth * bin;
+    return endsCut ? std::max(first, lowest) : first;
+}
+
 long long ValueRange::binHighest(int bin) const
 {
-    return std::min(binsTo, binLowest(bin) + binWidth - 1);
+    const long long last = std::min(binsTo, binsFrom + binWidth * bin + binWidth - 1);
+    return endsCut ? std::min(last, highest) : last;
 }
 
 std::string ValueRange::binLabel(int bar) const
@@ -100,10 +108,15 @@ std::string ValueRange::binLabel(int bar) const
     return first == last ? std::to_string(first) : std::to_string(first) + dash + std::to_string(last);
 }
 
-int ValueRange::narrowerBar() const
+ValueRange::Bars ValueRange::narrowerBars() const
 {
-    const int last = bins() - 1;
-    return bins() > 1 && binHighest(last) - binLowest(last) + 1 < binWidth ? last + belowBar : -1;
+    Bars narrower;
+    if (bins() < 2)
+        return narrower;
+    for (int bin : {0, bins() - 1})
+        if (binHighest(bin) - binLowest(bin) + 1 < binWidth)
+            narrower.bar[narrower.count++] = bin + belowBar;
+    return narrower;
 }
 
 long long ValueRange::readableLowest() const

@@ -24,8 +24,10 @@ struct ValueRange {
     Outside outside = Outside::refuse;
     // The first value of the first bin and the last of the last, once the
     // bins are fitted: wider than lowest to highest when their edges are
-    // round multiples of the width.
+    // round multiples of the width. Over a range given (endsCut), the first
+    // and last bins are cut at its ends: they hold only values of the range.
     long long binsFrom = 1, binsTo = 9;
+    bool endsCut = false;
     // With Outside::show, once the values are counted: a bar for those
     // below lowest comes first, one for those above highest last.
     bool belowBar = false, aboveBar = false;
@@ -35,7 +37,7 @@ struct ValueRange {
 
     // The bins of the values in the range, from the lowest values up.
     int bins() const { return int((binsTo - binsFrom) / binWidth + 1); }
-    long long binLowest(int bin) const { return binsFrom + binWidth * bin; }
+    long long binLowest(int bin) const;
     long long binHighest(int bin) const;
     int binOf(long long value) const { return int((value - binsFrom) / binWidth); }
     // The bars shown: the bins, and the bars of the values outside.
@@ -44,8 +46,14 @@ struct ValueRange {
     // bin reaches below 0, "-20..-16" for all, so that a minus sign is not
     // read as a dash; "<0" and ">999" for the values outside.
     std::string binLabel(int bar) const;
-    // The bar of a last bin that holds fewer values than the others, or -1.
-    int narrowerBar() const;
+    // The bars of a first and a last bin that hold fewer values than the
+    // others, cut at an end of the range or of the values, from the left.
+    struct Bars {
+        int bar[2] = {-1, -1};
+        int count = 0;
+        bool holds(int which) const { return (count > 0 && bar[0] == which) || (count > 1 && bar[1] == which); }
+    };
+    Bars narrowerBars() const;
 
     bool shows(long long value) const { return value >= lowest && value <= highest; }
     // The values a data file may hold: those shown, and 0 where it is left

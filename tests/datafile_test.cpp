@@ -299,10 +299,14 @@ TEST(DataFile, ReadsAnyRangeAndAnyNumberOfValues)
          "2000000000..2999999999", ""},
         {"past 32 bits", "auto", nullptr, CountLine::none, "2147483648", {}, "",
          "File \"d.txt\": value 1 on line 1, \"2147483648\", is not between -2147483648 and 2147483647!"},
-        {"0 to 100: round bins of 5, as wide as the others at the end", "0:100", nullptr, CountLine::none,
+        {"0 to 100: round bins of 5, the last cut at the range's end", "0:100", nullptr, CountLine::none,
          "0 4 5 99 100", {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
          "0-4 5-9 10-14 15-19 20-24 25-29 30-34 35-39 40-44 45-49 50-54 55-59 60-64 65-69 70-74 75-79 80-84 85-89 "
-         "90-94 95-99 100-104", ""},
+         "90-94 95-99 100", ""},
+        {"1 to 95: round bins of 5, both ends cut at the range's", "1:95", nullptr, CountLine::none, "1 4 5 94 95",
+         {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
+         "1-4 5-9 10-14 15-19 20-24 25-29 30-34 35-39 40-44 45-49 50-54 55-59 60-64 65-69 70-74 75-79 80-84 85-89 "
+         "90-94 95", ""},
         {"0 to 100 in bins of 5 asked for: from 0, the last of one value", "0:100", "5", CountLine::none,
          "0 4 5 99 100", {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
          "0-4 5-9 10-14 15-19 20-24 25-29 30-34 35-39 40-44 45-49 50-54 55-59 60-64 65-69 70-74 75-79 80-84 85-89 "

@@ -95,5 +95,6 @@ printf 'example.txt\n' | env -u DISPLAY "$work/root/usr/bin/histogram" >unpacked
 printf 'example.txt\n' | env -u DISPLAY "$build/histogram" >built.out 2>/dev/null
 grep -q "For this run the mode is 9 which occurred 4 times." unpacked.out
 cmp unpacked.out built.out
-test -s Histogram.png
+env -u DISPLAY "$work/root/usr/bin/histogram" --no-wait -o chart.png example.txt >/dev/null
+test -s chart.png
 echo "the unpacked program ran the worked example"

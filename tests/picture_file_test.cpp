@@ -412,41 +412,59 @@ TEST_F(PictureStreamTest, DashSendsThePictureToStandardOutputAndTheTextToStandar
         << atTerminal.out();
 }
 
-TEST_F(PictureStreamTest, AnotherNameForStandardOutputIsRefused)
+TEST_F(PictureStreamTest, AnotherNameForStandardOutputOrStandardErrorIsRefused)
 {
-    // Into a pipe, a file and onto a terminal, /dev/stdout and fd 1 lead
-    // where the table goes: the picture would be mixed into it, or replace it.
-    const std::string mixed = "\" is where standard output goes: the chart's picture would be mixed into what it "
-                              "carries; name another file for the picture\n";
-    for (const char *name : {"/dev/stdout", "/proc/self/fd/1"}) {
-        SCOPED_TRACE(name);
-        RunResult piped =
-            runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-o", name, "example.txt"}, folder.path(), "", Environment{{}, {"DISPLAY"}});
+    // Into a pipe, a file and onto a terminal, these names lead where the
+    // table or the notices go: the picture would be mixed into it, or replace it.
+    const struct {
+        const char *name, *stream, *redirect;
+    } cases[] = {
+        {"/dev/stdout", "standard output", ">"},
+        {"/proc/self/fd/1", "standard output", ">"},
+        {"/dev/stderr", "standard error", "2>"},
+        {"/proc/self/fd/2", "standard error", "2>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string refusal = std::string("histogram: \"") + c.name + "\" is where " + c.stream +
+                                    " goes: the chart's picture would ";
+        const std::string another = "; name another file for the picture\n";
+        RunResult piped = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-o", c.name, "example.txt"}, folder.path(), "",
+                                   Environment{{}, {"DISPLAY"}});
         EXPECT_EQ(piped.status, 2);
         EXPECT_EQ(piped.out, "");
-        EXPECT_EQ(piped.err, std::string("histogram: \"") + name + mixed);
+        EXPECT_EQ(piped.err, refusal + "be mixed into what it carries" + another);
 
-        RunResult toFile = runToEnd({"/bin/sh", "-c", "\"$0\" --no-wait -o \"$1\" example.txt >out.txt; echo $?",
-                                     HISTOGRAM_PROGRAM, name},
+        folder.write("stream.txt", "kept\n");
+        RunResult toFile = runToEnd({"/bin/sh", "-c",
+                                     std::string("\"$0\" --no-wait -o \"$1\" example.txt ") + c.redirect +
+                                         "stream.txt; echo $?",
+                                     HISTOGRAM_PROGRAM, c.name},
                                     folder.path(), "", Environment{{}, {"DISPLAY"}});
         EXPECT_EQ(toFile.out, "2\n");
-        EXPECT_EQ(toFile.err, std::string("histogram: \"") + name +
-                                  "\" is where standard output goes: the chart's picture would replace it; name "
-                                  "another file for the picture\n");
-        EXPECT_EQ(folder.read("out.txt"), "");
-
+        const std::string replaced = refusal + "replace it" + another;
+        EXPECT_EQ(toFile.err, std::string(c.redirect) == ">" ? replaced : "");
+        EXPECT_EQ(folder.read("stream.txt"), std::string(c.redirect) == ">" ? "" : replaced);
+    }
+    // A terminal shows the picture's bytes, however it is named: refused.
+    for (const char *name : {"/dev/stdout", "/dev/stderr", "/dev/tty"}) {
+        SCOPED_TRACE(name);
         ChildProcess atTerminal({HISTOGRAM_PROGRAM, "--no-wait", "-o", name, "example.txt"}, folder.path(),
                                 Environment{{}, {"DISPLAY"}}, Launch{true});
         EXPECT_EQ(atTerminal.wait(10000), 2);
         EXPECT_EQ(atTerminal.out().find("PNG"), std::string::npos) << "the picture reached the terminal";
-        EXPECT_NE(atTerminal.out().find(mixed.substr(0, 40)), std::string::npos) << atTerminal.out();
+        EXPECT_NE(atTerminal.out().find(std::string("histogram: \"") + name + "\" is "), std::string::npos)
+            << atTerminal.out();
+        EXPECT_EQ(atTerminal.out().find("Data"), std::string::npos) << "the data was read first";
     }
     // A device that is not a terminal takes both.
-    RunResult discarded = runToEnd({"/bin/sh", "-c", "\"$0\" --no-wait -o /dev/stdout example.txt >/dev/null; echo $?",
-                                    HISTOGRAM_PROGRAM},
-                                   folder.path(), "", Environment{{}, {"DISPLAY"}});
-    EXPECT_EQ(discarded.out, "0\n");
-    EXPECT_EQ(discarded.err, "");
+    for (const char *name : {"/dev/stdout", "/dev/stderr"}) {
+        RunResult discarded = runToEnd({"/bin/sh", "-c", "\"$0\" --no-wait -o \"$1\" example.txt >/dev/null 2>&1; echo $?",
+                                        HISTOGRAM_PROGRAM, name},
+                                       folder.path(), "", Environment{{}, {"DISPLAY"}});
+        EXPECT_EQ(discarded.out, "0\n");
+        EXPECT_EQ(discarded.err, "");
+    }
 }
 
 TEST_F(PictureStreamTest, APictureNamedAfterALongTitleIsShortenedToFit)
@@ -464,8 +482,9 @@ TEST_F(PictureStreamTest, APictureNamedAfterALongTitleIsShortenedToFit)
             title += c.character;
         for (int i = 0; i < c.kept; ++i)
             kept += c.character;
+        // A display that cannot be reached keeps the picture by its title.
         RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-t", title, "example.txt"}, folder.path(), "",
-                                    Environment{{}, {"DISPLAY"}});
+                                    Environment{{"DISPLAY=:4093"}, {}});
         EXPECT_EQ(result.status, 0);
         EXPECT_NE(result.err.find("saved as " + folder.path() + "/" + kept + ".png\n"), std::string::npos)
             << result.err;

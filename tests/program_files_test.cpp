@@ -28,11 +28,13 @@ protected:
 
     // Runs the program without a display, with these arguments, to the end
     // of an empty standard input.
-    RunResult run(const std::vector<std::string> &arguments)
+    RunResult run(const std::vector<std::string> &arguments, const Environment &display = Environment{{}, {"DISPLAY"}})
     {
         std::vector<std::string> argv = {HISTOGRAM_PROGRAM};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return runToEnd(argv, folder->path(), "", Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+        Environment environment = display;
+        environment.set.push_back("LC_ALL=C");
+        return runToEnd(argv, folder->path(), "", environment);
     }
 
     // The names in the folder, but the data file's.
@@ -169,11 +171,41 @@ TEST_F(ProgramFilesTest, FilesAsPeopleKeepThemGetTheirAnswerAndTheirNotice)
     }
 }
 
+TEST_F(ProgramFilesTest, APictureNobodyAskedForIsKeptOnlyWhereAChartWasExpected)
+{
+    folder->addExample();
+    // Without a display named, a run whose table goes to a pipe (cron, a
+    // script) keeps no picture and says nothing of one, run after run.
+    for (const Environment &none : {Environment{{}, {"DISPLAY"}}, Environment{{"DISPLAY="}, {}}}) {
+        for (int again = 0; again < 2; ++again) {
+            RunResult result = run({"example.txt"}, none);
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.out, exampleReport);
+            EXPECT_EQ(result.err, "");
+        }
+        EXPECT_EQ(files(), std::set<std::string>{"example.txt"});
+    }
+    // A display named but out of reach was meant to show the chart.
+    RunResult unreachable = run({"example.txt"}, Environment{{"DISPLAY=:4093"}, {}});
+    EXPECT_EQ(unreachable.status, 0);
+    EXPECT_EQ(unreachable.err, "histogram: cannot open display \":4093\"; window \"Histogram\" was drawn off screen and "
+                               "saved as " + folder->path() + "/Histogram.png\n");
+    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "Histogram.png"}));
+    std::remove((*folder / "Histogram.png").c_str());
+    // So was a run at a terminal.
+    ChildProcess atTerminal({HISTOGRAM_PROGRAM, "--no-wait", "example.txt"}, folder->path(),
+                            Environment{{}, {"DISPLAY"}}, Launch{true});
+    EXPECT_EQ(atTerminal.wait(10000), 0);
+    EXPECT_NE(atTerminal.out().find("histogram: no display is set; window \"Histogram\" was drawn off screen and saved as "),
+              std::string::npos) << atTerminal.out();
+    EXPECT_EQ(files(), (std::set<std::string>{"example.txt", "Histogram.png"}));
+}
+
 TEST_F(ProgramFilesTest, ThePictureGoesToTheNamedFileAndNowhereElse)
 {
     folder->addExample();
     // The picture the program keeps by itself, which Ctrl+S also writes.
-    RunResult kept = run({"example.txt"});
+    RunResult kept = run({"example.txt"}, Environment{{"DISPLAY=:4093"}, {}});
     ASSERT_EQ(kept.status, 0);
     ASSERT_EQ(files(), (std::set<std::string>{"example.txt", "Histogram.png"}));
     const std::string picture = folder->read("Histogram.png");

@@ -62,8 +62,9 @@ TEST_F(ProgramTest, WorkedExamplePrintsTheExactConsoleText)
     RunResult result = run("example.txt\n");
     EXPECT_EQ(result.out, prompt + exampleReport + pauseLine);
     EXPECT_EQ(result.status, 0);
-    // Without a display the only other text is the notice on standard error.
-    EXPECT_NE(result.err.find("off screen"), std::string::npos) << result.err;
+    // Without a display or a terminal the table is the run's output: no
+    // picture, and nothing said of it.
+    EXPECT_EQ(result.err, "");
 }
 
 struct GoodFile {
@@ -199,11 +200,7 @@ TEST_F(ProgramTest, GoodFilesGiveTheirTableAndMode)
         RunResult result = run("good.txt\n");
         EXPECT_EQ(result.out, prompt + file.report + pauseLine);
         EXPECT_EQ(result.status, 0);
-        // No other notice: the rest is the one line about the picture.
-        ASSERT_EQ(result.err.compare(0, file.notices.size(), file.notices), 0) << result.err;
-        std::string rest = result.err.substr(file.notices.size());
-        EXPECT_NE(rest.find("drawn off screen"), std::string::npos) << result.err;
-        EXPECT_EQ(rest.find('\n'), rest.size() - 1) << result.err;
+        EXPECT_EQ(result.err, file.notices);
     }
 }
 
@@ -363,6 +360,9 @@ TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
         {{"--output=Chart.TIFF", "a.txt"}, 2, "",
          notPng + "\"Chart.TIFF\" would hold PNG data under the name of another format (.TIFF); use a name ending "
                   "in .png\n"},
+        {{"-o", "chart.svgz", "a.txt"}, 2, "",
+         notPng + "\"chart.svgz\" would hold PNG data under the name of another format (.svgz); use a name ending "
+                  "in .png\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments[0]);
@@ -425,7 +425,7 @@ TEST_F(ProgramTest, StringsFromOutsideAreEscapedInNotices)
     const std::string odd = *folder / "odd\x1b[2Jfolder";
     ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
     std::filesystem::copy_file(*folder / "example.txt", odd + "/example.txt");
-    result = runToEnd({HISTOGRAM_PROGRAM, "example.txt"}, odd, "k", Environment{{}, {"DISPLAY"}});
+    result = runToEnd({HISTOGRAM_PROGRAM, "example.txt"}, odd, "k", Environment{{"DISPLAY=:4093"}, {}});
     EXPECT_NE(result.err.find("saved as " + folder->path() + "/odd\\033[2Jfolder/Histogram.png\n"), std::string::npos)
         << result.err;
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
@@ -463,7 +463,7 @@ TEST_F(ProgramTest, APictureSavedFromTheRootFolderNamesItsPathOnce)
     ASSERT_EQ(write(fd, "2 1 1", 5), 5);
     close(fd);
     ASSERT_EQ(chmod(data, 0644), 0);
-    ChildProcess process({folder->addProgramForAnyone()}, "/", Environment{{}, {"DISPLAY"}},
+    ChildProcess process({folder->addProgramForAnyone()}, "/", Environment{{"DISPLAY=:4093"}, {}},
                          Launch{false, 0, getuid() == 0 ? nobody : 0});
     process.write(std::string(data) + "\n");
     process.closeInput();

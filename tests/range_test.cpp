@@ -184,6 +184,10 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
     // values outside the range, negative bins, a spreadsheet's column, and
     // tables that fit 80 columns.
 
+    std::string everyValue0To99;
+    for (int value = 0; value < 100; ++value)
+        everyValue0To99 += std::to_string(value) + "\n";
+
     // The bins between the first and the last of the long tail's data.
     const std::string tailMiddle =
         "  50-99         0         \n"
@@ -272,7 +276,8 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
          "   >999         2         **\n"
          "The mode is the most frequent value.\n"
          "For this run the mode is 450-499 which occurred 2 times.\n",
-         "",
+         "histogram: file \"data.txt\": the bins 450-499 and >999 each hold 2 values; the lowest is reported as the "
+         "mode\n",
          0},
         {"a long tail left out, and said under the table",
          {"-n", "-r", "0:999", "--outside", "drop"},
@@ -307,7 +312,7 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
         {"a spreadsheet's column by its name: a BOM, quotes, semicolons, a blank answer",
          {"-c", "Mark", "-r", "0:10"},
          "\xEF\xBB\xBF" "Student;Class;Mark\r\n\"Smith; Ann\";7B;8\r\n\"Lee \"\"Jo\"\"\";7B;\r\n\r\nCid;7A;\"10\"\r\nDee;7A;8\r\n", "data.csv",
-         "Data  Frequency       Histogram\n"
+         "Mark  Frequency       Histogram\n"
          "                                1    1    2    2\n"
          "                           5    0    5    0    5\n"
          "\n"
@@ -390,6 +395,78 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
          "For this run the mode is 1 which occurred 151 times.\n",
          "",
          0},
+        {"each value 0 to 99 over 1:95: round bins cut at the range's ends, apart from <1 and >95",
+         {"-n", "-r", "1:95", "--outside", "show"},
+         everyValue0To99, "data.txt",
+         "Data   Frequency       Histogram\n"
+         "                                 1    1    2    2\n"
+         "                            5    0    5    0    5\n"
+         "\n"
+         "   <1         1         *\n"
+         "  1-4         4         ****  (4 values wide, the others 5)\n"
+         "  5-9         5         *****\n"
+         "10-14         5         *****\n"
+         "15-19         5         *****\n"
+         "20-24         5         *****\n"
+         "25-29         5         *****\n"
+         "30-34         5         *****\n"
+         "35-39         5         *****\n"
+         "40-44         5         *****\n"
+         "45-49         5         *****\n"
+         "50-54         5         *****\n"
+         "55-59         5         *****\n"
+         "60-64         5         *****\n"
+         "65-69         5         *****\n"
+         "70-74         5         *****\n"
+         "75-79         5         *****\n"
+         "80-84         5         *****\n"
+         "85-89         5         *****\n"
+         "90-94         5         *****\n"
+         "   95         1         *  (1 value wide, the others 5)\n"
+         "  >95         4         ****\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 5-9 which occurred 5 times.\n",
+         "histogram: file \"data.txt\": the bins 5-9, 10-14, 15-19, 20-24, 25-29, 30-34, 35-39, 40-44, 45-49, "
+         "50-54, 55-59, 60-64, 65-69, 70-74, 75-79, 80-84, 85-89 and 90-94 each hold 5 values; the lowest is reported "
+         "as the mode\n",
+         0},
+        {"ties among the bars of values outside",
+         {"-n", "-r", "1:9", "--outside", "show"},
+         "0 9 10", "data.txt",
+         "Data  Frequency       Histogram\n"
+         "                                1    1    2    2\n"
+         "                           5    0    5    0    5\n"
+         "\n"
+         "  <1         1         *\n"
+         "   1         0         \n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         0         \n"
+         "   9         1         *\n"
+         "  >9         1         *\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is <1 which occurred 1 times.\n",
+         "histogram: file \"data.txt\": the values <1, 9 and >9 each occur 1 time; the smallest is reported as the "
+         "mode\n",
+         0},
+        {"a caption names the table's values too, escaped and shortened",
+         {"-n", "-r", "1:3", "--xlabel", "Reaction time\t(seconds), every subject"},
+         "1 2 2", "data.txt",
+         "Reaction time\\t(seconds),...  Frequency       Histogram\n"
+         "                                                        1    1    2    2\n"
+         "                                                   5    0    5    0    5\n"
+         "\n"
+         "                           1         1         *\n"
+         "                           2         2         **\n"
+         "                           3         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 2 which occurred 2 times.\n",
+         "",
+         0},
     };
     ScratchFolder folder;
     for (const BinnedRun &run : runs) {
@@ -410,14 +487,15 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
 
 TEST(Ranges, AReportStyleChartWithItsAxesCaptioned)
 {
-    // The worked example for a report: its table as always, its picture the
+    // The worked example for a report: its table as always but for its
+    // heading, which names the values as the chart does; its picture the
     // report-style chart with the captions asked for.
     ScratchFolder folder;
     folder.addExample();
     RunResult result = runProgram(folder, {"--style", "report", "--xlabel", "Mark", "--ylabel=Students", "-o",
                                            "chart.png", "example.txt"}, "");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, exampleReport);
+    EXPECT_EQ(result.out, "Mark" + exampleReport.substr(4));
     PalettePicture picture, golden;
     ASSERT_TRUE(readPalettePng(folder / "chart.png", picture));
     ASSERT_TRUE(readGolden("example-report", golden));
@@ -431,9 +509,10 @@ TEST(Ranges, AWideRangeIsGroupedIntoBinsThatFit)
     RunResult result = runProgram(folder, {"-n", "-r", "0:100", "-o", "chart.png", "data.txt"}, "");
     EXPECT_EQ(result.status, 0);
     // Bins of 5, the smallest round width whose bars fit, their edges at
-    // its multiples: the last as wide as the others.
-    const std::string rows[] = {"\n    0-4         3         ***\n", "\n    5-9         1         *\n",
-                                "\n  95-99         1         *\n", "\n100-104         2         **\n"};
+    // its multiples: the last cut at the range's end, and marked narrower.
+    const std::string rows[] = {"\n  0-4         3         ***\n", "\n  5-9         1         *\n",
+                                "\n95-99         1         *\n",
+                                "\n  100         2         **  (1 value wide, the others 5)\n"};
     for (const std::string &row : rows)
         EXPECT_NE(result.out.find(row), std::string::npos) << row << result.out;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4 + 21 + 2);

@@ -121,7 +121,7 @@ TEST(Resources, AFileSizeLimitOnStandardOutputIsAFailedOutputNotAnEnd)
     std::vector<std::string> argv = {"/bin/sh", "-c",
                                      "exec /usr/bin/prlimit --fsize=8000 '" + std::string(HISTOGRAM_PROGRAM) +
                                          "' >>out.txt"};
-    RunResult result = runToEnd(argv, folder.path(), "example.txt\nk", Environment{{}, {"DISPLAY"}});
+    RunResult result = runToEnd(argv, folder.path(), "example.txt\nk", Environment{{"DISPLAY=:4093"}, {}});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("histogram: standard output could not be written: File too large\n"), std::string::npos)
         << result.err;

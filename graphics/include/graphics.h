@@ -79,6 +79,10 @@ int writepictureas(int fd, int format, int window = CURRENT_WINDOW);
 // frees, and *size. Returns 0, or the errno value as writepictureas does.
 int getpicture(int format, unsigned char **bytes, unsigned long *size, int window = CURRENT_WINDOW);
 
+// Whether a display is named for windows to be shown on: 1, whether or not
+// it can be reached, or 0 when every window is drawn off screen.
+int displayset(void);
+
 // Says that the program owns a window's picture and keeps it itself: drawn
 // off screen, it is then not saved as a file of its own when it closes.
 void ownpicture(int window = CURRENT_WINDOW);

@@ -302,6 +302,11 @@ int getpicture(int format, unsigned char **bytes, unsigned long *size, int windo
     }
 }
 
+int displayset()
+{
+    return WindowThread::displayNamed() ? 1 : 0;
+}
+
 void ownpicture(int window)
 {
     if (std::shared_ptr<Surface> surface = surfaceOf(window)) {

@@ -75,6 +75,11 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
 
 }  // namespace
 
+bool WindowThread::displayNamed()
+{
+    return missingDisplay().empty();
+}
+
 std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surface, int left, int top,
                                                   bool closeAsksToEnd)
 {

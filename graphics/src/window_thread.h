@@ -30,6 +30,10 @@ public:
     static std::unique_ptr<WindowThread> start(std::shared_ptr<Surface> surface, int left, int top,
                                                bool closeAsksToEnd);
 
+    // Whether a display is named for windows to be shown on (whether or not
+    // it can be reached).
+    static bool displayNamed();
+
     // Whether it is off screen for want of a thread (not of a display).
     bool unstarted() const;
 

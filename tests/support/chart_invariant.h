@@ -35,6 +35,19 @@ inline std::string brokenPromise(const ChartLayout &layout)
             if (overlap(label, value))
                 return where("a count label over a value label: bar", bar);
     }
+    // The count axis's numbers: clear of its arrowhead, all in one unit
+    // (the letter after the digits, or none).
+    std::string unit = "?";
+    for (const Tick &tick : layout.ticks) {
+        if (tick.value == 0)
+            continue;
+        if (tick.label.top <= axisTop + 11)
+            return "a count axis number under its arrowhead: " + tick.label.text;
+        const std::string suffix = tick.label.text.substr(tick.label.text.find_last_of("0123456789") + 1);
+        if (unit != "?" && suffix != unit)
+            return "count axis numbers in more than one form: " + tick.label.text;
+        unit = suffix;
+    }
     for (std::size_t bar = 0; bar < layout.values.size(); ++bar) {
         const TextPlace &label = layout.values[bar];
         if (label.bottom >= frameBottom || label.left <= 0 || label.right >= windowWidth - 1 || label.top <= axisY)
