@@ -543,36 +543,46 @@ bool numberOf(const std::string &text, long long limit, long long &value)
 }
 
 // The bytes of a spreadsheet's table, with its lines counted: "\n", "\r\n"
-// and a lone "\r" (as old Macintosh exports end lines) each end one, and
-// each is given as "\n".
+// and a lone "\r" (as old Macintosh exports end lines) each end one.
 struct TableBytes {
     static const int none = EOF - 1;
     DataFile &data;
-    long long line;            // the line being read
-    std::string ahead = "";    // bytes given back, read again first
+    long long line;          // the line being read
+    std::string ahead = "";  // bytes given back, read again first
     std::size_t aheadAt = 0;
-    int afterReturn = none;    // the byte read after a lone "\r", when there is one
+    int peeked = none;       // the file's next byte, read ahead
 
     int raw()
     {
         if (aheadAt < ahead.size())
             return static_cast<unsigned char>(ahead[aheadAt++]);
-        const int c = afterReturn != none ? afterReturn : data.next();
-        afterReturn = none;
+        const int c = peeked != none ? peeked : data.next();
+        peeked = none;
         return c;
+    }
+
+    int peek()
+    {
+        if (aheadAt < ahead.size())
+            return static_cast<unsigned char>(ahead[aheadAt]);
+        if (peeked == none)
+            peeked = data.next();
+        return peeked;
     }
 
     int next()
     {
-        int c = raw();
-        if (c == '\r') {
-            const int following = raw();
-            if (following != '\n')
-                afterReturn = following;
-            c = '\n';
-        }
-        line += c == '\n';
+        const int c = raw();
+        line += c == '\n' || (c == '\r' && peek() != '\n');
         return c;
+    }
+
+    // Whether c, just read, ends a line; a "\r\n" is taken whole.
+    bool lineEnd(int c)
+    {
+        if (c == '\r' && peek() == '\n')
+            next();
+        return c == '\n' || c == '\r';
     }
 
     // Gives back the bytes of the lines read since line began, to be read again.
@@ -644,7 +654,7 @@ bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, s
         fieldStart = true;
     };
     for (; c != EOF; c = bytesIn.next()) {
-        if (c == '\n' && !inQuotes)
+        if (!inQuotes && bytesIn.lineEnd(c))
             break;
         if (++bytes > longestFirstLine && all) {
             field.tooLong = true;
@@ -654,7 +664,7 @@ bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, s
             c = bytesIn.next();
             if (c != '"') {
                 inQuotes = false;
-                if (c == EOF || c == '\n')
+                if (c == EOF || bytesIn.lineEnd(c))
                     break;
             }
         }
@@ -730,11 +740,12 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
     long long firstLine = table.line;
     int c;
     for (c = table.next(); c != EOF; c = table.next()) {
-        if (first.empty() && c == '\n') {
+        const bool ended = table.lineEnd(c);
+        if (first.empty() && ended) {
             firstLine = table.line;
             continue;
         }
-        if (c == '\n')
+        if (ended)
             break;
         if (first.size() == longestFirstLine)
             return refused(formatted("%s: line %lld is longer than %zu bytes, more than a table's line!", subject,
@@ -744,7 +755,7 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
     if (std::ferror(data.file))
         return refused(formatted("%s cannot be read!", subject));
     const char separator = separatorOf(first);
-    table.readAgain(c == '\n' ? first + '\n' : first, firstLine);
+    table.readAgain(c != EOF ? first + '\n' : first, firstLine);
     const long long valueLimit = data.valueLimit();
     std::vector<std::string> names;
     Field field(valueLimit);

@@ -417,6 +417,10 @@ TEST(DataFile, ReadsOneColumnOfASpreadsheetsTable)
         {"a column past the first line's fields", "4", "Name,Class,Mark\nAnn,7B,5\n", {}, "", 0,
          "File \"d.txt\": line 1 has 3 fields; there is no column 4!"},
         {"lone CRs end lines", "Mark", "Mark\r5\r6\r\r7", {0, 0, 0, 0, 1, 1, 1, 0, 0}, "Mark", 0, ""},
+        {"... but inside quotes are bytes of the field", "1", "v\n\"5\r\"\n\"\r6\"\r\n", {0, 0, 0, 0, 1, 1, 0, 0, 0}, "v", 0,
+         ""},
+        {"... which still count as lines", "2", "n,v\n\"a\rb\",1\nc,x\n", {}, "", 0,
+         "File \"d.txt\": value 2 on line 4, \"x\", is not a whole number!"},
         {"... and are counted as lines", "1", "v\r3\r\nx\r", {}, "", 0,
          "File \"d.txt\": value 2 on line 3, \"x\", is not a whole number!"},
     };
