@@ -282,7 +282,7 @@ TEST(ChartLabels, ValueLabelsReadApartInThePicture)
     unsetenv("DISPLAY");
     WindowsClosed closed;
     for (const char *text : {"10035318:10035322", "10035318:10035323", "1003531:1003535", "100353181:100353185",
-                             "1:40", "-40:-1", "-20:38", "-2147483648:2147483647"}) {
+                             "-99999:-99993", "100:111", "1:40", "-40:-1", "-20:38", "-2147483648:2147483647"}) {
         ValueRange range = fittedRange(text, nullptr);
         std::vector<int> counts(std::size_t(range.bars()), 3);
         std::vector<std::string> labels;

@@ -63,8 +63,9 @@ inline std::string brokenPromise(const ChartLayout &layout)
 
 // "", or where value labels drawn in the current window run together: in
 // each row of labels, read from the pixels of the text's colour, the runs
-// of ink apart by more than a character's own spacing must be as many as
-// the labels the layout puts in that row.
+// of ink apart by clearly more than the characters of a label are (at most
+// 4 pixels in the usual size, 2 in the smaller) must be as many as the
+// labels the layout puts in that row.
 inline std::string valueLabelsRunTogether(const ChartLayout &layout, int textColor)
 {
     using namespace chartGeometry;
@@ -75,7 +76,7 @@ inline std::string valueLabelsRunTogether(const ChartLayout &layout, int textCol
         const int top = row.first, bottom = top + lineHeightOf(row.second.second) - 1;
         // The value axis's arrowhead and caption stand level with the upper row.
         const int right = top <= arrowheadBottom ? arrowheadLeft - 1 : windowWidth - 2;
-        const int apart = row.second.second == 2 ? 5 : 3;
+        const int apart = row.second.second == 2 ? 7 : 3;
         int words = 0, blank = apart;
         for (int x = 1; x <= right; ++x) {
             bool ink = false;
