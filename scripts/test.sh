@@ -30,7 +30,7 @@ configure_and_build() {
 # A sanitizer report makes the process fail with status 86, which no test expects.
 export ASAN_OPTIONS="exitcode=86:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="exitcode=86:print_stacktrace=1"
-export TSAN_OPTIONS="exitcode=86:halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+export TSAN_OPTIONS="exitcode=86:halt_on_error=1:second_deadlock_stack=1"
 
 # Runs one pass's tests in a build folder and notes how many ran, as
 # ctest's own result file counts them.

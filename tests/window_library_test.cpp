@@ -328,6 +328,22 @@ TEST_F(WindowLibraryTest, AWindowClosedOnAFrozenDisplayLeavesNoThreadBehind)
     frozen.thaw();
 }
 
+TEST_F(WindowLibraryTest, AWindowStoppedWhileItsConnectionIsMadeLeavesNoThreadBehind)
+{
+    // A display that takes the connection and never answers its set-up:
+    // closed, the window ends its thread, which was still connecting.
+    XRelay relay(displayName());
+    ASSERT_FALSE(relay.display().empty());
+    relay.stall();
+    setenv("DISPLAY", relay.display().c_str(), 1);
+    initwindow(200, 100, "never set up", 0, 0, false, false);
+    ownpicture(CURRENT_WINDOW);
+    EXPECT_EQ(isonscreen(), 0);
+    EXPECT_FALSE(windowThreadsStatus("State").empty()) << "no thread was still connecting";
+    closegraph(ALL_WINDOWS);
+    EXPECT_TRUE(windowThreadsStatus("State").empty()) << "a window's thread was left to itself";
+}
+
 TEST_F(WindowLibraryTest, ADisplayThatStopsAnsweringIsGivenUpWhileTheDrawingGoesOn)
 {
     XvfbServer frozen;

@@ -16,9 +16,11 @@
 //      picture's text under 3, alone to load a face, whose notice follows
 //      once it is let go.
 // Always taken alone: a window's link (window_link.cpp), which a drawing
-// call takes after letting 2 and 3 go, and the key queue's (keys.cpp).
-// Only a window's thread uses its display connection; no code of ours
-// runs inside libxcb's own lock.
+// call takes after letting 2 and 3 go, and under which a display that does
+// not answer has its socket shut down; and the key queue's (keys.cpp).
+// Only a window's thread makes, uses and ends its display connection, and
+// every thread of a window is joined when it closes; no code of ours runs
+// inside libxcb's own lock.
 #include "graphics.h"
 
 #include "escape.h"

@@ -35,9 +35,11 @@ struct KeyQueue {
     }
 };
 
+// The queue outlasts every use: it is never destroyed, as the windows still
+// open when the process ends are closed then, and their threads tell it so.
 KeyQueue &queue()
 {
-    static KeyQueue keys;
+    static KeyQueue &keys = *new KeyQueue;
     return keys;
 }
 

@@ -1,6 +1,7 @@
 #include "window_link.h"
 
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,7 +88,7 @@ void WindowLink::waitUntilSettled()
 void WindowLink::show()
 {
     std::unique_lock<std::mutex> guard(lock);
-    if (!settled || whyNot[0] != '\0' || stopping || !output)
+    if (!settled || whyNot[0] != '\0' || stopping || socket < 0)
         return;
     const auto now = std::chrono::steady_clock::now();
     if (done < asked && now - waitingSince >= displayBound) {
@@ -133,11 +134,19 @@ void WindowLink::giveUp(std::unique_lock<std::mutex> &guard)
 {
     keepReason("the display did not answer");
     stopping = true;
-    std::shared_ptr<DisplayOutput> connection = output;
+    shutDownSocket();
     guard.unlock();
     stateChanged.notify_all();
-    if (connection)
-        connection->cutOff();
+    wake();
+}
+
+// Shut down, the socket ends every wait and write on the display: the
+// window's thread then finds the connection lost. The number is the
+// thread's open socket, as the thread lets it go only under the lock.
+void WindowLink::shutDownSocket()
+{
+    if (socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 unsigned long WindowLink::showsAsked()
@@ -164,9 +173,8 @@ void WindowLink::showsDone(unsigned long sent)
     stateChanged.notify_all();
 }
 
-bool WindowLink::stop()
+void WindowLink::stop()
 {
-    std::shared_ptr<DisplayOutput> connection;
     {
         std::lock_guard<std::mutex> guard(lock);
         stopping = true;
@@ -174,17 +182,15 @@ bool WindowLink::stop()
     wake();
     std::unique_lock<std::mutex> guard(lock);
     if (stateChanged.wait_for(guard, displayBound, [this] { return finished; }))
-        return true;
+        return;
+    // A thread that waits on a display that does not answer returns once
+    // its socket is shut down; one still making its socket has been woken.
     keepReason("the display did not answer");
-    connection = output;
+    shutDownSocket();
     guard.unlock();
-    // Cut off, the connection wakes the thread wherever it waits on the
-    // display; a thread still connecting has none to cut and is left.
-    if (!connection)
-        return false;
-    connection->cutOff();
+    wake();
     guard.lock();
-    return stateChanged.wait_for(guard, displayBound, [this] { return finished; });
+    stateChanged.wait(guard, [this] { return finished; });
 }
 
 std::string WindowLink::whyNotShown()
@@ -221,20 +227,27 @@ bool WindowLink::isStopping()
     return stopping;
 }
 
-void WindowLink::attach(std::shared_ptr<DisplayOutput> connection)
+bool WindowLink::connectingOn(int made)
 {
     std::lock_guard<std::mutex> guard(lock);
-    output = std::move(connection);
+    if (stopping)
+        return false;
+    socket = made;
+    return true;
+}
+
+void WindowLink::disconnected()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    socket = -1;
 }
 
 void WindowLink::finish()
 {
-    std::shared_ptr<DisplayOutput> connection;
     {
         std::lock_guard<std::mutex> guard(lock);
         finished = true;
         settled = true;
-        connection.swap(output);  // let go of outside the lock
     }
     stateChanged.notify_all();
 }

@@ -1,7 +1,10 @@
 // What the caller's side of a window and the window's thread share, and
 // the only code that takes its lock: the drawing side hands its changes
-// over here, and the window's thread alone sends them. The window's thread holds a reference
-// of its own, so a thread that is left to itself never touches freed memory.
+// over here, and the window's thread alone sends them. The window's
+// thread alone connects to the display and disconnects; another thread
+// that must end a display that does not answer shuts its socket down,
+// here, under the lock, which the window's thread then notices wherever
+// it waits. Stopping a window always ends its thread.
 #ifndef GRAPHICS_WINDOW_LINK_H
 #define GRAPHICS_WINDOW_LINK_H
 
@@ -29,16 +32,6 @@ struct PressedKey {
 struct WindowActions {
     void (*keyPressed)(Surface &, const PressedKey &);
     void (*closeRequested)(bool asksToEnd);  // the close button
-};
-
-// The window's display connection, as another thread than the window's
-// may touch it: only to end it.
-class DisplayOutput {
-public:
-    virtual ~DisplayOutput() = default;
-    // Ends the connection at once: the window's thread, wherever it waits
-    // on it, returns.
-    virtual void cutOff() = 0;
 };
 
 class WindowLink {
@@ -71,9 +64,10 @@ public:
     // display connection, or the display is given up for not showing it or
     // not taking it within the bound: whether the window is still on screen.
     bool waitUntilSent();
-    // Tells the thread to close the window and waits for it to end, cutting
-    // off a display that does not answer: true when it ended.
-    bool stop();
+    // Tells the thread to close the window and waits until it has ended,
+    // shutting down the socket of a display that does not answer within the
+    // bound.
+    void stop();
     // Why the window is not (or no longer) on screen, or "" when it was
     // shown to the end.
     std::string whyNotShown();
@@ -87,9 +81,11 @@ public:
     // The window is on screen, or (with a reason) it is not, or no longer.
     void settle(const char *reason = "");
     bool isStopping();
-    // The connection a waiting side may cut off, from when it is made
-    // until the thread ends.
-    void attach(std::shared_ptr<DisplayOutput> connection);
+    // The display's socket is made: from now until disconnected(), a side
+    // that gives the display up shuts it down. False, with nothing kept,
+    // when the window is to close already.
+    bool connectingOn(int socket);
+    void disconnected();
     // How many shows the drawing side has asked for; then, once what was
     // drawn until then is on the connection, that they are done.
     unsigned long showsAsked();
@@ -119,7 +115,7 @@ private:
     bool settled = false;                  // the window is on screen, or known not to be
     char whyNot[256] = {};                 // why it is not (or no longer) on screen; kept
                                            // without allocating, as it may say memory ran out
-    std::shared_ptr<DisplayOutput> output; // from when the connection is made
+    int socket = -1;                       // the display's, while the thread has it open
     bool finished = false;                 // the window's thread has ended
     unsigned long asked = 0;               // shows asked for by drawing calls
     unsigned long done = 0;                // of those, the ones on the connection
@@ -131,6 +127,7 @@ private:
 
     void wake();
     void giveUp(std::unique_lock<std::mutex> &guard);  // under the lock, which it lets go
+    void shutDownSocket();                // under the lock
     void keepReason(const char *reason);  // the first reason stays; under the lock
 };
 

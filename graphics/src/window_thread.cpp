@@ -153,10 +153,8 @@ std::string WindowThread::closeWindow()
     if (state != State::serving)
         return whyNotShown;
     state = State::closed;
-    if (link->stop())
-        thread.join();
-    else
-        thread.detach();
+    link->stop();
+    thread.join();
     whyNotShown = link->whyNotShown();
     return whyNotShown;
 }

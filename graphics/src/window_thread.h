@@ -60,10 +60,10 @@ public:
     // display, at most a bound each; whether the window is on screen.
     bool waitUntilSent();
 
-    // Closes the window and ends the thread; a thread that does not end
-    // within a bound is left to itself (it owns all it still touches).
-    // Returns why the window is not on screen (never shown, or lost on the
-    // way), or "" when it was shown to the end.
+    // Closes the window and ends the thread, whose display is shut down
+    // when it does not answer within a bound. Returns why the window is not
+    // on screen (never shown, or lost on the way), or "" when it was shown
+    // to the end.
     std::string closeWindow();
 
     ~WindowThread();  // closes, when closeWindow() was not called

@@ -1,8 +1,5 @@
 #include "x11_connection.h"
 
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <iterator>
 #include <mutex>
@@ -49,9 +46,8 @@ std::vector<std::uint8_t> bitmapForDisplay(const std::vector<std::uint8_t> &bits
     return out;
 }
 
-X11Connection::X11Connection(xcb_connection_t *connection, std::shared_ptr<Surface> surface, int wakeFd)
-    : xcbConnection(connection), surface(std::move(surface)), wakeFd(wakeFd),
-      socket(xcb_get_file_descriptor(connection)),
+X11Connection::X11Connection(xcb_connection_t *connection, std::shared_ptr<Surface> surface)
+    : xcbConnection(connection), surface(std::move(surface)), socket(xcb_get_file_descriptor(connection)),
       largestRequest(std::size_t(xcb_get_setup(connection)->maximum_request_length) * 4),
       bitmapFormat(bitmapFormatOf(*xcb_get_setup(connection))),
       update(this->surface->frame.width, this->surface->frame.height)
@@ -67,12 +63,6 @@ void X11Connection::showOn(xcb_window_t shownWindow, const std::uint32_t (&shown
 X11Connection::~X11Connection()
 {
     xcb_disconnect(xcbConnection);
-}
-
-void X11Connection::cutOff()
-{
-    ::shutdown(socket, SHUT_RDWR);
-    eventfd_write(wakeFd, 1);
 }
 
 void X11Connection::exposed(const Rect &area, bool lastOfSeries)

@@ -1,6 +1,7 @@
 // A window's connection to its X11 display, used by the window's thread
-// alone: it reads the events and sends what the display lacks of the
-// picture. Another thread may only cut it off.
+// alone, which makes it and ends it: it reads the events and sends what the
+// display lacks of the picture. Another thread may only shut its socket
+// down, through the window's link.
 #ifndef GRAPHICS_X11_CONNECTION_H
 #define GRAPHICS_X11_CONNECTION_H
 
@@ -29,21 +30,15 @@ struct BitmapFormat {
 std::vector<std::uint8_t> bitmapForDisplay(const std::vector<std::uint8_t> &bits, int width, int height,
                                            const BitmapFormat &format);
 
-class X11Connection : public DisplayOutput {
+class X11Connection {
 public:
-    // Takes over a connection as soon as it is made, so that it can be cut
-    // off while the window is being made; wakeFd wakes the window's thread.
-    X11Connection(xcb_connection_t *connection, std::shared_ptr<Surface> surface, int wakeFd);
-    ~X11Connection() override;  // disconnects
+    // Takes over a connection once it is made.
+    X11Connection(xcb_connection_t *connection, std::shared_ptr<Surface> surface);
+    ~X11Connection();  // disconnects
 
     X11Connection(const X11Connection &) = delete;
     X11Connection &operator=(const X11Connection &) = delete;
 
-    // From any thread: ends the connection at once, so that a write or a
-    // wait on it returns.
-    void cutOff() override;
-
-    // The rest from the window's thread alone, the connection's one user.
     // The window made on the connection, whose colours are given as the
     // display's pixel values; before anything is sent.
     void showOn(xcb_window_t shownWindow, const std::uint32_t (&shownPixels)[colorCount]);
@@ -61,7 +56,6 @@ private:
     xcb_window_t window = 0;
     const std::shared_ptr<Surface> surface;
     std::uint32_t pixels[colorCount] = {};
-    const int wakeFd;
     const int socket;
     const std::size_t largestRequest;  // in bytes, without BIG-REQUESTS
     const BitmapFormat bitmapFormat;

@@ -8,8 +8,11 @@
 #include "window_link.h"
 #include "x11_connection.h"
 #include "x11_keys.h"
+#include "x11_socket.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
@@ -87,7 +90,8 @@ private:
     WindowLink &link;
     Surface &surface;
     xcb_connection_t *connection = nullptr;
-    std::shared_ptr<X11Connection> shared;  // owns the connection once it is made
+    std::unique_ptr<X11Connection> shared;  // owns the connection once it is made
+    int socket = -1;  // the display's socket, which the link may shut down; libxcb has a copy
     xcb_window_t window = 0;
     xcb_atom_t atoms[atomCount] = {};
     bool exposed = false;
@@ -109,10 +113,19 @@ private:
     void confirmShownToTheEnd();
 };
 
+// Disconnected, the display's socket is let go of: only once the link can
+// no longer shut it down is its number closed, so that it never shuts down
+// another file that came to have that number.
 X11Window::~X11Window()
 {
-    if (connection && !shared)
+    if (shared)
+        shared.reset();
+    else if (connection)
         xcb_disconnect(connection);
+    if (socket >= 0) {
+        link.disconnected();
+        close(socket);
+    }
 }
 
 void X11Window::run(int left, int top)
@@ -124,27 +137,44 @@ void X11Window::run(int left, int top)
         return;
     }
     // Given up while the display was slow to answer: no window is made.
-    if (link.isStopping())
+    if (link.isStopping() || !screen)
         return;
-    // The connection can be cut off from now on, should the display stop
-    // answering while the window is made.
-    shared = std::make_shared<X11Connection>(connection, link.surface, link.wakeFd);
-    link.attach(shared);
+    shared = std::make_unique<X11Connection>(connection, link.surface);
     create(*screen, left, top);
     serve();
     confirmShownToTheEnd();
 }
 
 // Connects to the display and finds its screen: "", or why the window
-// cannot be shown.
+// cannot be shown. From the moment the socket is there the link can shut
+// it down, which ends any wait on the display; before, a stop wakes the
+// waits for the socket.
 std::string X11Window::connect(const xcb_screen_t *&screen)
 {
-    int screenNumber = 0;
-    connection = xcb_connect(nullptr, &screenNumber);
+    const char *name = std::getenv("DISPLAY");
+    const std::string cannotOpen = "cannot open display \"" + escaped(name ? name : "") + "\"";
+    DisplaySocket display = openDisplaySocket(name, link.wakeFd, [this] { return link.isStopping(); });
+    if (display.fd >= 0 && !link.connectingOn(display.fd)) {
+        close(display.fd);
+        display.fd = -1;
+    }
+    if (display.fd < 0) {
+        link.connectionTalk();
+        return link.isStopping() ? "" : cannotOpen;
+    }
+    socket = display.fd;
+    const int handed = fcntl(socket, F_DUPFD_CLOEXEC, 3);
+    if (handed < 0) {
+        link.connectionTalk();
+        return cannotOpen;
+    }
+    xcb_auth_info_t authorisation{int(display.authName.size()), &display.authName[0], int(display.authData.size()),
+                                  &display.authData[0]};
+    connection = xcb_connect_to_fd(handed, display.authName.empty() ? nullptr : &authorisation);
     std::string said = link.connectionTalk();
+    const int screenNumber = display.screen;
     if (xcb_connection_has_error(connection)) {
-        const char *name = std::getenv("DISPLAY");
-        std::string whyNot = "cannot open display \"" + escaped(name ? name : "") + "\"";
+        std::string whyNot = cannotOpen;
         if (!said.empty())
             whyNot += " (the server said: " + escaped(said.c_str()) + ")";
         return whyNot;
