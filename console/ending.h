@@ -38,7 +38,8 @@ class SignalHandlers;
 // the terminal's modes (a signal the process was started to ignore stays
 // ignored). With whenContinued, Ctrl+Z gives the shell the modes while the
 // process is stopped, takes single keys again once it continues, and then
-// calls whenContinued (from the signal handler); without it Ctrl+Z is left
+// calls whenContinued (from the signal handler: it may call only what a
+// handler may, write(2) and the like); without it Ctrl+Z is left
 // to whoever handles it. With modesChangedByOthers (a line editor at work),
 // the modes are saved now and counted as changed until it ends.
 class TerminalKept {

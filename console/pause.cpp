@@ -7,6 +7,7 @@
 #include "streams.h"
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <cstdio>
 #include <cstring>
@@ -47,11 +48,20 @@ std::atomic<int> &promptTerminal()
     return fd;
 }
 
+// From the signal handler that continues the run: the prepared prompt
+// with write(2) alone, which a handler may call. A terminal that takes
+// none of it now (its output stopped) gets the rest no later.
 void showPromptAgain()
 {
-    int fd = promptTerminal();
-    if (fd >= 0)
-        writeOut(fd, prompt, sizeof prompt - 1);
+    const int fd = promptTerminal();
+    for (std::size_t done = 0; fd >= 0 && done < sizeof prompt - 1;) {
+        const ssize_t written = ::write(fd, prompt + done, sizeof prompt - 1 - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        done += std::size_t(written);
+    }
 }
 
 // Writes to the prompt's line: through standard output's buffer, which
