@@ -1,8 +1,8 @@
 // What the X library writes straight to standard error while it connects (a server
 // that refuses says why, "Invalid MIT-MAGIC-COOKIE-1 key"), taken so that it
 // is given in the window's own notice. Notices go on to the real standard
-// error meanwhile, also when a connection that never completes keeps
-// descriptor 2 taken for good.
+// error meanwhile. The thread that takes descriptor 2 gives it back, by the
+// bound for connecting at the latest.
 #ifndef GRAPHICS_CONNECTION_TALK_H
 #define GRAPHICS_CONNECTION_TALK_H
 

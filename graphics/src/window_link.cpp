@@ -36,22 +36,34 @@ void WindowLink::takeConnectionTalk()
     talk = std::move(taken);
 }
 
-std::string WindowLink::connectionTalk()
+// Given back outside the lock: giving it back takes the notices' lock.
+void WindowLink::giveConnectionTalkBack()
 {
-    // Given back by whoever comes first, outside the lock: giving it back
-    // takes the notices' lock.
     std::unique_ptr<ConnectionTalkTaken> mine;
     {
         std::lock_guard<std::mutex> guard(lock);
         mine.swap(talk);
     }
-    if (mine) {
-        std::string released = mine->release();
+    if (!mine)
+        return;
+    std::string released = mine->release();
+    {
         std::lock_guard<std::mutex> guard(lock);
         said = released;
     }
     stateChanged.notify_all();
-    std::lock_guard<std::mutex> guard(lock);
+}
+
+std::string WindowLink::connectionTalk()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    if (!connectTried) {
+        connectTried = true;
+        guard.unlock();
+        stateChanged.notify_all();
+        guard.lock();
+    }
+    stateChanged.wait(guard, [this] { return !talk; });
     return said;
 }
 
@@ -59,12 +71,11 @@ void WindowLink::waitUntilConnected()
 {
     {
         std::unique_lock<std::mutex> guard(lock);
-        if (stateChanged.wait_until(guard, created + displayBound, [this] { return !talk; }))
-            return;
+        // A display that has not answered keeps the thread connecting;
+        // standard error is not left taken for it.
+        stateChanged.wait_until(guard, created + displayBound, [this] { return connectTried || finished; });
     }
-    // A display that has not answered keeps the thread connecting; standard
-    // error is not left taken for it.
-    connectionTalk();
+    giveConnectionTalkBack();
 }
 
 void WindowLink::waitUntilSettled()
@@ -175,6 +186,7 @@ void WindowLink::showsDone(unsigned long sent)
 
 void WindowLink::stop()
 {
+    giveConnectionTalkBack();
     {
         std::lock_guard<std::mutex> guard(lock);
         stopping = true;

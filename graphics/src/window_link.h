@@ -49,10 +49,12 @@ public:
     // thread has connected (connection_talk.h); before the thread starts,
     // so that no other thread of the program writes there meanwhile.
     void takeConnectionTalk();
-    // Waits until the thread has connected, or the bound has passed: the
-    // caller may write to standard error again. The bound runs from the
-    // link's making, as does waitUntilSettled's.
+    // Waits until the thread has tried to connect, or the bound has passed,
+    // and gives standard error back: the thread that took it alone does.
+    // The bound runs from the link's making, as does waitUntilSettled's.
     void waitUntilConnected();
+    // Gives standard error back now, if it is still taken.
+    void giveConnectionTalkBack();
     // Waits until the window is on screen or known not to be; a display
     // that has not shown it by then is given up.
     void waitUntilSettled();
@@ -75,8 +77,8 @@ public:
     bool onScreen();
 
     // The window's thread's side.
-    // The connection is made, or failed: gives standard error back, and
-    // what the X library wrote there meanwhile.
+    // The connection is made, or failed: once the caller's side has given
+    // standard error back, what the X library wrote there meanwhile.
     std::string connectionTalk();
     // The window is on screen, or (with a reason) it is not, or no longer.
     void settle(const char *reason = "");
@@ -123,6 +125,7 @@ private:
     std::chrono::steady_clock::time_point waitingSince;  // since when the thread has had
                                                          // shows to send, or last sent some
     std::unique_ptr<ConnectionTalkTaken> talk;  // standard error, while the thread connects
+    bool connectTried = false;             // the thread has tried to connect
     std::string said;                      // what the X library wrote there
 
     void wake();

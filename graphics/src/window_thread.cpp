@@ -68,7 +68,7 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
         std::snprintf(reason, sizeof reason, "the window failed: %s", error.what());
         link->settle(reason);
     }
-    link->connectionTalk();  // given back, if a failure came before the connection was made
+    link->connectionTalk();  // tried, if a failure came before the connection was made
     windowEnded(!link->isStopping());
     link->finish();
 }
@@ -99,7 +99,7 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
     try {
         handle->thread = std::thread(serveWindow, handle->link, left, top);
     } catch (const std::system_error &error) {
-        handle->link->connectionTalk();
+        handle->link->giveConnectionTalkBack();
         // No thread (a limit on threads or memory): the window stays off screen.
         handle->whyNotShown =
             std::string("the window's thread could not be started: ") + std::strerror(error.code().value());
