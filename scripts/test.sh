@@ -5,9 +5,25 @@
 # threads share a picture. Then the fuzz targets walk at random for
 # FUZZ_SECONDS each (default 60) from FUZZ_SEED (default: a new one): what
 # the walk finds is kept and reported, and leaves the result as it is, which
-# the corpus alone decides on any machine.
+# the corpus alone decides on any machine. Each pass builds in a folder of
+# its own (build-tests, build-asan, build-tsan), apart from run.sh's build.
+#   scripts/test.sh [plain] [asan] [tsan] [walk]   (no argument: all of them)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+wanted=("$@")
+[ ${#wanted[@]} -eq 0 ] && wanted=(plain asan tsan walk)
+for pass in "${wanted[@]}"; do
+    case "$pass" in
+        plain | asan | tsan | walk) ;;
+        *) echo "usage: scripts/test.sh [plain] [asan] [tsan] [walk]" >&2; exit 2 ;;
+    esac
+done
+# Whether a pass was asked for.
+asked() {
+    local pass
+    for pass in "${wanted[@]}"; do [ "$pass" = "$1" ] && return 0; done
+    return 1
+}
 # The pass under way, named in the last line when anything in it fails,
 # and what the passes so far ran, for the last line when all is well.
 pass_name="set-up"
@@ -23,7 +39,7 @@ fuzz_seed="${FUZZ_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"
 configure_and_build() {
     local dir="$1"
     shift
-    cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" >/dev/null
+    cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DHISTOGRAM_WERROR=ON "$@" >/dev/null
     cmake --build "$root/$dir" -j "$jobs"
 }
 
@@ -49,33 +65,44 @@ run_tests() {
     summary+=("$ran $tests_of_pass")
 }
 
-pass_name="plain"
-tests_of_pass="plain"
-echo "== plain build"
-configure_and_build build
-run_tests build --timeout 300
+if asked plain; then
+    pass_name="plain"
+    tests_of_pass="plain"
+    echo "== plain build"
+    configure_and_build build-tests
+    run_tests build-tests --timeout 300
+fi
 
-pass_name="AddressSanitizer"
-tests_of_pass="with address and undefined-behaviour sanitizers, the fuzz corpus among them"
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzz corpus"
-configure_and_build build-asan -DCMAKE_CXX_COMPILER=clang++ -DHISTOGRAM_SANITIZE=address,undefined \
-    -DHISTOGRAM_FUZZ=ON
-run_tests build-asan --timeout 600
+if asked asan || asked walk; then
+    pass_name="AddressSanitizer"
+    tests_of_pass="with address and undefined-behaviour sanitizers, the fuzz corpus among them"
+    echo "== AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzz corpus"
+    configure_and_build build-asan -DCMAKE_CXX_COMPILER=clang++ -DHISTOGRAM_SANITIZE=address,undefined \
+        -DHISTOGRAM_FUZZ=ON
+    if asked asan; then
+        run_tests build-asan --timeout 600
+    fi
+fi
 
-pass_name="ThreadSanitizer"
-tests_of_pass="with the thread sanitizer"
-echo "== ThreadSanitizer"
-configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DHISTOGRAM_SANITIZE=thread
-# The suites whose threads share data carry the label "threads". (A run
-# stopped in the background and then killed is left out: the sanitizer runs
-# a signal's handler only at a point of its own choosing, which a job stop
-# can come before.)
-run_tests build-tsan --timeout 300 -L threads -E 'ASignalEndsARunStoppedInTheBackground'
+if asked tsan; then
+    pass_name="ThreadSanitizer"
+    tests_of_pass="with the thread sanitizer"
+    echo "== ThreadSanitizer"
+    configure_and_build build-tsan -DCMAKE_CXX_COMPILER=clang++ -DHISTOGRAM_SANITIZE=thread
+    # The suites whose threads share data carry the label "threads". (A run
+    # stopped in the background and then killed is left out: the sanitizer runs
+    # a signal's handler only at a point of its own choosing, which a job stop
+    # can come before.)
+    run_tests build-tsan --timeout 300 -L threads -E 'ASignalEndsARunStoppedInTheBackground'
+fi
 
-pass_name="fuzz walk"
-walk="the fuzz walk from seed ${fuzz_seed} found nothing"
-if ! "$root/scripts/fuzz-walk.sh" "$root/build-asan" "$fuzz_seconds" "$fuzz_seed"; then
-    walk="the fuzz walk from seed ${fuzz_seed} FOUND inputs to mend, kept in build-asan/fuzz/findings/ (see above)"
+walk="no fuzz walk"
+if asked walk; then
+    pass_name="fuzz walk"
+    walk="the fuzz walk from seed ${fuzz_seed} found nothing"
+    if ! "$root/scripts/fuzz-walk.sh" "$root/build-asan" "$fuzz_seconds" "$fuzz_seed"; then
+        walk="the fuzz walk from seed ${fuzz_seed} FOUND inputs to mend, kept in build-asan/fuzz/findings/ (see above)"
+    fi
 fi
 
 joined="$(printf '%s, ' "${summary[@]}")"

@@ -348,7 +348,7 @@ int main(int argc, char **argv)
     // The chart window's close button asks this thread to end the run: the
     // chart is finished, the pause skipped or ended, and a write that waits
     // for its reader given up.
-    setEndRequest(closefd);
+    setEndRequest(closerequestfd);
     // The graphics library's notices keep clear of the pause's prompt.
     setnoticehooks(noticeBegins, noticeEnded);
 

@@ -29,7 +29,7 @@ namespace {
 // digits, padding and places, the fill pattern and where it is anchored, the
 // outlines and the 3-D recession. After a deliberate change of the chart,
 // remake them with
-//   HISTOGRAM_REMAKE_GOLDEN=1 build/tests/chart_test --gtest_filter='ChartGolden*'
+//   HISTOGRAM_REMAKE_GOLDEN=1 build-tests/tests/chart_test --gtest_filter='ChartGolden*'
 // and look at each picture in tests/golden/ before committing it.
 struct GoldenChart {
     const char *name;

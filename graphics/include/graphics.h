@@ -32,7 +32,7 @@ enum { CURRENT_WINDOW = -1, ALL_WINDOWS = -2 };
 // Opens a window whose drawing area is width by height pixels, cleared to
 // BLACK, and makes it current. Without a display it is kept off screen and
 // drawing works as usual. With closeflag set, the window's close button asks
-// the program to end: closefd() turns readable, and keyfd() readable with
+// the program to end: closerequestfd() turns readable, and keyfd() readable with
 // no key waiting; the window stays until it is closed. The
 // picture is always shown as it is drawn, so dbflag has no effect. Returns
 // the window's number once the display has answered: drawing goes on while
@@ -134,7 +134,7 @@ int keyfd(void);
 // the program to end (before keyfd() turns readable for it), so that a
 // program can stop any wait of its own then; -1 before the first window is
 // opened, and, after a notice, when no descriptor could be had.
-int closefd(void);
+int closerequestfd(void);
 
 // Functions run before and after each notice the library writes on standard
 // error, so that a program can keep its console tidy (say, end a line that

@@ -187,7 +187,7 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     window->screen = WindowThread::start(window->surface, left, top, closeflag);
     // While the display answers: the face is read from its file, which
     // writes nothing to standard error, the X library's until connected.
-    if (window->screen->connecting())
+    if (window->screen->serving())
         prepareFont(window->state.font);
     // Drawing goes on while the display makes, maps and exposes the window:
     // the exposure sends all that was drawn by then.
@@ -451,7 +451,7 @@ int keyfd()
     return keyDescriptor();
 }
 
-int closefd()
+int closerequestfd()
 {
     // Before the first window no close button can ask, and no descriptor
     // is spent on it.

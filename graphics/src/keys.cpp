@@ -19,7 +19,7 @@ namespace {
 struct KeyQueue {
     std::mutex lock;  // guards keys, windows, nobodyLeft and endAsked
     std::condition_variable arrived;
-    std::vector<int> keys;    // made without allocating: the window's thread makes the queue first
+    std::vector<int> keys;    // made without allocating: the queue is made before a key is pushed
     int windows = 0;          // windows being served
     bool nobodyLeft = false;  // the last one was lost: one more on count, for no key
     bool endAsked = false;    // a close button asked the program to end: one more on count

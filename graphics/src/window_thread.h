@@ -38,7 +38,7 @@ public:
     bool unstarted() const;
 
     // Whether its thread shows it: the display is yet to answer, or has.
-    bool connecting() const { return state == State::serving; }
+    bool serving() const { return state == State::serving; }
 
     // Waits until the thread has connected to the display, or the bound has
     // passed: until then standard error is the X library's (its refusal is
