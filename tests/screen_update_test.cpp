@@ -1,7 +1,7 @@
 // What a window sends its display, decided without a display: the pieces
 // for a change, and that they turn the shown picture into the latest one.
 #include "graphics.h"
-#include "screen_update.h"
+#include "display/screen_update.h"
 
 #include <gtest/gtest.h>
 

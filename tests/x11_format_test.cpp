@@ -1,8 +1,8 @@
 // What a window says to and takes from an X11 display, decided without a
 // display: what a key press types, and a bitmap laid out as a display
 // takes it.
-#include "x11_connection.h"
-#include "x11_keys.h"
+#include "display/x11_connection.h"
+#include "display/x11_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -24,15 +24,15 @@
 #include "graphics.h"
 
 #include "escape.h"
-#include "keys.h"
+#include "display/keys.h"
 #include "notice.h"
-#include "palette.h"
-#include "png_file.h"
-#include "raster.h"
-#include "surface.h"
-#include "text.h"
-#include "vector_file.h"
-#include "window_thread.h"
+#include "picture/palette.h"
+#include "export/png_file.h"
+#include "picture/raster.h"
+#include "picture/surface.h"
+#include "picture/text.h"
+#include "export/vector_file.h"
+#include "display/window_thread.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,6 +53,29 @@ struct DrawingState {
     int charSize = 1;
     bool upright = false;  // VERT_DIR
 };
+
+// What a window does with what a person does in it: Ctrl+S keeps the
+// picture as a file of its own; any other key is typed for getch: its
+// character, or for a key without one 0 and then the low byte of its code.
+void keyPressed(Surface &surface, const PressedKey &key)
+{
+    if (key.control && (key.symbol == 's' || key.symbol == 'S')) {
+        savePictureAsNewFile(surface, "");
+    } else if (key.character >= 0) {
+        pushKey(key.character);
+    } else {
+        pushKey(0);
+        pushKey(int(key.symbol & 0xFF));
+    }
+}
+
+// The close button asks the program to end when the window was opened so;
+// the program ends itself.
+void askToEndOnClose(bool asksToEnd)
+{
+    if (asksToEnd)
+        askProgramToEnd();
+}
 
 struct BgiWindow {
     BgiWindow(int width, int height, const char *title)
@@ -184,7 +207,7 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
 
     Registry &windows = registry();
     auto window = std::make_unique<BgiWindow>(width, height, title);
-    window->screen = WindowThread::start(window->surface, left, top, closeflag);
+    window->screen = WindowThread::start(window->surface, left, top, closeflag, WindowActions{keyPressed, askToEndOnClose});
     // While the display answers: the face is read from its file, which
     // writes nothing to standard error, the X library's until connected.
     if (window->screen->serving())

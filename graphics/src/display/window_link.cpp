@@ -1,4 +1,4 @@
-#include "window_link.h"
+#include "display/window_link.h"
 
 #include <sys/eventfd.h>
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-#include "x11_connection.h"
+#include "display/x11_connection.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "picture/text.h"
 
 #include "graphics.h"
 #include "escape.h"

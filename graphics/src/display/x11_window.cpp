@@ -1,14 +1,14 @@
-#include "x11_window.h"
+#include "display/x11_window.h"
 
 #include "escape.h"
 #include "graphics.h"
 #include "notice.h"
-#include "palette.h"
+#include "picture/palette.h"
 #include "utf8.h"
-#include "window_link.h"
-#include "x11_connection.h"
-#include "x11_keys.h"
-#include "x11_socket.h"
+#include "display/window_link.h"
+#include "display/x11_connection.h"
+#include "display/x11_keys.h"
+#include "display/x11_socket.h"
 
 #include <fcntl.h>
 #include <poll.h>

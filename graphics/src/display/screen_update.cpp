@@ -1,7 +1,7 @@
-#include "screen_update.h"
+#include "display/screen_update.h"
 
 #include "graphics.h"
-#include "palette.h"
+#include "picture/palette.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,14 +6,13 @@
 #ifndef GRAPHICS_WINDOW_THREAD_H
 #define GRAPHICS_WINDOW_THREAD_H
 
-#include "surface.h"
+#include "picture/surface.h"
+#include "display/window_link.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
-
-class WindowLink;
 
 // The name a window's thread goes by (in a debugger, top, /proc).
 const char windowThreadName[] = "bgi window";
@@ -24,11 +23,10 @@ public:
     // Without a display (none set, or no X library to reach it) no thread is
     // started: the window is off screen from the start, as one whose
     // display was lost; so too, unstarted, when no thread could be had.
-    // With closeAsksToEnd set, the close button asks the program to end
-    // (keys.h).
-    // Ctrl+S in the window keeps its picture as a PNG file.
+    // What a key and the close button do is the caller's, in actions;
+    // with closeAsksToEnd set, the close button asks the program to end.
     static std::unique_ptr<WindowThread> start(std::shared_ptr<Surface> surface, int left, int top,
-                                               bool closeAsksToEnd);
+                                               bool closeAsksToEnd, WindowActions actions);
 
     // Whether a display is named for windows to be shown on (whether or not
     // it can be reached).

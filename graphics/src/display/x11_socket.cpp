@@ -1,4 +1,4 @@
-#include "x11_socket.h"
+#include "display/x11_socket.h"
 
 #include <X11/Xauth.h>
 #include <xcb/xcb.h>

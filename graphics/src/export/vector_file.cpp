@@ -1,10 +1,10 @@
-#include "vector_file.h"
+#include "export/vector_file.h"
 
-#include "cairo_calls.h"
+#include "export/cairo_calls.h"
 #include "escape.h"
 #include "notice.h"
-#include "palette.h"
-#include "text.h"
+#include "picture/palette.h"
+#include "picture/text.h"
 
 #include <algorithm>
 #include <cerrno>

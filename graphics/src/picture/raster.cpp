@@ -1,4 +1,4 @@
-#include "raster.h"
+#include "picture/raster.h"
 
 #include "graphics.h"
 

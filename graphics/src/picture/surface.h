@@ -2,8 +2,8 @@
 #ifndef GRAPHICS_SURFACE_H
 #define GRAPHICS_SURFACE_H
 
-#include "drawing_record.h"
-#include "framebuffer.h"
+#include "picture/drawing_record.h"
+#include "picture/framebuffer.h"
 
 #include <mutex>
 #include <string>

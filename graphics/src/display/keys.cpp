@@ -1,5 +1,5 @@
 // Keys typed in the windows, and the close buttons' requests to end.
-#include "keys.h"
+#include "display/keys.h"
 
 #include "notice.h"
 

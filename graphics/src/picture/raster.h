@@ -4,7 +4,7 @@
 #ifndef GRAPHICS_RASTER_H
 #define GRAPHICS_RASTER_H
 
-#include "framebuffer.h"
+#include "picture/framebuffer.h"
 
 #include <cstdint>
 

@@ -1,11 +1,9 @@
-// The thread that serves a window, and what the window does with what a
-// person does in it.
-#include "window_thread.h"
+// The thread that serves a window.
+#include "display/window_thread.h"
 
-#include "keys.h"
-#include "png_file.h"
-#include "window_link.h"
-#include "x11_window.h"
+#include "display/keys.h"
+#include "display/window_link.h"
+#include "display/x11_window.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -20,29 +18,6 @@
 #include <system_error>
 
 namespace {
-
-// Ctrl+S keeps the picture as a file of its own; any other key is typed
-// for getch: its character, or for a key without one 0 and then the low
-// byte of its code.
-void keyPressed(Surface &surface, const PressedKey &key)
-{
-    if (key.control && (key.symbol == 's' || key.symbol == 'S')) {
-        savePictureAsNewFile(surface, "");
-    } else if (key.character >= 0) {
-        pushKey(key.character);
-    } else {
-        pushKey(0);
-        pushKey(int(key.symbol & 0xFF));
-    }
-}
-
-// The close button asks the program to end when the window was opened so;
-// the program ends itself.
-void askToEndOnClose(bool asksToEnd)
-{
-    if (asksToEnd)
-        askProgramToEnd();
-}
 
 void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
 {
@@ -81,7 +56,7 @@ bool WindowThread::displayNamed()
 }
 
 std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surface, int left, int top,
-                                                  bool closeAsksToEnd)
+                                                  bool closeAsksToEnd, WindowActions actions)
 {
     std::unique_ptr<WindowThread> handle(new WindowThread);
     handle->whyNotShown = missingDisplay();
@@ -94,7 +69,7 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
         return handle;
     }
     handle->link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeAsksToEnd,
-                                                WindowActions{keyPressed, askToEndOnClose});
+                                                actions);
     handle->link->takeConnectionTalk();
     try {
         handle->thread = std::thread(serveWindow, handle->link, left, top);

@@ -3,7 +3,7 @@
 #ifndef GRAPHICS_TEXT_H
 #define GRAPHICS_TEXT_H
 
-#include "framebuffer.h"
+#include "picture/framebuffer.h"
 
 // Loads the typeface that stands for a BGI font number, once; without a
 // usable one, one notice goes to standard error. Loading may scan the

@@ -1,4 +1,4 @@
-#include "x11_keys.h"
+#include "display/x11_keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "connection_talk.h"
+#include "display/connection_talk.h"
 
 #include "notice.h"
 

@@ -8,8 +8,8 @@
 #ifndef GRAPHICS_WINDOW_LINK_H
 #define GRAPHICS_WINDOW_LINK_H
 
-#include "connection_talk.h"
-#include "surface.h"
+#include "display/connection_talk.h"
+#include "picture/surface.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -4,7 +4,7 @@
 #ifndef GRAPHICS_DRAWING_RECORD_H
 #define GRAPHICS_DRAWING_RECORD_H
 
-#include "raster.h"
+#include "picture/raster.h"
 
 #include <new>
 #include <string>

@@ -5,10 +5,10 @@
 #ifndef GRAPHICS_X11_CONNECTION_H
 #define GRAPHICS_X11_CONNECTION_H
 
-#include "palette.h"
-#include "screen_update.h"
-#include "surface.h"
-#include "window_link.h"
+#include "picture/palette.h"
+#include "display/screen_update.h"
+#include "picture/surface.h"
+#include "display/window_link.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>

@@ -5,7 +5,7 @@
 #ifndef GRAPHICS_X11_KEYS_H
 #define GRAPHICS_X11_KEYS_H
 
-#include "window_link.h"
+#include "display/window_link.h"
 
 #include <cstdint>
 #include <cstddef>

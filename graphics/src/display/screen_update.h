@@ -5,7 +5,7 @@
 #ifndef GRAPHICS_SCREEN_UPDATE_H
 #define GRAPHICS_SCREEN_UPDATE_H
 
-#include "framebuffer.h"
+#include "picture/framebuffer.h"
 
 #include <cstdint>
 #include <vector>

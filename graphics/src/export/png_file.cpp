@@ -1,4 +1,4 @@
-#include "png_file.h"
+#include "export/png_file.h"
 
 #include "signal_hold.h"
 
@@ -6,7 +6,7 @@
 
 #include "escape.h"
 #include "notice.h"
-#include "palette.h"
+#include "picture/palette.h"
 #include "utf8.h"
 
 #include <png.h>

@@ -3,8 +3,8 @@
 #ifndef GRAPHICS_VECTOR_FILE_H
 #define GRAPHICS_VECTOR_FILE_H
 
-#include "byte_sink.h"
-#include "surface.h"
+#include "export/byte_sink.h"
+#include "picture/surface.h"
 
 enum class VectorFormat { svg, pdf };
 

@@ -2,8 +2,8 @@
 #ifndef GRAPHICS_PNG_FILE_H
 #define GRAPHICS_PNG_FILE_H
 
-#include "byte_sink.h"
-#include "surface.h"
+#include "export/byte_sink.h"
+#include "picture/surface.h"
 
 // Saves the window's picture, exactly its pixels, as a PNG file in the
 // current directory named after its title: "Title.png", or "Title-2.png",
