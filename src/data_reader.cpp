@@ -1,0 +1,216 @@
+// The data file read in blocks, with its fast path for plain numbers, and
+// the pieces between white space.
+#include "data_reader.h"
+
+#include <cctype>
+
+namespace dataReading {
+
+// Moves the bytes not yet taken to the block's start and reads more
+// after them; false when none came (the end of the file, or an error,
+// which ferror tells).
+bool DataFile::refill()
+{
+    std::copy(block.begin() + std::ptrdiff_t(at), block.begin() + std::ptrdiff_t(end), block.begin());
+    end -= at;
+    at = 0;
+    const std::size_t got = std::fread(block.data() + end, 1, block.size() - stopBytes - end, file);
+    end += got;
+    block[end] = stopByte;
+    return got > 0;
+}
+
+// Takes the pieces that come next while they are plain numbers (digits,
+// a sign before them, white space after them) that the tally reads, at
+// most most of them, in one loop over the block, and counts them; stops,
+// having taken only the white space before it, at anything else, which
+// the piece reader then reads. Returns how many it took.
+long long DataFile::takePlainValues(long long most)
+{
+    if (putBackCount || readLimit >= 0 || tally.range().automatic)
+        return 0;
+    const long long lowest = tally.range().readableLowest(), highest = tally.range().readableHighest();
+    // Whether a value is one of those: one comparison, without overflow.
+    const unsigned long long span = (unsigned long long)highest - (unsigned long long)lowest;
+    auto readable = [&](long long value) { return (unsigned long long)value - (unsigned long long)lowest <= span; };
+    const std::ptrdiff_t longest = 18;  // a sign and 17 digits: far from overflowing
+    const Tally::Direct direct = tally.direct();
+    const unsigned long long shownSpan = (unsigned long long)direct.highest - (unsigned long long)direct.lowest;
+    auto count = [&](long long value) {
+        const unsigned long long offset = (unsigned long long)value - (unsigned long long)direct.binsFrom;
+        if (direct.counts && (unsigned long long)value - (unsigned long long)direct.lowest <= shownSpan)
+            ++direct.counts[direct.binOfValue ? direct.binOfValue[offset] : offset];
+        else
+            tally.add(value);
+    };
+    long long taken = 0;
+    bool ended = false;  // the file has no more bytes than the block holds
+    // One pass over the bytes, as a tuned reader makes it, its place and
+    // the line count kept in locals: the byte after the block's end
+    // stops it there, being neither a digit nor white space.
+    const char *p = block.data() + at, *stop = block.data() + end;
+    const char *start = p;        // where the piece being read starts: all before it is taken
+    const char *digitsFrom = p;   // after its sign
+    bool negative = false;
+    unsigned long long magnitude = 0;
+    long long lines = line;
+    bool text = lineHasText;
+    // Takes what is before start, and reads more after it; whether any came.
+    auto refillFromStart = [&] {
+        bytesRead += (long long)(start - (block.data() + at));
+        at = std::size_t(start - block.data());
+        const bool got = refill();
+        const std::ptrdiff_t sign = digitsFrom - start;
+        p = start = block.data() + at;
+        digitsFrom = start + sign;
+        stop = block.data() + end;
+        return got;
+    };
+    while (taken < most) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (unsigned(c - '0') < 10) {
+            magnitude = magnitude * 10 + (c - '0');
+            ++p;
+            continue;
+        }
+        if (p != start) {
+            // A piece ends here, a plain number when white space or the
+            // file's end follows its digits; most often its line's end.
+            const long long value = negative ? -(long long)magnitude : (long long)magnitude;
+            if (c == '\n' && p != digitsFrom && p - start < longest) {
+                if (!readable(value))
+                    break;
+                count(value);
+                ++taken;
+                ++lines;
+                text = false;
+                start = digitsFrom = ++p;
+                negative = false;
+                magnitude = 0;
+                continue;
+            }
+            if (p == stop && !ended) {
+                // It may go on in the next bytes: read again from its start.
+                const bool got = refillFromStart();
+                ended = std::feof(file) || std::ferror(file);
+                if (!got && !ended)
+                    break;  // longer than the block: the piece reader takes it
+                p = digitsFrom;
+                magnitude = 0;
+                continue;
+            }
+            if (p == digitsFrom || (p != stop && !isBlank(char(c))) || p - start >= longest ||
+                !readable(value))
+                break;
+            count(value);
+            ++taken;
+            text = true;
+            start = digitsFrom = p;
+            negative = false;
+            magnitude = 0;
+            continue;
+        }
+        // Between pieces.
+        if (p == stop) {
+            if (ended || !refillFromStart())
+                break;
+            continue;
+        }
+        if (c == '-' || c == '+') {
+            negative = c == '-';
+            digitsFrom = ++p;
+            continue;
+        }
+        if (!isBlank(char(c)))
+            break;
+        if (c == '\n') {
+            ++lines;
+            text = false;
+        }
+        start = digitsFrom = ++p;
+    }
+    bytesRead += (long long)(start - (block.data() + at));
+    at = std::size_t(start - block.data());
+    line = lines;
+    lineHasText = text;
+    return taken;
+}
+
+// Reads the next piece. A number past limit is out of range; once a piece is
+// known to be no usable number and enough of it is kept to be shown, the
+// rest of it is left unread.
+PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
+{
+    piece = Piece();
+    int c;
+    do
+        c = data.next();
+    while (c != EOF && std::isspace(c));
+    piece.line = data.line;
+    if (c == EOF)
+        return std::ferror(data.file) ? PieceRead::unreadable : PieceRead::end;
+
+    // Past the limit the size of a number does not matter, and its
+    // magnitude is kept no further, far from overflowing.
+    const long long largestKept = limit;
+    bool negative = false;
+    bool digits = false;
+    long long magnitude = 0;
+    for (bool first = true; c != EOF && !std::isspace(c); first = false) {
+        if (piece.length < Piece::shownBytes)
+            piece.text[piece.length++] = char(c);
+        bool sign = c == '+' || c == '-';
+        bool digit = std::isdigit(c);
+        piece.commas += c == ',';
+        piece.endsWithComma = c == ',';
+        piece.commasOnly = piece.commasOnly && (sign || digit || c == ',');
+        if (first && sign) {
+            negative = c == '-';
+        } else if (digit && !piece.textAfter) {
+            digits = true;
+            if (magnitude <= largestKept)
+                magnitude = magnitude * 10 + (c - '0');
+        } else {
+            piece.textAfter = true;
+        }
+        bool noNumber = !digits && !(first && sign);
+        bool outOfRange = magnitude > limit;
+        if ((noNumber || outOfRange) && piece.length == Piece::shownBytes)
+            break;
+        c = data.next();
+    }
+    if (c == EOF && std::ferror(data.file))
+        return PieceRead::unreadable;
+    piece.whole = digits;
+    magnitude = std::min(magnitude, largestKept + 1);
+    piece.value = negative ? -magnitude : magnitude;
+    return PieceRead::found;
+}
+
+// Skips a UTF-8 byte-order mark, which some editors write, and recognises
+// UTF-16 text by its own.
+Encoding skipByteOrderMark(DataFile &data)
+{
+    int first = data.raw();
+    if (first == 0xFF || first == 0xFE) {
+        int second = data.raw();
+        if (second == (first == 0xFF ? 0xFE : 0xFF))
+            return Encoding::utf16;
+        if (second != EOF)
+            data.putBack[data.putBackCount++] = second;
+    } else if (first == 0xEF) {
+        int second = data.raw();
+        int third = second == 0xBB ? data.raw() : EOF;
+        if (second == 0xBB && third == 0xBF)
+            return Encoding::plain;
+        if (third != EOF)
+            data.putBack[data.putBackCount++] = third;
+        if (second != EOF)
+            data.putBack[data.putBackCount++] = second;
+    }
+    if (first != EOF)
+        data.putBack[data.putBackCount++] = first;
+    return Encoding::plain;
+}
+
+}  // namespace dataReading

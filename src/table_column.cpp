@@ -1,0 +1,366 @@
+// One column of a spreadsheet's table: its records, quoted as spreadsheets
+// quote them, its separator and header, and each row's field as a value.
+#include "data_reader.h"
+
+#include "notice.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace dataReading {
+
+namespace {
+
+// A field read as a whole number a byte at a time, as "%d" writes one, with
+// blanks around it: the whole field, however long, its magnitude kept no
+// further than limit + 1.
+class FieldNumber {
+public:
+    explicit FieldNumber(long long limit) : limit(limit) {}
+
+    void add(int byte)
+    {
+        const bool blank = byte == ' ' || byte == '\t' || byte == '\r';
+        const bool digit = byte >= '0' && byte <= '9';
+        if (blank) {
+            state = state == leading ? leading : state == digits || state == trailing ? trailing : other;
+        } else if ((byte == '+' || byte == '-') && state == leading) {
+            negative = byte == '-';
+            state = sign;
+        } else if (digit && (state == leading || state == sign || state == digits)) {
+            magnitude = std::min(limit + 1, magnitude * 10 + (byte - '0'));
+            state = digits;
+        } else {
+            state = other;
+        }
+    }
+
+    // Nothing but blanks.
+    bool empty() const { return state == leading; }
+
+    bool number(long long &value) const
+    {
+        if (state != digits && state != trailing)
+            return false;
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+
+private:
+    enum State { leading, sign, digits, trailing, other } state = leading;
+    bool negative = false;
+    long long magnitude = 0;
+    long long limit;
+};
+
+// A text as a whole number, blanks around it allowed; false when it is none.
+bool numberOf(const std::string &text, long long limit, long long &value)
+{
+    FieldNumber number(limit);
+    for (char c : text)
+        number.add(static_cast<unsigned char>(c));
+    return number.number(value);
+}
+
+// The bytes of a spreadsheet's table, with its lines counted: "\n", "\r\n"
+// and a lone "\r" (as old Macintosh exports end lines) each end one.
+struct TableBytes {
+    static const int none = EOF - 1;
+    DataFile &data;
+    long long line;          // the line being read
+    std::string ahead = "";  // bytes given back, read again first
+    std::size_t aheadAt = 0;
+    int peeked = none;       // the file's next byte, read ahead
+
+    int raw()
+    {
+        if (aheadAt < ahead.size())
+            return static_cast<unsigned char>(ahead[aheadAt++]);
+        const int c = peeked != none ? peeked : data.next();
+        peeked = none;
+        return c;
+    }
+
+    int peek()
+    {
+        if (aheadAt < ahead.size())
+            return static_cast<unsigned char>(ahead[aheadAt]);
+        if (peeked == none)
+            peeked = data.next();
+        return peeked;
+    }
+
+    int next()
+    {
+        const int c = raw();
+        line += c == '\n' || (c == '\r' && peek() != '\n');
+        return c;
+    }
+
+    // Whether c, just read, ends a line; a "\r\n" is taken whole.
+    bool lineEnd(int c)
+    {
+        if (c == '\r' && peek() == '\n')
+            next();
+        return c == '\n' || c == '\r';
+    }
+
+    // Gives back the bytes of the lines read since line began, to be read again.
+    void readAgain(const std::string &bytes, long long from)
+    {
+        ahead = bytes;
+        aheadAt = 0;
+        line = from;
+    }
+};
+
+// One field of a spreadsheet's line: its number, and its start as far as
+// a message quotes it.
+struct Field {
+    std::string text;        // its bytes from its first that is no blank, quotes taken off, up to a bound
+    FieldNumber number;
+    bool blankLine = false;  // the line holds nothing at all: no row
+    bool cut = false;        // text is only the field's start
+    bool tooLong = false;    // a line kept whole is longer than a table's line
+
+    explicit Field(long long limit) : number(limit) {}
+
+    void add(int byte);
+};
+
+// Bytes of a field kept at the most: enough to show it.
+const std::size_t fieldBytes = Piece::shownBytes;
+
+// The longest line of a spreadsheet's table that is kept whole: its header.
+const std::size_t longestFirstLine = 1 << 20;
+
+void Field::add(int byte)
+{
+    number.add(byte);
+    if (number.empty())
+        return;
+    if (text.size() < fieldBytes)
+        text += char(byte);
+    else
+        cut = true;
+}
+
+// Reads one line of a spreadsheet's table: fields separated by separator
+// (0: none, the line is one field); a field that starts with a quote is
+// quoted ("...", "" for a quote) and may hold separators and line ends; a
+// quote elsewhere is a byte like any other. Reads field wanted (from 0)
+// into field, or, with all, keeps every field whole. False at the end of
+// the file, with nothing read.
+bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, std::vector<std::string> *all = nullptr)
+{
+    int c = bytesIn.next();
+    if (c == EOF)
+        return false;
+    int index = 0;
+    std::size_t bytes = 0;  // of the line, but for its end
+    std::string current;
+    bool inQuotes = false, fieldStart = true;
+    auto keep = [&](int byte) {
+        if (index == wanted)
+            field.add(byte);
+        else if (all)
+            current += char(byte);
+    };
+    auto endField = [&] {
+        if (all)
+            all->push_back(current);
+        current.clear();
+        ++index;
+        fieldStart = true;
+    };
+    for (; c != EOF; c = bytesIn.next()) {
+        if (!inQuotes && bytesIn.lineEnd(c))
+            break;
+        if (++bytes > longestFirstLine && all) {
+            field.tooLong = true;
+            return true;
+        }
+        if (inQuotes && c == '"') {
+            c = bytesIn.next();
+            if (c != '"') {
+                inQuotes = false;
+                if (c == EOF || bytesIn.lineEnd(c))
+                    break;
+            }
+        }
+        if (inQuotes) {
+            keep(c);
+        } else if (separator && c == separator) {
+            endField();
+        } else if (c == '"' && fieldStart) {
+            inQuotes = true;
+            fieldStart = false;
+        } else {
+            fieldStart = false;
+            keep(c);
+        }
+    }
+    endField();
+    field.blankLine = bytes == 0;
+    return true;
+}
+
+// A field's text without the blanks around it.
+std::string trimmed(const std::string &text)
+{
+    const char *blanks = " \t\r";
+    std::size_t first = text.find_first_not_of(blanks);
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// How many separators a line holds outside quoted fields, read as a record
+// with that separator is read.
+long long separatorsIn(const std::string &line, char separator)
+{
+    long long found = 0;
+    bool inQuotes = false, fieldStart = true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inQuotes) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                inQuotes = false;
+        } else if (c == separator) {
+            ++found;
+            fieldStart = true;
+        } else {
+            inQuotes = c == '"' && fieldStart;
+            fieldStart = false;
+        }
+    }
+    return found;
+}
+
+// The separator of a spreadsheet's line: of commas, semicolons and tabs
+// outside quoted fields, the one it holds most of; 0 when it holds none.
+char separatorOf(const std::string &line)
+{
+    const long long commas = separatorsIn(line, ','), semicolons = separatorsIn(line, ';'),
+                    tabs = separatorsIn(line, '\t');
+    if (tabs > 0 && tabs >= commas && tabs >= semicolons)
+        return '\t';
+    if (semicolons > 0 && semicolons >= commas)
+        return ';';
+    return commas > 0 ? ',' : 0;
+}
+
+}  // namespace
+
+DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
+{
+    TableBytes table{data, data.line};
+    // The first line that is not blank says how fields are separated, and
+    // whether it is a header; it is then read again as every line is.
+    std::string first;
+    long long firstLine = table.line;
+    int c;
+    for (c = table.next(); c != EOF; c = table.next()) {
+        const bool ended = table.lineEnd(c);
+        if (first.empty() && ended) {
+            firstLine = table.line;
+            continue;
+        }
+        if (ended)
+            break;
+        if (first.size() == longestFirstLine)
+            return refused(formatted("%s: line %lld is longer than %zu bytes, more than a table's line!", subject,
+                                     firstLine, longestFirstLine));
+        first += char(c);
+    }
+    if (std::ferror(data.file))
+        return refused(formatted("%s cannot be read!", subject));
+    const char separator = separatorOf(first);
+    table.readAgain(c != EOF ? first + '\n' : first, firstLine);
+    const long long valueLimit = data.valueLimit();
+    std::vector<std::string> names;
+    Field field(valueLimit);
+    readRecord(table, separator, -1, field, &names);
+    if (field.tooLong)
+        return refused(formatted("%s: line %lld is longer than %zu bytes, more than a table's line!", subject,
+                                 firstLine, longestFirstLine));
+
+    // The column by its number, or by its name in the header.
+    DataRead read;
+    long long number = 0;
+    int wanted = -1;
+    const std::string asked = rules.column;
+    if (!asked.empty() && std::isdigit(static_cast<unsigned char>(asked[0])) && numberOf(asked, 1 << 20, number) &&
+        trimmed(asked) == asked) {
+        if (number < 1)
+            return refused(formatted("%s: there is no column 0; columns are counted from 1", subject));
+        if (!first.empty() && std::size_t(number) > names.size())
+            return refused(formatted("%s: line %lld has %zu field%s; there is no column %lld!", subject, firstLine,
+                                     names.size(), names.size() == 1 ? "" : "s", number));
+        wanted = int(number - 1);
+    } else {
+        for (std::size_t i = 0; i < names.size() && wanted < 0; ++i)
+            if (trimmed(names[i]) == asked)
+                wanted = int(i);
+        if (wanted < 0)
+            return refused(formatted("%s: its first line (line %lld) names no column \"%s\"!", subject, firstLine,
+                                     escaped(asked.c_str()).c_str()));
+    }
+    long long value = 0;
+    const std::string head = std::size_t(wanted) < names.size() ? trimmed(names[std::size_t(wanted)]) : "";
+    const bool header = !head.empty() && !numberOf(head, valueLimit, value);
+    if (header)
+        read.columnName = head;
+
+    // A row's field: skipped when empty, else a value to count.
+    long long counted = 0;
+    auto take = [&](const Field &row, long long line) -> std::string {
+        if (row.number.empty()) {
+            ++read.emptyFields;
+            return "";
+        }
+        // Blanks that a cut leaves at the end stand for more of the field.
+        const std::string text = row.cut ? row.text : trimmed(row.text);
+        const std::string shown = escaped(text.c_str(), text.size(), pieceCharacters);
+        if (!row.number.number(value))
+            return formatted("%s: value %lld on line %lld, \"%s\", is not a whole number!", subject, counted + 1, line,
+                             shown.c_str());
+        if (!data.tally.reads(value))
+            return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown.c_str(),
+                             outsideRange(data.tally, true).c_str());
+        if (counted == rules.mostValues)
+            return formatted("%s holds more than %d values: value %lld is on line %lld!", subject, rules.mostValues,
+                             counted + 1, line);
+        if (!data.tally.add(value))
+            return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown.c_str(),
+                             tooManyDifferent().c_str());
+        ++counted;
+        return "";
+    };
+    if (!first.empty() && !header) {
+        Field row(valueLimit);
+        for (char byte : names[std::size_t(wanted)])
+            row.add(static_cast<unsigned char>(byte));
+        std::string refusal = take(row, firstLine);
+        if (!refusal.empty())
+            return refused(refusal);
+    }
+    for (;;) {
+        const long long line = table.line;
+        Field row(valueLimit);
+        if (!readRecord(table, separator, wanted, row))
+            break;
+        if (row.blankLine)
+            continue;
+        std::string refusal = take(row, line);
+        if (!refusal.empty())
+            return refused(refusal);
+    }
+    if (std::ferror(data.file))
+        return refused(formatted("%s cannot be read!", subject));
+    read.count = int(counted);
+    return read;
+}
+
+}  // namespace dataReading
