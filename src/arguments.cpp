@@ -1,0 +1,250 @@
+// The command line, read into the run's arguments.
+#include "arguments.h"
+
+#include "picture_file.h"
+
+#include "escape.h"
+#include "graphics.h"
+#include "notice.h"
+
+#include <cstdio>
+#include <cstring>
+#include <getopt.h>
+#include <string>
+
+namespace {
+
+// The line that ends every refusal of the command line.
+std::string usageLine()
+{
+    return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] "
+                     "[--outside refuse|drop|show] [--style screen|report] [--xlabel TEXT] [--ylabel TEXT] "
+                     "[-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]",
+                     programName());
+}
+
+
+
+// Says why an option's value cannot be used.
+Command misusedOption(const char *argument, const std::string &why)
+{
+    notice("option \"%s\": %s; %s", escaped(argument).c_str(), why.c_str(), usageLine().c_str());
+    return Command::misused;
+}
+
+// The help, with the program's name for %1$s.
+const char helpText[] =
+    "Usage: %1$s [OPTION]... [FILE]\n"
+    "Reads a data file of whole numbers, counts how often each value or bin of\n"
+    "values occurs, prints the counts as a table with a bar of asterisks per row,\n"
+    "draws them as a bar chart in a window of its own and reports the mode. By\n"
+    "default the file holds a count N, then N values from 1 to 9 (zeros left out),\n"
+    "at most 150; -n, -r, -b and -c read any other data. Without FILE it asks for\n"
+    "the file's name; FILE - is standard input.\n"
+    "Any key, in the console or in the chart window, then ends it; Ctrl+S in the\n"
+    "chart window keeps the chart as a PNG file. Without FILE the name and the\n"
+    "key are read from standard input. With FILE standard input is never read\n"
+    "(unless FILE is -): the key is waited for at the terminal the program was\n"
+    "started at, and in the chart window; with neither, as in a script run by\n"
+    "cron, the program does not wait. A FILE that cannot be used is refused on\n"
+    "standard error, without waiting.\n"
+    "\n"
+    "  -n, --no-count        the file has no count line: count every value in it,\n"
+    "                        any number of them\n"
+    "  -c, --column COLUMN   the file is a spreadsheet's table (fields separated by\n"
+    "                        commas, semicolons or tabs): count field COLUMN of\n"
+    "                        each line, by its number from 1 or its name in the\n"
+    "                        header line; empty fields are skipped\n"
+    "  -r, --range LO:HI     report the values LO to HI (whole numbers, LO <= HI),\n"
+    "                        any number of them; auto: from the smallest value in\n"
+    "                        the data to the largest. A wide range is grouped into\n"
+    "                        round bins (1, 2 or 5 times a power of ten wide)\n"
+    "  -b, --bin WIDTH       group WIDTH values into each row and bar\n"
+    "      --outside WHAT    a value outside -r's range: refuse (the file), drop\n"
+    "                        (it, counting it under the table) or show (it in a\n"
+    "                        bar of its own at either end)\n"
+    "  -o, --output PICTURE  write the chart to PICTURE when its window closes, as\n"
+    "                        PNG, or as SVG or PDF for a name ending in .svg or\n"
+    "                        .pdf, replacing a file of that name whole; a device\n"
+    "                        or a named pipe is written into; - is standard\n"
+    "                        output (the text then goes to standard error)\n"
+    "      --format FORMAT   write the picture as png, svg or pdf, whatever its name\n"
+    "      --style STYLE     screen (black, a colour a bar, 3-D; the default) or\n"
+    "                        report (white, flat bars of one colour that touch,\n"
+    "                        for a printed page)\n"
+    "      --xlabel TEXT     caption the value axis TEXT, not Data\n"
+    "      --ylabel TEXT     caption the count axis TEXT, not #\n"
+    "  -t, --title TEXT      title the window and the chart TEXT, not Histogram\n"
+    "      --no-wait         do not wait for a key: close the chart once drawn\n"
+    "  -h, --help            show this help and end\n"
+    "      --version         show the version and end\n"
+    "\n"
+    "Reaction times in ms, bins chosen to fit; latencies with their long tail in\n"
+    "bars of its own; exam marks from a spreadsheet's column named Mark:\n"
+    "  %1$s -n --range auto times.txt\n"
+    "  %1$s -n -r 0:999 --outside show latencies.txt\n"
+    "  %1$s -c Mark -r 0:100 marks.csv\n";
+
+// The options that have no letter of their own.
+enum LongOnly {
+    versionOption = 256,
+    noWaitOption,
+    outsideOption,
+    formatOption,
+    styleOption,
+    xlabelOption,
+    ylabelOption,
+};
+
+const option longOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, versionOption},
+    {"no-count", no_argument, nullptr, 'n'},
+    {"no-wait", no_argument, nullptr, noWaitOption},
+    {"column", required_argument, nullptr, 'c'},
+    {"range", required_argument, nullptr, 'r'},
+    {"bin", required_argument, nullptr, 'b'},
+    {"outside", required_argument, nullptr, outsideOption},
+    {"style", required_argument, nullptr, styleOption},
+    {"xlabel", required_argument, nullptr, xlabelOption},
+    {"ylabel", required_argument, nullptr, ylabelOption},
+    {"output", required_argument, nullptr, 'o'},
+    {"format", required_argument, nullptr, formatOption},
+    {"title", required_argument, nullptr, 't'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// What an option that takes a value says when it has none.
+const char *missingValue(int option)
+{
+    switch (option) {
+    case 'r': return "it needs LO:HI or auto";
+    case 'b': return "it needs a width";
+    case 'c': return "it needs a column's number, from 1, or its name";
+    case outsideOption: return "it needs refuse, drop or show";
+    case styleOption: return "it needs screen or report";
+    case xlabelOption: return "it needs the value axis's caption";
+    case ylabelOption: return "it needs the count axis's caption";
+    case formatOption: return "it needs png, svg or pdf";
+    default: return "it needs a value";
+    }
+}
+
+// Takes one option's value into arguments; "" or why it cannot be used.
+std::string takeOption(int option, const char *value, Arguments &arguments)
+{
+    switch (option) {
+    case 'n':
+        arguments.noCountLine = true;
+        arguments.shaped = true;
+        return "";
+    case noWaitOption: arguments.noWait = true; return "";
+    case 'r':
+        arguments.rangeGiven = arguments.shaped = true;
+        return parseRange(value, arguments.range);
+    case 'b': arguments.shaped = true; return parseBinWidth(value, arguments.range);
+    case outsideOption: arguments.shaped = true; return parseOutside(value, arguments.range);
+    case 'c':
+        arguments.column = value;
+        arguments.shaped = true;
+        return *value ? "" : missingValue(option);
+    case 'o': arguments.pictureFile = value; return "";
+    case 't': arguments.title = value; return "";
+    case formatOption:
+        for (int format : {PNG_PICTURE, SVG_PICTURE, PDF_PICTURE})
+            if (std::strcmp(value, pictureExtension(format)) == 0) {
+                arguments.pictureFormat = format;
+                return "";
+            }
+        return "\"" + escaped(value) + "\" is none of png, svg and pdf";
+    case styleOption:
+        if (std::strcmp(value, "report") != 0 && std::strcmp(value, "screen") != 0)
+            return "\"" + escaped(value) + "\" is neither screen nor report";
+        arguments.chart.style = std::strcmp(value, "report") == 0 ? ChartStyle::report : ChartStyle::screen;
+        return "";
+    case xlabelOption:
+        arguments.chart.valueAxis = value;
+        arguments.captionGiven = true;
+        return "";
+    case ylabelOption: arguments.chart.countAxis = value; return "";
+    default: return "";
+    }
+}
+
+// Takes the command line, as getopt_long reads one (clustered letters,
+// unambiguous abbreviations of long options, -- before operands):
+
+}  // namespace
+
+// --help and --version answer and end; the other options say how the data
+// file is read, how the chart is drawn and where its picture goes, and
+// whether to wait; one operand names the data file. Anything else is a
+// misuse, said in one line.
+Command readArguments(int argc, char **argv, Arguments &arguments)
+{
+    opterr = 0;  // each refusal is said here, in the program's words
+    for (;;) {
+        int longIndex = -1;
+        const int option = getopt_long(argc, argv, ":hnc:r:b:o:t:", longOptions, &longIndex);
+        if (option == -1)
+            break;
+        // The option as its long or its letter's name.
+        const std::string named = longIndex >= 0 ? std::string("--") + longOptions[longIndex].name
+                                                 : std::string("-") + char(option);
+        if (option == 'h') {
+            std::printf(helpText, programName());
+            return Command::done;
+        }
+        if (option == versionOption) {
+            std::printf("%s %s\n", programName(), HISTOGRAM_VERSION);
+            return Command::done;
+        }
+        if (option == '?') {
+            const std::string unknown = optopt ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
+            notice("unknown option \"%s\"; %s", escaped(unknown.c_str()).c_str(), usageLine().c_str());
+            return Command::misused;
+        }
+        if (option == ':') {
+            const char *lacking = argv[optind - 1];
+            if (optopt == 'o')
+                notice("option \"%s\" needs the name of a file; %s", escaped(lacking).c_str(), usageLine().c_str());
+            else if (optopt == 't')
+                notice("option \"%s\" needs a title; %s", escaped(lacking).c_str(), usageLine().c_str());
+            else
+                return misusedOption(lacking, missingValue(optopt));
+            return Command::misused;
+        }
+        const std::string why = takeOption(option, optarg, arguments);
+        if (!why.empty())
+            return misusedOption(named.c_str(), why);
+    }
+    for (int operand = optind; operand < argc; ++operand) {
+        if (arguments.fileName) {
+            notice("one file only, not also \"%s\"; %s", escaped(argv[operand]).c_str(), usageLine().c_str());
+            return Command::misused;
+        }
+        arguments.fileName = argv[operand];
+    }
+    if (arguments.pictureFile && !*arguments.pictureFile) {
+        notice("the picture's file name is empty; %s", usageLine().c_str());
+        return Command::misused;
+    }
+    // The picture's format: asked for, or as its name's extension says.
+    if (arguments.pictureFormat < 0)
+        arguments.pictureFormat = arguments.pictureFile ? pictureFormatOf(arguments.pictureFile) : PNG_PICTURE;
+    std::string unfitName =
+        arguments.pictureFile ? pictureNameRefusal(arguments.pictureFile, arguments.pictureFormat) : "";
+    if (!unfitName.empty()) {
+        notice("%s", unfitName.c_str());
+        return Command::misused;
+    }
+    // A range whose bounds are known gets its bins now; an automatic one
+    // once the data is read; the usual values need none but their own.
+    const bool binned = arguments.rangeGiven || arguments.range.widthGiven || arguments.range.outside != Outside::refuse;
+    std::string unfit = arguments.range.automatic || !binned ? "" : fitBins(arguments.range, chartRoom);
+    if (!unfit.empty()) {
+        notice("%s; %s", unfit.c_str(), usageLine().c_str());
+        return Command::misused;
+    }
+    return Command::run;
+}

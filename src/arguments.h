@@ -1,0 +1,33 @@
+// The command line: its options and their values, read as getopt_long
+// reads them, the help, and the one line that says why one is misused.
+#ifndef ARGUMENTS_H
+#define ARGUMENTS_H
+
+#include "histogram.h"
+#include "value_range.h"
+
+// What the command line asks for.
+struct Arguments {
+    const char *fileName = nullptr;     // the data file ("-": standard input); null: ask for its name
+    bool noCountLine = false;           // the file holds values only
+    ValueRange range;                   // the values reported, and their bins
+    bool rangeGiven = false;            // any number of values may then be read
+    const char *column = nullptr;       // the field of each line that holds the values: its number or name
+    bool shaped = false;                // an option shapes the data: not the classic report
+    const char *pictureFile = nullptr;  // where the chart's picture goes when its window closes
+    int pictureFormat = -1;             // PNG_PICTURE, SVG_PICTURE or PDF_PICTURE; -1: as its name says
+    const char *title = chartTitle;     // the chart window's title and heading
+    ChartOptions chart;                 // the chart's style and its axes' captions
+    bool captionGiven = false;          // the value axis's caption was asked for
+    bool noWait = false;                // no pause: the chart closes once it is drawn
+};
+
+enum class Command { run, done, misused };
+
+// --help and --version answer and end; the other options say how the data
+// file is read, how the chart is drawn and where its picture goes, and
+// whether to wait; one operand names the data file. Anything else is a
+// misuse, said in one line.
+Command readArguments(int argc, char **argv, Arguments &arguments);
+
+#endif
