@@ -21,6 +21,7 @@
 #include <atomic>
 #include <vector>
 #include <unistd.h>
+#include <fcntl.h>
 #include <fstream>
 #include <filesystem>
 #include <cstdio>
@@ -326,6 +327,43 @@ TEST_F(WindowLibraryTest, AWindowClosedOnAFrozenDisplayLeavesNoThreadBehind)
     closegraph(ALL_WINDOWS);
     EXPECT_TRUE(windowThreadsStatus("State").empty()) << "a window's thread was left to itself";
     frozen.thaw();
+}
+
+TEST_F(WindowLibraryTest, APictureWrittenToAPipeNobodyReadsKeepsTheWindowServed)
+{
+    initwindow(200, 100, "unread picture", 0, 0, false, false);
+    ASSERT_EQ(waituntilshown(), 1);
+    Window window = findWindow(display, "unread picture", 0);
+    ASSERT_NE(window, 0u);
+    // A pipe with no room left: the picture's write waits for a reader.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string block(4096, 'x');
+    while (write(ends[1], block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(fcntl(ends[1], F_SETFL, 0), 0);
+    std::future<int> written = std::async(std::launch::async, [&ends] { return writepicture(ends[1]); });
+    ASSERT_EQ(written.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "nothing waited";
+    // Meanwhile drawing goes on, and the window's thread shows it.
+    std::future<int> drawn = std::async(std::launch::async, [] {
+        setcolor(LIGHTRED);
+        rectangle(10, 10, 189, 89);
+        return waituntilshown();
+    });
+    const bool drewMeanwhile = drawn.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // Read until the picture is written; the pipe may be empty meanwhile.
+    ASSERT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    char drained[65536];
+    while (written.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        while (read(ends[0], drained, sizeof drained) > 0) {
+        }
+    EXPECT_EQ(written.get(), 0);
+    ASSERT_TRUE(drewMeanwhile) << "drawing waited for the picture's reader";
+    EXPECT_EQ(drawn.get(), 1);
+    EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(200, 100)));
+    close(ends[0]);
+    close(ends[1]);
 }
 
 TEST_F(WindowLibraryTest, AWindowStoppedWhileItsConnectionIsMadeLeavesNoThreadBehind)

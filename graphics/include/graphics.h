@@ -61,7 +61,9 @@ int waituntilshown(int window = CURRENT_WINDOW);
 
 // Writes the picture of a window (CURRENT_WINDOW: the current one), exactly
 // its pixels, as a PNG file to the descriptor fd, which is left open. Safe
-// on any thread while the window is open. Returns 0, or the errno value that says why the picture could not be
+// on any thread while the window is open: the picture is made in memory
+// first, so that a descriptor that waits for its reader keeps neither
+// drawing nor the window's display waiting. Returns 0, or the errno value that says why the picture could not be
 // written (ENOMEM when memory ran short, EBADF when there is no such window).
 int writepicture(int fd, int window = CURRENT_WINDOW);
 

@@ -23,6 +23,9 @@
 // inside libxcb's own lock.
 #include "graphics.h"
 
+#include "descriptor_wait.h"
+#include "signal_hold.h"
+
 #include "escape.h"
 #include "display/keys.h"
 #include "notice.h"
@@ -301,12 +304,24 @@ int writePictureTo(const ByteSink &sink, int format, int window)
 
 int writepicture(int fd, int window)
 {
-    return writePictureTo(descriptorSink(fd), PNG_PICTURE, window);
+    return writepictureas(fd, PNG_PICTURE, window);
 }
 
+// Made in memory under the surface's lock, written outside it, so that a
+// descriptor that takes its bytes slowly keeps neither drawing nor the
+// window's thread waiting; a file size limit fails the write (EFBIG).
 int writepictureas(int fd, int format, int window)
 {
-    return writePictureTo(descriptorSink(fd), format, window);
+    try {
+        std::vector<unsigned char> gathered;
+        int failure = writePictureTo(memorySink(gathered), format, window);
+        if (failure != 0)
+            return failure;
+        SignalHold held(SIGXFSZ);
+        return writeWaiting(fd, gathered.data(), gathered.size()) == gathered.size() ? 0 : errno;
+    } catch (const std::bad_alloc &) {
+        return ENOMEM;
+    }
 }
 
 int getpicture(int format, unsigned char **bytes, unsigned long *size, int window)

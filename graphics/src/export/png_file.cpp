@@ -2,6 +2,7 @@
 
 #include "signal_hold.h"
 
+#include "descriptor_wait.h"
 #include "new_file.h"
 
 #include "escape.h"
@@ -174,12 +175,12 @@ int writePngTo(const ByteSink &sink, const Framebuffer &frame, png_bytep row)
 }
 
 // Names the file after the title, creates it without overwriting anything
-// and writes it. Returns true with the file's path, or false with the path
-// it tried and the reason; a failed write leaves no file.
-bool writeNewNumberedFile(const Framebuffer &frame, const std::string &title, std::string &path, std::string &reason)
+// and writes the picture's bytes into it. Returns true with the file's
+// path, or false with the path it tried and the reason; a failed write
+// leaves no file.
+bool writeNewNumberedFile(const std::vector<unsigned char> &bytes, const std::string &title, std::string &path,
+                          std::string &reason)
 {
-    // Memory first, so that a save short of it leaves no file behind.
-    std::vector<png_byte> row(std::size_t(frame.width + 1) / 2);
     const std::string stem = fileStem(title);
     std::string name;
     int fd = createNumberedFile(
@@ -191,7 +192,7 @@ bool writeNewNumberedFile(const Framebuffer &frame, const std::string &title, st
         reason = std::strerror(errno);
         return false;
     }
-    int failure = writePngTo(descriptorSink(fd), frame, row.data());
+    int failure = writeWaiting(fd, bytes.data(), bytes.size()) == bytes.size() ? 0 : errno;
     if (close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure == 0)
@@ -230,12 +231,20 @@ void savePictureAsNewFile(Surface &surface, const std::string &offScreenReason)
     const char *joint = offScreenReason.empty() ? "" : "; ";
     const char *where = offScreenReason.empty() ? "" : " was drawn off screen and";
     try {
+        // The picture is made in memory first, under the surface's lock, so
+        // that a save short of memory leaves no file behind, and the file is
+        // written outside the lock.
+        std::vector<unsigned char> bytes;
         std::string path, reason;
-        bool saved = withoutSizeSignal([&] {
-            return withPicture(surface, [&](const Framebuffer &picture) {
-                return writeNewNumberedFile(picture, surface.title, path, reason);
-            });
+        const int made = writePicture(surface, memorySink(bytes));
+        bool saved = made == 0 && withoutSizeSignal([&] {
+            return writeNewNumberedFile(bytes, surface.title, path, reason);
         });
+        if (made != 0) {
+            if (made == ENOMEM)
+                throw std::bad_alloc();
+            reason = std::strerror(made);
+        }
         std::string shownPath = escaped(path.c_str());
         if (saved)
             notice("%s%swindow \"%s\"%s saved as %s", why, joint, title, where, shownPath.c_str());
