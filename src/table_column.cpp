@@ -258,17 +258,19 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
     TableBytes table{data, data.line};
     // The first line that is not blank says how fields are separated, and
     // whether it is a header; it is then read again as every line is.
-    std::string first;
+    std::string first, lineEnding;  // the first line, and the bytes that end it
     long long firstLine = table.line;
-    int c;
-    for (c = table.next(); c != EOF; c = table.next()) {
+    for (int c = table.next(); c != EOF; c = table.next()) {
+        const std::string ending = c == '\r' && table.peek() == '\n' ? "\r\n" : std::string(1, char(c));
         const bool ended = table.lineEnd(c);
         if (first.empty() && ended) {
             firstLine = table.line;
             continue;
         }
-        if (ended)
+        if (ended) {
+            lineEnding = ending;
             break;
+        }
         if (first.size() == longestFirstLine)
             return refused(formatted("%s: line %lld is longer than %zu bytes, more than a table's line!", subject,
                                      firstLine, longestFirstLine));
@@ -277,7 +279,8 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
     if (std::ferror(data.file))
         return refused(formatted("%s cannot be read!", subject));
     const char separator = separatorOf(first);
-    table.readAgain(c != EOF ? first + '\n' : first, firstLine);
+    // Read again byte for byte: a quoted field may go on past the line's end.
+    table.readAgain(first + lineEnding, firstLine);
     const long long valueLimit = data.valueLimit();
     std::vector<std::string> names;
     Field field(valueLimit);

@@ -419,6 +419,8 @@ TEST(DataFile, ReadsOneColumnOfASpreadsheetsTable)
         {"lone CRs end lines", "Mark", "Mark\r5\r6\r\r7", {0, 0, 0, 0, 1, 1, 1, 0, 0}, "Mark", 0, ""},
         {"... but inside quotes are bytes of the field", "1", "v\n\"5\r\"\n\"\r6\"\r\n", {0, 0, 0, 0, 1, 1, 0, 0, 0}, "v", 0,
          ""},
+        {"... also in the first line, which is read again as it is", "2", "a;\"\r5\"\rb;6\r", {0, 0, 0, 0, 1, 1, 0, 0, 0},
+         "", 0, ""},
         {"... which still count as lines", "2", "n,v\n\"a\rb\",1\nc,x\n", {}, "", 0,
          "File \"d.txt\": value 2 on line 4, \"x\", is not a whole number!"},
         {"... and are counted as lines", "1", "v\r3\r\nx\r", {}, "", 0,
