@@ -48,6 +48,26 @@ int endOfRun(PictureFile &picture)
     return unsaved.empty() && !outputFailed ? 0 : 2;
 }
 
+// How long the chart's window waits for its display: HISTOGRAM_DISPLAY_WAIT
+// milliseconds (for a slow link, say), else the library's own bound.
+void takeDisplayWait()
+{
+    const char *asked = std::getenv("HISTOGRAM_DISPLAY_WAIT");
+    if (!asked || !*asked)
+        return;
+    const long longest = 600000;
+    long milliseconds = 0;
+    const char *digit = asked;
+    for (; *digit >= '0' && *digit <= '9' && milliseconds <= longest; ++digit)
+        milliseconds = milliseconds * 10 + (*digit - '0');
+    if (*digit != '\0' || milliseconds < 1 || milliseconds > longest) {
+        notice("HISTOGRAM_DISPLAY_WAIT=\"%s\" is no number of milliseconds from 1 to %ld; the usual wait is kept",
+               escaped(asked).c_str(), longest);
+        return;
+    }
+    setdisplaywait(int(milliseconds));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -61,6 +81,7 @@ int main(int argc, char **argv)
     Command command = readArguments(argc, argv, arguments);
     if (command != Command::run)
         return command == Command::misused ? 2 : standardOutputFailed() ? 2 : 0;
+    takeDisplayWait();
     // "-o -": the picture takes standard output's place, the text goes to
     // standard error.
     const bool pictureToOutput = arguments.pictureFile && std::strcmp(arguments.pictureFile, "-") == 0;

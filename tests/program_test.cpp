@@ -431,6 +431,20 @@ TEST_F(ProgramTest, StringsFromOutsideAreEscapedInNotices)
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
 }
 
+TEST_F(ProgramTest, AWaitForTheDisplayThatIsNoNumberIsSaidAndTheUsualOneKept)
+{
+    folder->addExample();
+    for (const char *wait : {"abc", "0", "600001", "-5", "1e3"}) {
+        SCOPED_TRACE(wait);
+        RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "example.txt"}, folder->path(), "",
+                                    Environment{{std::string("HISTOGRAM_DISPLAY_WAIT=") + wait}, {"DISPLAY"}});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, exampleReport);
+        EXPECT_EQ(result.err, std::string("histogram: HISTOGRAM_DISPLAY_WAIT=\"") + wait +
+                                  "\" is no number of milliseconds from 1 to 600000; the usual wait is kept\n");
+    }
+}
+
 TEST_F(ProgramTest, TextAfterTheLastValueIsIgnoredWithANotice)
 {
     writeFile("good.txt", "2\n4 4,");

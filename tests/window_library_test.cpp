@@ -55,6 +55,7 @@ protected:
     void TearDown() override
     {
         closegraph(ALL_WINDOWS);
+        setdisplaywait(0);
         DisplayTest::TearDown();
         if (hadDisplay)
             setenv("DISPLAY", savedDisplay.c_str(), 1);
@@ -175,7 +176,10 @@ TEST_F(WindowLibraryTest, WhatIsDrawnBeforeTheWindowIsShownIsShownWholeForTheSam
 TEST_F(WindowLibraryTest, ADisplayThatFreezesWhileDrawingIsWaitedForOnceNotOnEveryCall)
 {
     // Frozen as the drawing begins, and after a first drawing and a rest
-    // longer than the bound, when whatever watched that drawing has lapsed.
+    // longer than the bound (set short here), when whatever watched that
+    // drawing has lapsed.
+    const auto bound = std::chrono::milliseconds(300);
+    setdisplaywait(int(bound.count()));
     for (bool restedFirst : {false, true}) {
         SCOPED_TRACE(restedFirst ? "after a rest" : "from the start");
         XvfbServer frozen;
@@ -184,7 +188,7 @@ TEST_F(WindowLibraryTest, ADisplayThatFreezesWhileDrawingIsWaitedForOnceNotOnEve
         initwindow(640, 480, "frozen", 0, 0, false, false);
         if (restedFirst) {
             line(0, 0, 639, 479);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            std::this_thread::sleep_for(bound + bound / 2);
         }
         frozen.freeze();
         // Patterns over the whole window, each a picture's worth of bitmap:
@@ -198,10 +202,11 @@ TEST_F(WindowLibraryTest, ADisplayThatFreezesWhileDrawingIsWaitedForOnceNotOnEve
         }
         auto took = std::chrono::steady_clock::now() - start;
         frozen.thaw();
-        // One bound of 2 s, and far less than one for each call after it.
-        EXPECT_LT(took, std::chrono::seconds(calls / 2)) << "calls after the first that waited waited again";
+        // One bound, and far less than one for each call after it.
+        EXPECT_LT(took, bound * (calls / 2)) << "calls after the first that waited waited again";
         closegraph(ALL_WINDOWS);
     }
+    setdisplaywait(0);
 }
 
 TEST_F(WindowLibraryTest, KeysTypedInAWindowWaitForGetch)

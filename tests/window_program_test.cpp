@@ -522,16 +522,16 @@ TEST_F(WindowTest, AStoppedServerCannotHangTheProgram)
 TEST_F(WindowTest, ADisplayThatAnswersLateNeverLosesTheChart)
 {
     // FILE given and no terminal, as a launcher starts it, and a server that
-    // answers only after 3 s: the display is given up, and the chart kept
-    // as a picture that says why.
+    // answers only after the wait for it (set short here): the display is
+    // given up, and the chart kept as a picture that says why.
     XvfbServer lateServer;
     ASSERT_FALSE(lateServer.display().empty());
     lateServer.freeze();
     std::remove((directory + "/Histogram.png").c_str());
     ChildProcess program({HISTOGRAM_PROGRAM, "example.txt"}, directory,
-                         Environment{{"DISPLAY=" + lateServer.display()}, {}});
+                         Environment{{"DISPLAY=" + lateServer.display(), "HISTOGRAM_DISPLAY_WAIT=200"}, {}});
     program.closeInput();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     lateServer.thaw();
     EXPECT_EQ(program.wait(15000), 0) << program.err();
     EXPECT_EQ(program.out(), exampleReport);

@@ -81,6 +81,12 @@ int writepictureas(int fd, int format, int window = CURRENT_WINDOW);
 // frees, and *size. Returns 0, or the errno value as writepictureas does.
 int getpicture(int format, unsigned char **bytes, unsigned long *size, int window = CURRENT_WINDOW);
 
+// How long a window opened from now on waits for its display at each step
+// (connecting, showing the window, taking what is drawn, closing) before it
+// gives the display up and is kept off screen: 2000 ms unless set; 0 or
+// less sets it back.
+void setdisplaywait(int milliseconds);
+
 // Whether a display is named for windows to be shown on: 1, whether or not
 // it can be reached, or 0 when every window is drawn off screen.
 int displayset(void);

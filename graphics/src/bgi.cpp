@@ -38,6 +38,7 @@
 #include "display/window_thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cerrno>
 #include <memory>
@@ -114,6 +115,7 @@ struct Registry {
     std::mutex lock;
     std::vector<std::unique_ptr<BgiWindow>> windows;  // indexed by window number; null once closed
     int current = -1;
+    std::chrono::milliseconds displayWait = usualDisplayBound;  // for windows opened from now on
 };
 
 Registry &registry()
@@ -209,8 +211,14 @@ int initwindow(int width, int height, const char *title, int left, int top, bool
     height = std::clamp(height, 1, largestSide);
 
     Registry &windows = registry();
+    std::chrono::milliseconds bound;
+    {
+        std::lock_guard<std::mutex> guard(windows.lock);
+        bound = windows.displayWait;
+    }
     auto window = std::make_unique<BgiWindow>(width, height, title);
-    window->screen = WindowThread::start(window->surface, left, top, closeflag, WindowActions{keyPressed, askToEndOnClose});
+    window->screen = WindowThread::start(window->surface, left, top, closeflag,
+                                         WindowActions{keyPressed, askToEndOnClose}, bound);
     // While the display answers: the face is read from its file, which
     // writes nothing to standard error, the X library's until connected.
     if (window->screen->serving())
@@ -340,6 +348,13 @@ int getpicture(int format, unsigned char **bytes, unsigned long *size, int windo
     } catch (const std::bad_alloc &) {
         return ENOMEM;
     }
+}
+
+void setdisplaywait(int milliseconds)
+{
+    Registry &windows = registry();
+    std::lock_guard<std::mutex> guard(windows.lock);
+    windows.displayWait = milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : usualDisplayBound;
 }
 
 int displayset()

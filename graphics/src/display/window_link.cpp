@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 
-WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeAsksToEnd, WindowActions actions)
+WindowLink::WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeAsksToEnd, WindowActions actions,
+                       std::chrono::milliseconds bound)
     : surface(std::move(surface)), wakeFd(wakeFd), closeAsksToEnd(closeAsksToEnd), actions(actions),
-      created(std::chrono::steady_clock::now())
+      created(std::chrono::steady_clock::now()), displayBound(bound)
 {
 }
 

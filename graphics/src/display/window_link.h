@@ -17,9 +17,9 @@
 #include <mutex>
 #include <string>
 
-// How long anyone waits for a display: connecting, the first map, a drawing
-// call's way to the display, closing.
-const auto displayBound = std::chrono::seconds(2);
+// How long anyone waits for a display unless told otherwise: connecting,
+// the first map, a drawing call's way to the display, closing.
+const auto usualDisplayBound = std::chrono::milliseconds(2000);
 
 // A key pressed in the window (a modifier alone is none).
 struct PressedKey {
@@ -36,7 +36,9 @@ struct WindowActions {
 
 class WindowLink {
 public:
-    WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeAsksToEnd, WindowActions actions);
+    // A display is waited for at most bound at each step.
+    WindowLink(std::shared_ptr<Surface> surface, int wakeFd, bool closeAsksToEnd, WindowActions actions,
+               std::chrono::milliseconds bound = usualDisplayBound);
     ~WindowLink();
     WindowLink(const WindowLink &) = delete;
     WindowLink &operator=(const WindowLink &) = delete;
@@ -44,7 +46,7 @@ public:
     const std::shared_ptr<Surface> surface;
     const int wakeFd;  // readable while the window's thread has something to do
 
-    // The caller's side, each waiting at most displayBound.
+    // The caller's side, each waiting at most the bound.
     // Takes what the X library writes to standard error from now until the
     // thread has connected (connection_talk.h); before the thread starts,
     // so that no other thread of the program writes there meanwhile.
@@ -109,6 +111,7 @@ private:
     const WindowActions actions;
     // The bound for connecting and showing the window runs from here.
     const std::chrono::steady_clock::time_point created;
+    const std::chrono::milliseconds displayBound;
 
     std::mutex lock;                       // guards what follows; never held with another lock,
                                            // nor while a display is written to

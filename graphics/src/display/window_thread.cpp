@@ -56,7 +56,8 @@ bool WindowThread::displayNamed()
 }
 
 std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surface, int left, int top,
-                                                  bool closeAsksToEnd, WindowActions actions)
+                                                  bool closeAsksToEnd, WindowActions actions,
+                                                  std::chrono::milliseconds bound)
 {
     std::unique_ptr<WindowThread> handle(new WindowThread);
     handle->whyNotShown = missingDisplay();
@@ -68,8 +69,7 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
         handle->state = State::unstarted;
         return handle;
     }
-    handle->link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeAsksToEnd,
-                                                actions);
+    handle->link = std::make_shared<WindowLink>(std::move(surface), wakeFd, closeAsksToEnd, actions, bound);
     handle->link->takeConnectionTalk();
     try {
         handle->thread = std::thread(serveWindow, handle->link, left, top);

@@ -25,8 +25,10 @@ public:
     // display was lost; so too, unstarted, when no thread could be had.
     // What a key and the close button do is the caller's, in actions;
     // with closeAsksToEnd set, the close button asks the program to end.
+    // The display is waited for at most bound at each step.
     static std::unique_ptr<WindowThread> start(std::shared_ptr<Surface> surface, int left, int top,
-                                               bool closeAsksToEnd, WindowActions actions);
+                                               bool closeAsksToEnd, WindowActions actions,
+                                               std::chrono::milliseconds bound);
 
     // Whether a display is named for windows to be shown on (whether or not
     // it can be reached).
