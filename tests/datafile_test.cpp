@@ -311,6 +311,10 @@ TEST(DataFile, ReadsAnyRangeAndAnyNumberOfValues)
          "0 4 5 99 100", {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
          "0-4 5-9 10-14 15-19 20-24 25-29 30-34 35-39 40-44 45-49 50-54 55-59 60-64 65-69 70-74 75-79 80-84 85-89 "
          "90-94 95-99 100", ""},
+        {"a low end off the width's multiples: every value in the bin its digits say", "3:1000", nullptr,
+         CountLine::none, "3 49 50 98 99 100 1000", {2, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+         "3-49 50-99 100-149 150-199 200-249 250-299 300-349 350-399 400-449 450-499 500-549 550-599 600-649 "
+         "650-699 700-749 750-799 800-849 850-899 900-949 950-999 1000", ""},
         {"a width asked for", "0:100", "25", CountLine::none, "0 24 25 100", {2, 1, 0, 0, 1}, "0-24 25-49 50-74 75-99 100",
          ""},
         {"a width with the usual values", nullptr, "3", CountLine::none, "1 3 4 9 0", {2, 1, 1}, "1-3 4-6 7-9", ""},
@@ -401,6 +405,10 @@ TEST(DataFile, ReadsOneColumnOfASpreadsheetsTable)
          "File \"d.txt\": its first line (line 1) names no column \"Mark\"!"},
         {"column 0", "0", "1\n", {}, "", 0, "File \"d.txt\": there is no column 0; columns are counted from 1"},
         {"an empty file", "1", "", {0, 0, 0, 0, 0, 0, 0, 0, 0}, "", 0, ""},
+        {"a header's names with blanks around them", "Mark", "Name, Mark \nAnn,3\n", {0, 0, 1, 0, 0, 0, 0, 0, 0}, "Mark",
+         0, ""},
+        {"as many semicolons as commas: split at the semicolons", "2", "3,5;4\n6,5;7\n", {0, 0, 0, 1, 0, 0, 1, 0, 0},
+         "", 0, ""},
         {"a quote inside a header's field is a byte of it", "Mark", "Size 5\",Mark\n1,5\n2,6\n3,7\n",
          {0, 0, 0, 0, 1, 1, 1, 0, 0}, "Mark", 0, ""},
         {"... and by its number", "2", "Size 5\",Mark\n1,5\n", {0, 0, 0, 0, 1, 0, 0, 0, 0}, "Mark", 0, ""},

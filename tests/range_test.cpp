@@ -467,6 +467,110 @@ TEST(Ranges, BinnedDataAsPeopleChartIt)
          "For this run the mode is 2 which occurred 2 times.\n",
          "",
          0},
+        {"a narrower bin's note within the 80 columns, its stars scaled to fit",
+         {"-n", "-r", "1:95"},
+         repeat("1 ", 300) + "95", "data.txt",
+         "Data   Frequency       Histogram (each * stands for 12 values)\n"
+         "\n"
+         "  1-4       300         *************************  (4 values wide, the others 5)\n"
+         "  5-9         0         \n"
+         "10-14         0         \n"
+         "15-19         0         \n"
+         "20-24         0         \n"
+         "25-29         0         \n"
+         "30-34         0         \n"
+         "35-39         0         \n"
+         "40-44         0         \n"
+         "45-49         0         \n"
+         "50-54         0         \n"
+         "55-59         0         \n"
+         "60-64         0         \n"
+         "65-69         0         \n"
+         "70-74         0         \n"
+         "75-79         0         \n"
+         "80-84         0         \n"
+         "85-89         0         \n"
+         "90-94         0         \n"
+         "   95         1         *  (1 value wide, the others 5)\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 1-4 which occurred 300 times.\n",
+         "",
+         0},
+        {"a column with no values: said, and no mode",
+         {"-c", "2"},
+         "a,b\n1,\n2,\n", "data.csv",
+         "b     Frequency       Histogram\n"
+         "                                1    1    2    2\n"
+         "                           5    0    5    0    5\n"
+         "\n"
+         "   1         0         \n"
+         "   2         0         \n"
+         "   3         0         \n"
+         "   4         0         \n"
+         "   5         0         \n"
+         "   6         0         \n"
+         "   7         0         \n"
+         "   8         0         \n"
+         "   9         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run there is no mode: no value was counted.\n",
+         "histogram: file \"data.csv\": 2 rows with an empty field in column \"b\" are skipped\n"
+         "histogram: file \"data.csv\" holds no values\n",
+         0},
+        {"a caption asked for names the column's values, not the column's own name",
+         {"-c", "Mark", "--xlabel", "Score"},
+         "Name,Mark\nA,5\n", "data.csv",
+         "Score  Frequency       Histogram\n"
+         "                                 1    1    2    2\n"
+         "                            5    0    5    0    5\n"
+         "\n"
+         "    1         0         \n"
+         "    2         0         \n"
+         "    3         0         \n"
+         "    4         0         \n"
+         "    5         1         *\n"
+         "    6         0         \n"
+         "    7         0         \n"
+         "    8         0         \n"
+         "    9         0         \n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is 5 which occurred 1 times.\n",
+         "",
+         0},
+        {"40 values and the bars of those outside: more than a bar each fits, so bins of 2",
+         {"-n", "-r", "1:40", "--outside", "show"},
+         "0 1 2 40 41", "data.txt",
+         "Data   Frequency       Histogram\n"
+         "                                 1    1    2    2\n"
+         "                            5    0    5    0    5\n"
+         "\n"
+         "   <1         1         *\n"
+         "    1         1         *  (1 value wide, the others 2)\n"
+         "  2-3         1         *\n"
+         "  4-5         0         \n"
+         "  6-7         0         \n"
+         "  8-9         0         \n"
+         "10-11         0         \n"
+         "12-13         0         \n"
+         "14-15         0         \n"
+         "16-17         0         \n"
+         "18-19         0         \n"
+         "20-21         0         \n"
+         "22-23         0         \n"
+         "24-25         0         \n"
+         "26-27         0         \n"
+         "28-29         0         \n"
+         "30-31         0         \n"
+         "32-33         0         \n"
+         "34-35         0         \n"
+         "36-37         0         \n"
+         "38-39         0         \n"
+         "   40         1         *  (1 value wide, the others 2)\n"
+         "  >40         1         *\n"
+         "The mode is the most frequent value.\n"
+         "For this run the mode is <1 which occurred 1 times.\n",
+         "histogram: file \"data.txt\": the bins <1, 1, 2-3, 40 and >40 each hold 1 value; the lowest is reported as the mode\n",
+         0},
     };
     ScratchFolder folder;
     for (const BinnedRun &run : runs) {
