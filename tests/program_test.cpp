@@ -431,6 +431,15 @@ TEST_F(ProgramTest, StringsFromOutsideAreEscapedInNotices)
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
 }
 
+TEST_F(ProgramTest, NoWaitWithATypedNameThatIsRefusedDoesNotPause)
+{
+    // The name typed, then a byte that a pause would take and leave unread.
+    RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait"}, folder->path(), "no such file.txt\nk",
+                                Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, prompt + "File \"no such file.txt\" cannot be found or opened!\n");
+}
+
 TEST_F(ProgramTest, AWaitForTheDisplayThatIsNoNumberIsSaidAndTheUsualOneKept)
 {
     folder->addExample();

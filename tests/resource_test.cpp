@@ -131,21 +131,31 @@ TEST(Resources, AFileSizeLimitOnStandardOutputIsAFailedOutputNotAnEnd)
 
 TEST(Resources, APictureFileThatOutgrowsTheFileSizeLimitLeavesTheOldFileAndNoOther)
 {
-    ScratchFolder folder;
-    folder.addExample();
-    folder.write("chart.png", "the old picture");
-    std::vector<std::string> argv = limited("--fsize=1000", HISTOGRAM_PROGRAM);
-    argv.insert(argv.end(), {"-o", "chart.png", "example.txt"});
-    RunResult result = runToEnd(argv, folder.path(), "k", Environment{{}, {"DISPLAY"}});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, exampleReport);
-    EXPECT_EQ(result.err, "histogram: window \"Histogram\" could not be saved as chart.png: File too large\n");
-    EXPECT_EQ(folder.read("chart.png"), "the old picture");
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"chart.png", "example.txt"})) << "a partial file was left";
+    // Over an old file, and as a new one: the old one as it was, no partial
+    // file, no other.
+    for (bool old : {true, false}) {
+        SCOPED_TRACE(old ? "an old picture" : "a new file");
+        ScratchFolder folder;
+        folder.addExample();
+        if (old)
+            folder.write("chart.png", "the old picture");
+        std::vector<std::string> argv = limited("--fsize=1000", HISTOGRAM_PROGRAM);
+        argv.insert(argv.end(), {"-o", "chart.png", "example.txt"});
+        RunResult result = runToEnd(argv, folder.path(), "k", Environment{{}, {"DISPLAY"}});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, exampleReport);
+        EXPECT_EQ(result.err, "histogram: window \"Histogram\" could not be saved as chart.png: File too large\n");
+        if (old) {
+            EXPECT_EQ(folder.read("chart.png"), "the old picture");
+        }
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, old ? (std::vector<std::string>{"chart.png", "example.txt"})
+                             : std::vector<std::string>{"example.txt"})
+            << "a partial file was left";
+    }
 }
 
 TEST(Resources, FewDescriptorsSayThatKeysInTheWindowAreNotSeen)
