@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -56,7 +57,9 @@ TEST(FontFallback, FontconfigFindsTheSameFaceAndTheSamePixels)
             expected.indices.resize(640 * 30);
             ::testing::AssertionResult same = samePicture(title, expected, "fallback-title");
             std::fprintf(stderr, "%s\n", same ? "the title equals the chart's" : same.message());
-            std::_Exit(same && countOf(WHITE, 0, 0, 639, 29) > 100 ? 0 : 1);
+            const int status = same && countOf(WHITE, 0, 0, 639, 29) > 100 ? 0 : 1;
+            std::filesystem::remove_all(folder.path());  // the child's own, which _Exit would leave
+            std::_Exit(status);
         },
         ::testing::ExitedWithCode(0), "^the title equals the chart's");
 }
@@ -71,7 +74,9 @@ TEST(FontFallback, NoFaceAnywhereGivesOneNoticeAndNoText)
             unsetenv("DISPLAY");
             drawTitle();
             outtextxy(10, 100, "again");
-            std::_Exit(countOf(WHITE, 0, 0, 639, 479) == 0 ? 0 : 1);
+            const int status = countOf(WHITE, 0, 0, 639, 479) == 0 ? 0 : 1;
+            std::filesystem::remove_all(folder.path());  // the child's own, which _Exit would leave
+            std::_Exit(status);
         },
         ::testing::ExitedWithCode(0), "^[a-z_]+: no font found for \"sans-serif\"; its text is not drawn\n$");
 }
@@ -92,7 +97,9 @@ TEST(FontFallback, FontconfigThatCannotBeLoadedIsSaidInTheOneNotice)
             unsetenv("DISPLAY");
             drawTitle();
             outtextxy(10, 100, "again");
-            std::_Exit(countOf(WHITE, 0, 0, 639, 479) == 0 ? 0 : 1);
+            const int status = countOf(WHITE, 0, 0, 639, 479) == 0 ? 0 : 1;
+            std::filesystem::remove_all(folder.path());  // the child's own, which _Exit would leave
+            std::_Exit(status);
         },
         ::testing::ExitedWithCode(0),
         "^[a-z_]+: the font for \"sans-serif\" cannot be loaded \\(fontconfig cannot be loaded: [^\n]*"

@@ -102,42 +102,24 @@ protected:
     }
 };
 
-// Turns a kernel switch on for a test, if need be, and puts it back however
-// the test ends; on() is false when it cannot be turned on here.
-class SwitchOn {
-public:
-    explicit SwitchOn(const char *setting) : setting(setting), before(value())
-    {
-        if (before != "1")
-            std::ofstream(setting) << "1";
-    }
-    ~SwitchOn()
-    {
-        if (before != "1" && !before.empty())
-            std::ofstream(setting) << before;
-    }
-    bool on() const { return value() == "1"; }
-
-private:
-    const char *setting;
-    std::string before;
-    std::string value() const
-    {
-        std::string read;
-        std::ifstream(setting) >> read;
-        return read;
-    }
-};
+// Whether a kernel switch of the whole machine is on; it is read, never
+// changed, as other programs (another clone's suite) share it.
+bool switchOn(const char *setting)
+{
+    std::string read;
+    std::ifstream(setting) >> read;
+    return !read.empty() && read != "0";
+}
 
 TEST_F(PictureFileTest, ANameIsResolvedByTheKernelAloneAndWhatItRefusesIsRefused)
 {
     // Another user plants a link to a file of root's, and a file anyone may
     // write, in a sticky folder that anyone may write: with protected links
     // and regular files, the kernel refuses both to root and to a third
-    // user, as ">" is refused, and so does the program.
-    SwitchOn links("/proc/sys/fs/protected_symlinks"), files("/proc/sys/fs/protected_regular");
-    if (!links.on() || !files.on())
-        GTEST_SKIP() << "links and files in sticky folders cannot be protected here";
+    // user, as ">" is refused, and so does the program. Where the machine
+    // does not protect them, only what it does refuse is looked at.
+    const bool linksProtected = switchOn("/proc/sys/fs/protected_symlinks");
+    const bool filesProtected = switchOn("/proc/sys/fs/protected_regular");
     mkdir((folder / "shared").c_str(), 01777);
     chmod((folder / "shared").c_str(), 01777);
     folder.write("secret", "root's own");
@@ -154,23 +136,31 @@ TEST_F(PictureFileTest, ANameIsResolvedByTheKernelAloneAndWhatItRefusesIsRefused
     struct Case {
         const char *what, *picture, *reason;
         uid_t user;
+        bool refusedHere;  // whether this machine's kernel refuses it
     } cases[] = {
-        {"a planted link in a sticky folder", "shared/chart.png", "Permission denied", 0},
-        {"a planted file in a sticky folder, for root", "shared/planted.png", "Permission denied", 0},
-        {"a planted file in a sticky folder, for another user", "shared/planted.png", "Permission denied", thirdUser},
-        {"a loop of links", "loop-a.png", "Too many levels of symbolic links", 0},
+        {"a planted link in a sticky folder", "shared/chart.png", "Permission denied", 0, linksProtected},
+        {"a planted file in a sticky folder, for root", "shared/planted.png", "Permission denied", 0, filesProtected},
+        {"a planted file in a sticky folder, for another user", "shared/planted.png", "Permission denied", thirdUser,
+         filesProtected},
+        {"a loop of links", "loop-a.png", "Too many levels of symbolic links", 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (!c.refusedHere)
+            continue;
         RunResult result = run(c.picture, c.user);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, exampleReport);
         EXPECT_EQ(result.err, notSaved + c.picture + ": " + c.reason + "\n");
     }
-    EXPECT_EQ(folder.read("secret"), "root's own");
-    EXPECT_EQ(statusOf(folder / "secret").st_mode & 07777, 0600u);
-    EXPECT_EQ(folder.read("shared/planted.png"), "planted");
-    EXPECT_EQ(statusOf(folder / "shared/planted.png").st_uid, nobody);
+    if (linksProtected) {
+        EXPECT_EQ(folder.read("secret"), "root's own");
+        EXPECT_EQ(statusOf(folder / "secret").st_mode & 07777, 0600u);
+    }
+    if (filesProtected) {
+        EXPECT_EQ(folder.read("shared/planted.png"), "planted");
+        EXPECT_EQ(statusOf(folder / "shared/planted.png").st_uid, nobody);
+    }
     EXPECT_EQ(this->files("shared"), (std::set<std::string>{"chart.png", "planted.png"}));
 }
 

@@ -99,6 +99,11 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const std::stri
         for (const std::string &arg : argv)
             args.push_back(const_cast<char *>(arg.c_str()));
         args.push_back(nullptr);
+        // The child has its three streams alone, whatever descriptors the
+        // suite was started with (a wrapper's log, say).
+        if (close_range(3, ~0U, 0) != 0)
+            for (int fd = 3; fd < 1024; ++fd)
+                close(fd);
         execv(args[0], args.data());
         _exit(127);
     }

@@ -1,6 +1,7 @@
 #include "xvfb.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -8,7 +9,38 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+// The display numbers the suite's servers take: from HISTOGRAM_TEST_DISPLAYS
+// (100 unless set) up, so that they keep clear of the displays people and
+// other programs use, and of the numbers the X relay takes (200 on).
+int firstDisplayNumber()
+{
+    const char *from = std::getenv("HISTOGRAM_TEST_DISPLAYS");
+    const int number = from ? std::atoi(from) : 0;
+    return number > 0 ? number : 100;
+}
+
+bool displayTaken(int number)
+{
+    const std::string n = std::to_string(number);
+    return access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0;
+}
+
+}  // namespace
+
 XvfbServer::XvfbServer(const std::vector<std::string> &options)
+{
+    const int first = firstDisplayNumber();
+    for (int number = first; number < first + 100 && name.empty(); ++number)
+        if (!displayTaken(number))
+            start(number, options);
+}
+
+// Starts the server on a display number: name is set once it is ready;
+// a number another server took meanwhile leaves it empty.
+void XvfbServer::start(int number, const std::vector<std::string> &options)
 {
     int ready[2];
     if (pipe(ready) != 0)
@@ -27,8 +59,10 @@ XvfbServer::XvfbServer(const std::vector<std::string> &options)
         dup2(devNull, 1);
         dup2(devNull, 2);
         std::string fd = std::to_string(ready[1]);
-        // -displayfd picks a free display number and writes it when ready.
-        std::vector<const char *> argv = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset"};
+        const std::string display = ":" + std::to_string(number);
+        // -displayfd says the number once the server is ready.
+        std::vector<const char *> argv = {"Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp",
+                                          "-noreset"};
         for (const std::string &option : options)
             argv.push_back(option.c_str());
         argv.push_back(nullptr);
@@ -36,17 +70,22 @@ XvfbServer::XvfbServer(const std::vector<std::string> &options)
         _exit(127);
     }
     close(ready[1]);
-    std::string number;
+    std::string said;
     pollfd wait = {ready[0], POLLIN, 0};
     while (server > 0 && poll(&wait, 1, 10000) > 0) {
         char c;
         if (read(ready[0], &c, 1) != 1 || c == '\n')
             break;
-        number += c;
+        said += c;
     }
     close(ready[0]);
-    if (!number.empty())
-        name = ":" + number;
+    if (!said.empty()) {
+        name = ":" + said;
+    } else if (server > 0) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+        server = -1;
+    }
 }
 
 XvfbServer::~XvfbServer()

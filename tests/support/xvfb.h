@@ -8,7 +8,8 @@
 
 class XvfbServer {
 public:
-    // Starts Xvfb on a free display number, with a 1024x768 24-bit screen
+    // Starts Xvfb on a free display number (from 100 up, or from
+    // HISTOGRAM_TEST_DISPLAYS), with a 1024x768 24-bit screen
     // unless options say otherwise; display() is empty when it failed.
     explicit XvfbServer(const std::vector<std::string> &options = {"-screen", "0", "1024x768x24"});
     ~XvfbServer();  // ends the server
@@ -25,6 +26,8 @@ public:
 private:
     pid_t server = -1;
     std::string name;
+
+    void start(int number, const std::vector<std::string> &options);
 };
 
 #endif
