@@ -260,8 +260,10 @@ TEST(ChartLabels, EveryLabelKeepsToItsPlaceOverRandomData)
         std::vector<int> counts;
         std::vector<std::string> labels;
         const int largest = std::vector<int>{9, 999, 99999, 2147483647}[std::size_t(chart % 4)];
+        // Every third chart has all its counts equal: their labels side by side.
+        const int same = std::uniform_int_distribution<int>(0, largest)(random);
         for (int bar = 0; bar < range.bars(); ++bar) {
-            counts.push_back(std::uniform_int_distribution<int>(0, largest)(random));
+            counts.push_back(chart % 3 == 0 ? same : std::uniform_int_distribution<int>(0, largest)(random));
             labels.push_back(range.binLabel(bar));
         }
         for (ChartStyle style : {ChartStyle::screen, ChartStyle::report}) {

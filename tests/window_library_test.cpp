@@ -371,6 +371,34 @@ TEST_F(WindowLibraryTest, APictureWrittenToAPipeNobodyReadsKeepsTheWindowServed)
     close(ends[1]);
 }
 
+TEST_F(WindowLibraryTest, ADisplayThatIsSlowButKeepsTakingTheDrawingIsNotGivenUp)
+{
+    // Each window's worth of pattern takes the link longer than a rest
+    // between drawings, and the whole drawing longer than the bound; each
+    // part is taken within it.
+    const auto bound = std::chrono::milliseconds(800);
+    setdisplaywait(int(bound.count()));
+    XRelay relay(displayName());
+    ASSERT_FALSE(relay.display().empty());
+    setenv("DISPLAY", relay.display().c_str(), 1);
+    initwindow(640, 480, "slow link", 0, 0, false, false);
+    ASSERT_EQ(waituntilshown(), 1);
+    Window window = findWindow(display, "slow link", 0);
+    ASSERT_NE(window, 0u);
+    relay.throttle(4096, std::chrono::milliseconds(15));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) {
+        setfillstyle(INTERLEAVE_FILL, i % 2 ? RED : GREEN);
+        bar3d(0, 0, 639, 479, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(isonscreen(), 1) << "given up after drawing " << i + 1;
+    }
+    EXPECT_EQ(waituntilshown(), 1);
+    EXPECT_GT(std::chrono::steady_clock::now() - start, bound) << "the link was not slow";
+    relay.throttle(0, std::chrono::milliseconds(0));
+    EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(640, 480)));
+}
+
 TEST_F(WindowLibraryTest, AWindowStoppedWhileItsConnectionIsMadeLeavesNoThreadBehind)
 {
     // A display that takes the connection and never answers its set-up:

@@ -31,6 +31,12 @@ inline std::string brokenPromise(const ChartLayout &layout)
         for (std::size_t other = 0; other < layout.counts.size(); ++other)
             if (other != bar && overlap(label, layout.counts[other]))
                 return where("count labels over each other: bar", bar);
+        // Side by side at the same height, two counts keep a gap between them.
+        if (bar + 1 < layout.counts.size()) {
+            const TextPlace &next = layout.counts[bar + 1];
+            if (!label.upright && label.top <= next.bottom && next.top <= label.bottom && label.right + 2 >= next.left)
+                return where("count labels touching: bar", bar);
+        }
         for (const TextPlace &value : layout.values)
             if (overlap(label, value))
                 return where("a count label over a value label: bar", bar);

@@ -1,5 +1,8 @@
 #include "x_relay.h"
 
+#include <algorithm>
+#include <thread>
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -149,7 +152,9 @@ void XRelay::countReplies(Pair &pair)
 bool XRelay::pass(Pair &pair, bool fromClient, int flags)
 {
     char buffer[65536];
-    ssize_t got = recv(fromClient ? pair.client : pair.server, buffer, sizeof buffer, flags);
+    const std::size_t most = fromClient && throttleBytes > 0 ? std::min(sizeof buffer, std::size_t(throttleBytes))
+                                                             : sizeof buffer;
+    ssize_t got = recv(fromClient ? pair.client : pair.server, buffer, most, flags);
     if (fromClient && pair.refused) {
         if (got == 0)
             pair.drained = true;
@@ -162,6 +167,8 @@ bool XRelay::pass(Pair &pair, bool fromClient, int flags)
     if (fromClient) {
         toServer += got;
         pair.sentSinceReply = true;
+        if (throttleBytes > 0 && pair.setUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(throttlePauseMs));
     } else {
         toClients += got;
         pair.fromServer.append(buffer, std::size_t(got));

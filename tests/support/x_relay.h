@@ -4,6 +4,7 @@
 #define TESTS_X_RELAY_H
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -43,6 +44,14 @@ public:
         drain();
     }
 
+    // Passes at most bytes of a client's requests at a time, then rests for
+    // pause: a display on a slow link, which takes all, but slowly.
+    void throttle(std::size_t bytes, std::chrono::milliseconds pause)
+    {
+        throttleBytes = bytes;
+        throttlePauseMs = int(pause.count());
+    }
+
     // Stops taking requests from the clients (shuts down the relay's reading
     // side and drops what was already sent), so that each client's next
     // write fails with EPIPE.
@@ -69,6 +78,8 @@ private:
     std::atomic<int> trips{0};
     std::atomic<bool> stalled{false};
     std::atomic<bool> holding{false};
+    std::atomic<std::size_t> throttleBytes{0};
+    std::atomic<int> throttlePauseMs{0};
     std::mutex lock;  // guards pairs and drains
     std::condition_variable drained;
     long long drainsAsked = 0, drainsDone = 0;
