@@ -373,10 +373,10 @@ TEST_F(WindowLibraryTest, APictureWrittenToAPipeNobodyReadsKeepsTheWindowServed)
 
 TEST_F(WindowLibraryTest, ADisplayThatIsSlowButKeepsTakingTheDrawingIsNotGivenUp)
 {
-    // Each window's worth of pattern takes the link longer than a rest
-    // between drawings, and the whole drawing longer than the bound; each
-    // part is taken within it.
-    const auto bound = std::chrono::milliseconds(800);
+    // Each window's worth of pattern takes the link longer than the rest
+    // between drawings, so that the display is always behind, for longer
+    // than the bound; each part is taken well within it.
+    const auto bound = std::chrono::milliseconds(600);
     setdisplaywait(int(bound.count()));
     XRelay relay(displayName());
     ASSERT_FALSE(relay.display().empty());
@@ -387,10 +387,10 @@ TEST_F(WindowLibraryTest, ADisplayThatIsSlowButKeepsTakingTheDrawingIsNotGivenUp
     ASSERT_NE(window, 0u);
     relay.throttle(4096, std::chrono::milliseconds(15));
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 20; ++i) {
         setfillstyle(INTERLEAVE_FILL, i % 2 ? RED : GREEN);
         bar3d(0, 0, 639, 479, 0, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(isonscreen(), 1) << "given up after drawing " << i + 1;
     }
     EXPECT_EQ(waituntilshown(), 1);
