@@ -399,6 +399,25 @@ TEST_F(WindowLibraryTest, ADisplayThatIsSlowButKeepsTakingTheDrawingIsNotGivenUp
     EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(640, 480)));
 }
 
+TEST_F(WindowLibraryTest, ADisplayThatAnswersAfterTheBoundMakesNoWindow)
+{
+    // Given up, the window is kept off screen: a display that answers later
+    // is not shown it.
+    XvfbServer late;
+    ASSERT_FALSE(late.display().empty());
+    late.freeze();
+    setenv("DISPLAY", late.display().c_str(), 1);
+    setdisplaywait(200);
+    initwindow(200, 100, "answered late", 0, 0, false, false);
+    ownpicture(CURRENT_WINDOW);
+    EXPECT_EQ(waituntilshown(), 0);
+    late.thaw();
+    Display *other = XOpenDisplay(late.display().c_str());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(findWindow(other, "answered late", 500), 0u) << "the window was made after all";
+    XCloseDisplay(other);
+}
+
 TEST_F(WindowLibraryTest, AWindowStoppedWhileItsConnectionIsMadeLeavesNoThreadBehind)
 {
     // A display that takes the connection and never answers its set-up:
