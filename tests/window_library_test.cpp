@@ -399,6 +399,28 @@ TEST_F(WindowLibraryTest, ADisplayThatIsSlowButKeepsTakingTheDrawingIsNotGivenUp
     EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(640, 480)));
 }
 
+TEST_F(WindowLibraryTest, ManyDrawingCallsWhileTheDisplayIsBehindAreAllShown)
+{
+    // The window's thread busy sending a pattern over a slow link while a
+    // hundred small bars are drawn, more than its list keeps apart.
+    XRelay relay(displayName());
+    ASSERT_FALSE(relay.display().empty());
+    setenv("DISPLAY", relay.display().c_str(), 1);
+    initwindow(640, 480, "many calls", 0, 0, false, false);
+    ASSERT_EQ(waituntilshown(), 1);
+    Window window = findWindow(display, "many calls", 0);
+    ASSERT_NE(window, 0u);
+    relay.throttle(4096, std::chrono::milliseconds(20));
+    setfillstyle(INTERLEAVE_FILL, GREEN);
+    bar3d(0, 0, 639, 479, 0, 0);
+    setfillstyle(SOLID_FILL, YELLOW);
+    for (int i = 0; i < 100; ++i)
+        bar(10 + (i % 10) * 60, 10 + (i / 10) * 45, 30 + (i % 10) * 60, 30 + (i / 10) * 45);
+    relay.throttle(0, std::chrono::milliseconds(0));
+    EXPECT_EQ(waituntilshown(), 1);
+    EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(640, 480)));
+}
+
 TEST_F(WindowLibraryTest, ADisplayThatAnswersAfterTheBoundMakesNoWindow)
 {
     // Given up, the window is kept off screen: a display that answers later
