@@ -399,6 +399,35 @@ TEST_F(WindowLibraryTest, ADisplayThatIsSlowButKeepsTakingTheDrawingIsNotGivenUp
     EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(640, 480)));
 }
 
+TEST_F(WindowLibraryTest, ADisplayGivenUpIsCutOffAndItsThreadEndsBeforeTheWindowCloses)
+{
+    XvfbServer frozen;
+    ASSERT_FALSE(frozen.display().empty());
+    setenv("DISPLAY", frozen.display().c_str(), 1);
+    setdisplaywait(300);
+    initwindow(640, 480, "given up", 0, 0, false, false);
+    ownpicture(CURRENT_WINDOW);
+    ASSERT_EQ(waituntilshown(), 1);
+    frozen.freeze();
+    // Patterns until the connection is full and the display given up.
+    for (int i = 0; i < 40 && isonscreen(); ++i) {
+        setfillstyle(INTERLEAVE_FILL, i % 2 ? RED : GREEN);
+        bar3d(0, 0, 639, 479, 0, 0);
+        waituntilshown();
+    }
+    EXPECT_EQ(isonscreen(), 0) << "the frozen display was never given up";
+    // Its socket shut down, the thread ends by itself, the display still frozen.
+    bool ended = false;
+    for (int waited = 0; waited < 100 && !ended; ++waited) {
+        ended = windowThreadsStatus("State").empty();
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(ended) << "the window's thread still waits on the display given up";
+    frozen.thaw();
+    closegraph(ALL_WINDOWS);
+}
+
 TEST_F(WindowLibraryTest, ManyDrawingCallsWhileTheDisplayIsBehindAreAllShown)
 {
     // The window's thread busy sending a pattern over a slow link while a
