@@ -563,8 +563,9 @@ TEST_F(WindowLibraryTest, ALargeWindowsPicturesGoInRequestsTheCoreProtocolTakes)
 {
     // 2048 by 1024 pixels: a bitmap of the whole window is larger than the
     // largest core request, and is sent in parts, not with an extension
-    // that costs two round trips more.
-    XvfbServer large({"-screen", "0", "2048x1024x24"});
+    // that costs two round trips more, and which a server may lack (this
+    // one does).
+    XvfbServer large({"-screen", "0", "2048x1024x24", "-extension", "BIG-REQUESTS"});
     ASSERT_FALSE(large.display().empty());
     XRelay relay(large.display());
     ASSERT_FALSE(relay.display().empty());
@@ -580,6 +581,7 @@ TEST_F(WindowLibraryTest, ALargeWindowsPicturesGoInRequestsTheCoreProtocolTakes)
     bar3d(0, 0, 2047, 1023, 0, 0);
     relay.drain();
     EXPECT_EQ(relay.roundTrips(), tripsBefore);
+    EXPECT_EQ(waituntilshown(), 1) << "the display was lost";
     EXPECT_TRUE(eventuallyShowsPicture(largeDisplay, window, currentWindowPicture(2048, 1024)));
     closegraph(ALL_WINDOWS);
     XCloseDisplay(largeDisplay);
