@@ -1,6 +1,10 @@
 #include "xvfb.h"
 
 #include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,11 +25,24 @@ int firstDisplayNumber()
     return number > 0 ? number : 100;
 }
 
+// Taken by a server, or by one still going away: its lock file, its socket
+// in the file system, or its socket in the abstract namespace, which a
+// client tries first and which outlives the files of a server that ends.
 bool displayTaken(int number)
 {
     const std::string n = std::to_string(number);
-    return access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 ||
-           access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0;
+    if (access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 || access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0)
+        return true;
+    const std::string path = "/tmp/.X11-unix/X" + n;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, path.data(), path.size());
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answered = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr *>(&address),
+                                                socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
+    if (probe >= 0)
+        close(probe);
+    return answered;
 }
 
 }  // namespace
