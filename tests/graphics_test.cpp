@@ -53,6 +53,45 @@ TEST_F(GraphicsTest, ANewWindowIsBlackAndDrawsInWhite)
     EXPECT_EQ(getpixel(640, 10), BLACK);
 }
 
+TEST_F(GraphicsTest, AVectorPicturesLineCoversTheRastersPixelsExactly)
+{
+    // Horizontal and vertical, one and two pixels thick: an SVG's stroke
+    // runs from the first pixel's outer edge to the last one's, centred
+    // across the same rows or columns as the pixels drawn.
+    const struct {
+        int x1, y1, x2, y2, thickness;
+    } lines[] = {{10, 20, 100, 20, 1}, {30, 40, 30, 90, 1}, {10, 60, 100, 60, 2}, {50, 100, 50, 150, 2}};
+    for (const auto &drawn : lines) {
+        SCOPED_TRACE(std::to_string(drawn.x1) + "," + std::to_string(drawn.y1) + " thickness " +
+                     std::to_string(drawn.thickness));
+        closegraph(ALL_WINDOWS);
+        initwindow(200, 200, "vector line", 0, 0, false, false);
+        ownpicture();
+        setlinestyle(SOLID_LINE, 0, drawn.thickness);
+        line(drawn.x1, drawn.y1, drawn.x2, drawn.y2);
+        int left = 200, right = -1, top = 200, bottom = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (getpixel(x, y) == WHITE) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        unsigned char *bytes = nullptr;
+        unsigned long size = 0;
+        ASSERT_EQ(getpicture(SVG_PICTURE, &bytes, &size), 0);
+        const std::string svg(reinterpret_cast<char *>(bytes), size);
+        std::free(bytes);
+        const std::string::size_type path = svg.find(" d=\"M ");
+        ASSERT_NE(path, std::string::npos) << svg;
+        double ax, ay, bx, by;
+        ASSERT_EQ(std::sscanf(svg.c_str() + path, " d=\"M %lf %lf L %lf %lf", &ax, &ay, &bx, &by), 4) << svg;
+        const bool horizontal = drawn.y1 == drawn.y2;
+        EXPECT_DOUBLE_EQ(horizontal ? ax : ay, horizontal ? left : top);
+        EXPECT_DOUBLE_EQ(horizontal ? bx : by, horizontal ? right + 1 : bottom + 1);
+        EXPECT_DOUBLE_EQ(horizontal ? ay : ax, horizontal ? (top + bottom + 1) / 2.0 : (left + right + 1) / 2.0);
+    }
+}
+
 TEST_F(GraphicsTest, LinesOfAnyThicknessSpanTheirWidth)
 {
     struct Case {
