@@ -477,6 +477,7 @@ TEST_F(WindowLibraryTest, AWindowStoppedWhileItsConnectionIsMadeLeavesNoThreadBe
     ASSERT_FALSE(relay.display().empty());
     relay.stall();
     setenv("DISPLAY", relay.display().c_str(), 1);
+    setdisplaywait(300);
     initwindow(200, 100, "never set up", 0, 0, false, false);
     ownpicture(CURRENT_WINDOW);
     EXPECT_EQ(isonscreen(), 0);
