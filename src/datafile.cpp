@@ -18,6 +18,28 @@ DataRead refused(std::string reason)
     return read;
 }
 
+// Why a value cannot be counted: what the range reads, and what takes more.
+std::string outsideRange(const Tally &tally, bool noCountLine)
+{
+    const ValueRange &range = tally.range();
+    // A file of values alone is where other values are most often met; a
+    // range given may leave out, or show apart, what lies outside it.
+    const char *hint = range.zeroLeftOut && noCountLine ? " For other values, use --range."
+                       : !range.zeroLeftOut && !range.automatic
+                           ? " To leave such values out or count them apart, use --outside drop or --outside show."
+                           : "";
+    return formatted("is not between %lld and %lld!%s", range.readableLowest(), range.readableHighest(), hint);
+}
+
+// Why a value the data's own range cannot keep count of is refused.
+std::string tooManyDifferent()
+{
+    return formatted("is one more different value than --range auto keeps count of (%zu); give the range as "
+                     "--range LO:HI!", Tally::mostDistinct);
+}
+
+namespace {
+
 // How far past the last piece needed a notice or an advice looks: a file
 // that goes on for ever (a pipe) gives the same answer as a long one.
 const int lookAheadBytes = 4096;
@@ -92,26 +114,6 @@ Leftover whatIsIgnored(DataFile &data, const Piece &last)
         leftover.kind = Leftover::moreValues;
     }
     return leftover;
-}
-
-// Why a value cannot be counted: what the range reads, and what takes more.
-std::string outsideRange(const Tally &tally, bool noCountLine)
-{
-    const ValueRange &range = tally.range();
-    // A file of values alone is where other values are most often met; a
-    // range given may leave out, or show apart, what lies outside it.
-    const char *hint = range.zeroLeftOut && noCountLine ? " For other values, use --range."
-                       : !range.zeroLeftOut && !range.automatic
-                           ? " To leave such values out or count them apart, use --outside drop or --outside show."
-                           : "";
-    return formatted("is not between %lld and %lld!%s", range.readableLowest(), range.readableHighest(), hint);
-}
-
-// Why a value the data's own range cannot keep count of is refused.
-std::string tooManyDifferent()
-{
-    return formatted("is one more different value than --range auto keeps count of (%zu); give the range as "
-                     "--range LO:HI!", Tally::mostDistinct);
 }
 
 // A count and then that many values; what follows them is ignored.
@@ -196,6 +198,8 @@ DataRead readAllValues(DataFile &data, const char *subject, int mostValues)
                         piece.shown().c_str(), tooManyDifferent().c_str()));
     }
 }
+
+}  // namespace
 
 }  // namespace dataReading
 

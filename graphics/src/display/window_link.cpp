@@ -58,12 +58,8 @@ void WindowLink::giveConnectionTalkBack()
 std::string WindowLink::connectionTalk()
 {
     std::unique_lock<std::mutex> guard(lock);
-    if (!connectTried) {
-        connectTried = true;
-        guard.unlock();
-        stateChanged.notify_all();
-        guard.lock();
-    }
+    connectTried = true;
+    stateChanged.notify_all();
     stateChanged.wait(guard, [this] { return !talk; });
     return said;
 }

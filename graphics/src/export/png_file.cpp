@@ -262,10 +262,7 @@ int writePicture(Surface &surface, const ByteSink &sink)
 {
     try {
         std::vector<png_byte> row(std::size_t(surface.frame.width + 1) / 2);
-        return withoutSizeSignal([&] {
-            return withPicture(surface,
-                               [&](const Framebuffer &picture) { return writePngTo(sink, picture, row.data()); });
-        });
+        return withPicture(surface, [&](const Framebuffer &picture) { return writePngTo(sink, picture, row.data()); });
     } catch (const std::bad_alloc &) {
         return ENOMEM;
     }
