@@ -171,12 +171,13 @@ DrawnShape shapeOf(DrawnShape::Kind kind, const DrawingState &state, int x1, int
 }
 
 // Paints on the current window's picture under its lock, keeping the
-// shape in its record, then hands the change to the window's thread,
-// which sends it to the display at once.
+// shape in its record and the change for the window's thread, which sends
+// it to the display at once.
 template <class Shape, class Paint>
 void paint(Shape &&shape, Paint &&paintFrame)
 {
     std::shared_ptr<WindowThread> screen;
+    unsigned long drawing;
     {
         Registry &windows = registry();
         std::lock_guard<std::mutex> guard(windows.lock);
@@ -189,16 +190,20 @@ void paint(Shape &&shape, Paint &&paintFrame)
         if (drawn.empty())
             return;
         std::vector<Rect> &changes = window->surface->changes;
+        drawing = ++window->surface->drawings;
+        // The window's thread is woken when changes wait where none did: a
+        // run of drawing calls while it sends costs no wake-up each.
+        if (changes.empty())
+            screen = window->screen;
         if (changes.size() < Surface::mostChanges)
             changes.push_back(drawn);
         else
             changes.back().add(drawn);
-        screen = window->screen;
     }
-    // A window closed meanwhile has told its thread to stop; showing on it
-    // then returns at once.
+    // A window closed meanwhile has told its thread to stop; waking it
+    // then does nothing.
     if (screen)
-        screen->show();
+        screen->changesArrived(drawing);
 }
 
 }  // namespace

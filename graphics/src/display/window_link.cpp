@@ -93,41 +93,42 @@ void WindowLink::waitUntilSettled()
     wake();
 }
 
-void WindowLink::show()
+void WindowLink::changesArrived(unsigned long drawing)
 {
-    std::unique_lock<std::mutex> guard(lock);
-    if (!settled || whyNot[0] != '\0' || stopping || socket < 0)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (done < asked && now - waitingSince >= displayBound) {
-        giveUp(guard);
-        return;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (sent + 1 == drawing)
+            waitingSince = std::chrono::steady_clock::now();
     }
-    if (done == asked)
-        waitingSince = now;
-    ++asked;
-    // A thread that is sending takes this show before it waits again: only
-    // a waiting one is woken, so that a run of drawing calls costs one
-    // wake-up rather than a system call each.
-    if (threadWaits) {
-        threadWaits = false;
-        wake();
-    }
+    wake();
+}
+
+// The last drawing call's number, from the surface: read before the link's
+// lock is taken, which is taken alone.
+static unsigned long drawingsOf(Surface &surface)
+{
+    std::lock_guard<std::mutex> guard(surface.lock);
+    return surface.drawings;
+}
+
+bool WindowLink::behind(unsigned long drawn)
+{
+    return sent < drawn && std::chrono::steady_clock::now() >= waitingSince + displayBound;
 }
 
 bool WindowLink::waitUntilSent()
 {
-    // What was drawn before the display showed the window goes with the
-    // exposure that shows it; one more hand-over takes what was drawn after
-    // that exposure's send, and says when it is all on the connection.
     waitUntilSettled();
-    show();
+    const unsigned long drawn = drawingsOf(*surface);
     std::unique_lock<std::mutex> guard(lock);
-    auto sentOrOff = [this] { return done >= asked || stopping || finished || whyNot[0] != '\0'; };
-    // The bound runs again each time the display takes something.
+    auto sentOrOff = [this, drawn] { return sent >= drawn || stopping || finished || whyNot[0] != '\0'; };
+    // The bound runs again each time the display takes something, and from
+    // this wait's start for what it has had all along.
+    const auto start = std::chrono::steady_clock::now();
     while (!sentOrOff()) {
-        if (stateChanged.wait_until(guard, waitingSince + displayBound) == std::cv_status::timeout &&
-            !sentOrOff() && std::chrono::steady_clock::now() >= waitingSince + displayBound) {
+        const auto deadline = std::max(start, waitingSince) + displayBound;
+        if (stateChanged.wait_until(guard, deadline) == std::cv_status::timeout && !sentOrOff() &&
+            std::chrono::steady_clock::now() >= std::max(start, waitingSince) + displayBound) {
             giveUp(guard);
             return false;
         }
@@ -157,24 +158,11 @@ void WindowLink::shutDownSocket()
         ::shutdown(socket, SHUT_RDWR);
 }
 
-unsigned long WindowLink::showsAsked()
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return asked;
-}
-
-bool WindowLink::waitForShows(unsigned long sent)
-{
-    std::lock_guard<std::mutex> guard(lock);
-    threadWaits = asked == sent;
-    return threadWaits;
-}
-
-void WindowLink::showsDone(unsigned long sent)
+void WindowLink::sentUpTo(unsigned long drawing)
 {
     {
         std::lock_guard<std::mutex> guard(lock);
-        done = std::max(done, sent);
+        sent = std::max(sent, drawing);
         // The display took something: the bound runs for what is left.
         waitingSince = std::chrono::steady_clock::now();
     }
@@ -210,8 +198,14 @@ std::string WindowLink::whyNotShown()
 
 bool WindowLink::onScreen()
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return settled && whyNot[0] == '\0' && !finished && !stopping;
+    const unsigned long drawn = drawingsOf(*surface);
+    std::unique_lock<std::mutex> guard(lock);
+    const bool shown = settled && whyNot[0] == '\0' && !finished && !stopping;
+    if (shown && socket >= 0 && behind(drawn)) {
+        giveUp(guard);
+        return false;
+    }
+    return shown;
 }
 
 void WindowLink::keepReason(const char *reason)
@@ -226,6 +220,8 @@ void WindowLink::settle(const char *reason)
         std::lock_guard<std::mutex> guard(lock);
         keepReason(reason);
         settled = true;
+        // Shown: the bound for the display to take the drawing runs anew.
+        waitingSince = std::chrono::steady_clock::now();
     }
     stateChanged.notify_all();
 }

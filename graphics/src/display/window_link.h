@@ -60,11 +60,12 @@ public:
     // Waits until the window is on screen or known not to be; a display
     // that has not shown it by then is given up.
     void waitUntilSettled();
-    // Hands what was drawn to the window's thread, which sends it at once,
-    // when the window is on screen; a display that has taken nothing handed
-    // to it within the bound is given up.
-    void show();
-    // Waits until the window is on screen and all that was drawn is on the
+    // Drawing calls have left changes for the thread where there were none,
+    // the latest the drawing'th (surface.h): the thread is woken to send
+    // them. The bound for the display to take them runs from here when it
+    // had taken all before.
+    void changesArrived(unsigned long drawing);
+    // Waits until the window is on screen and all drawn until now is on the
     // display connection, or the display is given up for not showing it or
     // not taking it within the bound: whether the window is still on screen.
     bool waitUntilSent();
@@ -75,7 +76,8 @@ public:
     // Why the window is not (or no longer) on screen, or "" when it was
     // shown to the end.
     std::string whyNotShown();
-    // Whether the window is on screen now.
+    // Whether the window is on screen now; a display that has taken none
+    // of the drawing within the bound is given up.
     bool onScreen();
 
     // The window's thread's side.
@@ -90,14 +92,8 @@ public:
     // when the window is to close already.
     bool connectingOn(int socket);
     void disconnected();
-    // How many shows the drawing side has asked for; then, once what was
-    // drawn until then is on the connection, that they are done.
-    unsigned long showsAsked();
-    void showsDone(unsigned long asked);
-    // The thread, having sent the shows asked for until sent, is about to
-    // wait for a wake-up: false when more were asked for meanwhile, to be
-    // sent first. Until it is woken, the next show wakes it.
-    bool waitForShows(unsigned long sent);
+    // What was drawn until the drawing'th call is on the connection.
+    void sentUpTo(unsigned long drawing);
     // The thread has ended; it no longer uses the connection.
     void finish();
     void takeWakeUps();
@@ -122,17 +118,16 @@ private:
                                            // without allocating, as it may say memory ran out
     int socket = -1;                       // the display's, while the thread has it open
     bool finished = false;                 // the window's thread has ended
-    unsigned long asked = 0;               // shows asked for by drawing calls
-    unsigned long done = 0;                // of those, the ones on the connection
-    bool threadWaits = false;              // the thread waits for a wake-up to send more
-    std::chrono::steady_clock::time_point waitingSince;  // since when the thread has had
-                                                         // shows to send, or last sent some
+    unsigned long sent = 0;                // the drawings on the connection, counted
+    std::chrono::steady_clock::time_point waitingSince;  // since when the display has had
+                                                         // drawing to take, or last took some
     std::unique_ptr<ConnectionTalkTaken> talk;  // standard error, while the thread connects
     bool connectTried = false;             // the thread has tried to connect
     std::string said;                      // what the X library wrote there
 
     void wake();
     void giveUp(std::unique_lock<std::mutex> &guard);  // under the lock, which it lets go
+    bool behind(unsigned long drawn);     // under the lock
     void shutDownSocket();                // under the lock
     void keepReason(const char *reason);  // the first reason stays; under the lock
 };

@@ -112,10 +112,10 @@ bool WindowThread::onScreen()
     return state == State::serving && link->onScreen();
 }
 
-void WindowThread::show()
+void WindowThread::changesArrived(unsigned long drawing)
 {
     if (state == State::serving)
-        link->show();
+        link->changesArrived(drawing);
 }
 
 bool WindowThread::waitUntilSent()

@@ -52,9 +52,9 @@ public:
     // Whether the window is on the screen now.
     bool onScreen();
 
-    // Hands what was drawn on the surface to the thread, which sends it
-    // to the display at once.
-    void show();
+    // Drawing calls have left changes on the surface where there were
+    // none, the latest the drawing'th: the thread sends them at once.
+    void changesArrived(unsigned long drawing);
 
     // Waits until the window is shown and all that was drawn is on the
     // display, at most a bound each; whether the window is on screen.

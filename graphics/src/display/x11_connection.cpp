@@ -71,15 +71,17 @@ void X11Connection::exposed(const Rect &area, bool lastOfSeries)
     shown = shown || lastOfSeries;
 }
 
-void X11Connection::send()
+unsigned long X11Connection::send()
 {
     // What is drawn before the window is first exposed waits in the
     // surface's list of changes, to be sent once the window is shown.
     if (!shown)
-        return;
+        return drawingsSent;
     std::vector<ScreenPiece> pieces;
+    unsigned long drawings;
     {
         std::lock_guard<std::mutex> guard(surface->lock);
+        drawings = surface->drawings;
         // The smaller changes first: a change whose box takes in others (a
         // frame around the chart) then finds only its own pixels still to
         // send, rather than sending all within its box in one piece.
@@ -98,14 +100,15 @@ void X11Connection::send()
             std::move(more.begin(), more.end(), std::back_inserter(pieces));
         }
     }
-    if (pieces.empty())
-        return;
     for (const ScreenPiece &piece : pieces)
         send(piece);
     // A display that goes away mid-write fails the write (EPIPE) rather than
     // ending the process, as the window's thread holds every signal back;
     // the lost connection is then seen as such.
-    xcb_flush(xcbConnection);
+    if (!pieces.empty())
+        xcb_flush(xcbConnection);
+    drawingsSent = drawings;
+    return drawingsSent;
 }
 
 void X11Connection::send(const ScreenPiece &piece)

@@ -48,8 +48,8 @@ public:
     // first series of exposures on, the picture is sent.
     void exposed(const Rect &area, bool lastOfSeries);
     // Sends what the display lacks of the surface's picture, drawn or
-    // exposed, and flushes it.
-    void send();
+    // exposed, and flushes it: the number of the last drawing call sent.
+    unsigned long send();
 
 private:
     xcb_connection_t *const xcbConnection;
@@ -62,6 +62,7 @@ private:
 
     ScreenUpdate update;
     bool shown = false;                        // exposed once: from then on the picture is sent
+    unsigned long drawingsSent = 0;            // the drawing calls sent, counted
     xcb_gcontext_t bitmapGc = 0;               // for bitmaps, in two colours
     std::uint32_t bitmapColors[2] = {};        // its foreground and background now
     xcb_gcontext_t colorGcs[colorCount] = {};  // for fills, one colour each

@@ -280,24 +280,20 @@ void X11Window::serve()
         }
         if (gone)
             break;
-        const unsigned long asked = link.showsAsked();
-        shared->send();
+        const unsigned long sent = shared->send();
         if (xcb_connection_has_error(connection)) {
             lose("the display of window \"%s\" went away; it is kept off screen", "the display went away");
             break;
         }
-        link.showsDone(asked);
+        link.sentUpTo(sent);
         // What the send read in meanwhile waits in libxcb's queue, not on
         // the socket.
         if (auto event = owned(xcb_poll_for_queued_event(connection))) {
             handle(*event);
             continue;
         }
-        // What was drawn while this was sent is sent next, without a wait.
-        if (!link.waitForShows(asked)) {
-            displaySpoke = false;
-            continue;
-        }
+        // Drawing left since the send took the surface's changes woke the
+        // thread already: the poll returns at once.
         displaySpoke = poll(waits, 2, -1) <= 0 || waits[0].revents != 0;
         if (waits[1].revents & POLLIN)
             link.takeWakeUps();
