@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <vector>
+#include <poll.h>
 #include <unistd.h>
 #include <fcntl.h>
 #include <fstream>
@@ -41,6 +42,12 @@ namespace {
 
 // Each test draws on a private server through DISPLAY, which is put back as
 // it was, and every window closed, however the test ends.
+bool readableNow(int fd)
+{
+    pollfd ready{fd, POLLIN, 0};
+    return fd >= 0 && poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN);
+}
+
 class WindowLibraryTest : public DisplayTest {
 protected:
     void SetUp() override
@@ -222,10 +229,39 @@ TEST_F(WindowLibraryTest, KeysTypedInAWindowWaitForGetch)
     for (int waited = 0; waited < 5000 && !kbhit(); waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(kbhit());
+    EXPECT_TRUE(readableNow(keyfd())) << "a key waits";
     EXPECT_EQ(getch(), 'a');
     EXPECT_EQ(getch(), 0) << "a key without a character comes as 0 and a code";
     EXPECT_EQ(getch(), int(XK_Left & 0xFF));
     EXPECT_FALSE(kbhit());
+    EXPECT_FALSE(readableNow(keyfd())) << "every key was taken";
+}
+
+TEST_F(WindowLibraryTest, TheKeyDescriptorTellsOfAWindowLostUntilAnotherIsServed)
+{
+    // Lost (its display stops reading), the only window leaves nobody to
+    // type a key: a wait on the key descriptor ends. A window shown again
+    // may have one typed.
+    XRelay relay(displayName());
+    ASSERT_FALSE(relay.display().empty());
+    setenv("DISPLAY", relay.display().c_str(), 1);
+    initwindow(320, 200, "lost", 0, 0, false, false);
+    ownpicture(CURRENT_WINDOW);
+    ASSERT_TRUE(isonscreen(CURRENT_WINDOW));
+    EXPECT_FALSE(readableNow(keyfd()));
+    relay.refuseReading();
+    for (int i = 0; i < 20; ++i) {
+        setfillstyle(INTERLEAVE_FILL, i % 2 ? RED : GREEN);
+        bar3d(0, 0, 319, 199, 0, 0);
+    }
+    for (int waited = 0; waited < 5000 && !readableNow(keyfd()); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(readableNow(keyfd())) << "a wait for a key in the lost window goes on";
+    EXPECT_FALSE(kbhit());
+    setenv("DISPLAY", displayName().c_str(), 1);
+    initwindow(100, 80, "served", 0, 0, false, false);
+    ASSERT_TRUE(isonscreen(CURRENT_WINDOW));
+    EXPECT_FALSE(readableNow(keyfd())) << "the window served again reads as lost";
 }
 
 TEST_F(WindowLibraryTest, AKeyWakesAGetchAlreadyWaiting)

@@ -13,25 +13,40 @@
 
 namespace {
 
-// The keys, and a semaphore counting them that can be waited on with poll.
-// Without a descriptor for it (none left), getch still works; waiting on
-// keyfd does not, and one notice says so.
+// The keys, and a descriptor readable while a key waits, nobody is left to
+// type one, or the program was asked to end: set and cleared under the lock
+// as that changes, so that poll can wait on it. Without a descriptor (none
+// left), getch still works; waiting on keyfd does not, and one notice says so.
 struct KeyQueue {
-    std::mutex lock;  // guards keys, windows, nobodyLeft and endAsked
+    std::mutex lock;  // guards everything below but the descriptors' numbers
     std::condition_variable arrived;
     std::vector<int> keys;    // made without allocating: the queue is made before a key is pushed
     int windows = 0;          // windows being served
-    bool nobodyLeft = false;  // the last one was lost: one more on count, for no key
-    bool endAsked = false;    // a close button asked the program to end: one more on count
-    const int count;
+    bool nobodyLeft = false;  // the last one was lost, after none was closed
+    bool endAsked = false;    // a close button asked the program to end
+    bool readable = false;    // what the descriptor shows now
+    const int ready;
     const int closeRequest;   // readable for good once a close button asked the program to end
 
-    KeyQueue()
-        : count(eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE)), closeRequest(eventfd(0, EFD_CLOEXEC))
+    KeyQueue() : ready(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), closeRequest(eventfd(0, EFD_CLOEXEC))
     {
-        if (count < 0 || closeRequest < 0)
+        if (ready < 0 || closeRequest < 0)
             notice("keys typed in a window cannot end a wait for the console's keys (%s); use the console",
                    std::strerror(errno));
+    }
+
+    // Under the lock, after a change.
+    void showChange()
+    {
+        const bool now = !keys.empty() || nobodyLeft || endAsked;
+        if (now == readable || ready < 0)
+            return;
+        eventfd_t count = 1;
+        if (now)
+            eventfd_write(ready, count);
+        else
+            eventfd_read(ready, &count);
+        readable = now;
     }
 };
 
@@ -51,10 +66,9 @@ void pushKey(int key)
     {
         std::lock_guard<std::mutex> guard(keys.lock);
         keys.keys.push_back(key);
+        keys.showChange();
     }
     keys.arrived.notify_one();
-    if (keys.count >= 0)
-        eventfd_write(keys.count, 1);
 }
 
 bool keyWaiting()
@@ -71,16 +85,13 @@ int takeKey()
     keys.arrived.wait(guard, [&keys] { return !keys.keys.empty(); });
     int key = keys.keys.front();
     keys.keys.erase(keys.keys.begin());
-    if (keys.count >= 0) {
-        eventfd_t one;
-        eventfd_read(keys.count, &one);  // counts it taken, once pushKey has counted it
-    }
+    keys.showChange();
     return key;
 }
 
 int keyDescriptor()
 {
-    return queue().count;
+    return queue().ready;
 }
 
 void windowServed()
@@ -88,11 +99,8 @@ void windowServed()
     KeyQueue &keys = queue();
     std::lock_guard<std::mutex> guard(keys.lock);
     ++keys.windows;
-    if (keys.nobodyLeft && keys.count >= 0) {
-        eventfd_t one;
-        eventfd_read(keys.count, &one);
-    }
     keys.nobodyLeft = false;
+    keys.showChange();
 }
 
 void windowEnded(bool lost)
@@ -102,25 +110,22 @@ void windowEnded(bool lost)
     --keys.windows;
     // A wait for a window's key would wait for ever: it is woken, and finds
     // no key waiting.
-    if (keys.windows == 0 && lost && !keys.nobodyLeft && keys.count >= 0) {
+    if (keys.windows == 0 && lost)
         keys.nobodyLeft = true;
-        eventfd_write(keys.count, 1);
-    }
+    keys.showChange();
 }
 
 void askProgramToEnd()
 {
     KeyQueue &keys = queue();
-    {
-        std::lock_guard<std::mutex> guard(keys.lock);
-        if (keys.endAsked)
-            return;
-        keys.endAsked = true;
-    }
+    std::lock_guard<std::mutex> guard(keys.lock);
+    if (keys.endAsked)
+        return;
+    keys.endAsked = true;
+    // The close descriptor first: a wait woken by the key descriptor finds it readable.
     if (keys.closeRequest >= 0)
         eventfd_write(keys.closeRequest, 1);
-    if (keys.count >= 0)
-        eventfd_write(keys.count, 1);
+    keys.showChange();
 }
 
 int closeDescriptor()
