@@ -126,20 +126,16 @@ PauseEnd waitForKeyAt(int fd, int otherKeys, int promptFd, bool (*otherKeyWaits)
 
 }  // namespace
 
-void noticeBegins()
+void aroundNotice(void (*writeNotice)(void *), void *notice)
 {
     PromptLine &line = promptLine();
-    line.lock.lock();  // until noticeEnded
-    if (line.showing && isatty(line.fd))
+    std::lock_guard<std::mutex> guard(line.lock);
+    const bool showing = line.showing && isatty(line.fd);
+    if (showing)
         writeOut(line.fd, "\n", 1);
-}
-
-void noticeEnded()
-{
-    PromptLine &line = promptLine();
-    if (line.showing && isatty(line.fd))
+    writeNotice(notice);
+    if (showing)
         writeOut(line.fd, prompt, sizeof prompt - 1);
-    line.lock.unlock();
 }
 
 PauseEnd pauseForKey(int otherKeys, KeysFrom from, bool (*otherKeyWaits)())

@@ -26,10 +26,10 @@ enum class KeysFrom { standardInput, controllingTerminal };
 // or, when there is none, the pause ends as if it had not waited (none).
 PauseEnd pauseForKey(int otherKeys = -1, KeysFrom from = KeysFrom::standardInput, bool (*otherKeyWaits)() = nullptr);
 
-// To be run before and after a notice on standard error: while the prompt
-// is showing on a terminal, its line is ended first and the prompt shown
-// again afterwards, so that a notice never joins it.
-void noticeBegins();
-void noticeEnded();
+// To be run around a notice on standard error, which writeNotice(notice)
+// writes: while the prompt is showing on a terminal, its line is ended
+// first and the prompt shown again afterwards, so that a notice never
+// joins it.
+void aroundNotice(void (*writeNotice)(void *), void *notice);
 
 #endif

@@ -22,8 +22,18 @@ void notice(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // library writes there.
 void setNoticeDescriptor(int fd);
 
-// Functions run before and after each notice, each may be null; see
-// setnoticehooks in graphics.h.
-void setNoticeHooks(void (*before)(void), void (*after)(void));
+// A function run around each notice, which calls writeNotice(notice) once;
+// null for none. See setnoticehook in graphics.h.
+void setNoticeHook(void (*around)(void (*writeNotice)(void *), void *notice));
+
+// From now on the calling thread's notices never wait for standard error
+// (a thread that must go on serving, whose notices nobody may be reading):
+// what standard error does not take at once is written before the next
+// notice of a thread that waits, or by writePendingNotices.
+void noticesNeverWait();
+
+// Writes what is left of such notices, waiting for standard error as
+// notices do.
+void writePendingNotices();
 
 #endif

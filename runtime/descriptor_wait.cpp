@@ -75,7 +75,11 @@ int ownNonBlocking(int fd, const struct stat &file)
 
 }  // namespace
 
-std::size_t writeWaiting(int fd, const void *data, std::size_t size)
+namespace {
+
+// Writes data to fd, as writeWaiting does; but for waits: when fd would
+// make it wait, it stops there with EAGAIN.
+std::size_t writeOut(int fd, const void *data, std::size_t size, bool waiting)
 {
     struct stat file;
     const bool known = fstat(fd, &file) == 0;
@@ -90,7 +94,13 @@ std::size_t writeWaiting(int fd, const void *data, std::size_t size)
     std::size_t done = 0;
     const int savedErrno = errno;
     while (done < size) {
-        if (waits && own < 0 && waitFor(fd, POLLOUT) == Readiness::endAsked) {
+        if (waits && own < 0 && !waiting) {
+            pollfd room{fd, POLLOUT, 0};
+            if (poll(&room, 1, 0) != 1) {
+                errno = EAGAIN;
+                break;
+            }
+        } else if (waits && own < 0 && waitFor(fd, POLLOUT) == Readiness::endAsked) {
             errno = ECANCELED;
             break;
         }
@@ -100,6 +110,10 @@ std::size_t writeWaiting(int fd, const void *data, std::size_t size)
             continue;
         // Full, or made non-blocking by others: waited for with the end request.
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waiting) {
+                errno = EAGAIN;
+                break;
+            }
             if (waitFor(to, POLLOUT) == Readiness::endAsked) {
                 errno = ECANCELED;
                 break;
@@ -119,6 +133,18 @@ std::size_t writeWaiting(int fd, const void *data, std::size_t size)
         errno = done == size ? savedErrno : failure;
     }
     return done;
+}
+
+}  // namespace
+
+std::size_t writeWaiting(int fd, const void *data, std::size_t size)
+{
+    return writeOut(fd, data, size, true);
+}
+
+std::size_t writeNow(int fd, const void *data, std::size_t size)
+{
+    return writeOut(fd, data, size, false);
 }
 
 int openWaiting(const char *path, int flags, mode_t mode)

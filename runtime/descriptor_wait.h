@@ -30,6 +30,11 @@ Readiness waitFor(int fd, short events);
 // why: ECANCELED when the run was asked to end while fd waited for a reader.
 std::size_t writeWaiting(int fd, const void *data, std::size_t size);
 
+// Writes what fd takes of data now, as writeWaiting does but without
+// waiting: returns how much was written; when short of size, errno says
+// why: EAGAIN when fd would have made the write wait.
+std::size_t writeNow(int fd, const void *data, std::size_t size);
+
 // Opens path as open(2) does, but a named pipe opened for writing before
 // anyone opened it for reading is waited for as waitFor does: -1 with
 // ECANCELED when the run was asked to end first.

@@ -123,7 +123,7 @@ int main(int argc, char **argv)
     // for its reader given up.
     setEndRequest(closerequestfd);
     // The graphics library's notices keep clear of the pause's prompt.
-    setnoticehooks(noticeBegins, noticeEnded);
+    setnoticehook(aroundNotice);
 
     Tally frequency(arguments.range);
     ReadRules rules;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <future>
 #include <thread>
 #include <unistd.h>
 
@@ -51,7 +52,23 @@ TEST(PauseLine, ANoticeHoldsThePromptLineUntilItHasBeenWritten)
         PipedStream input(STDIN_FILENO, true);
         ASSERT_EQ(write(input.ours, "k", 1), 1);  // the key is there at once
 
-        noticeBegins();
+        // A notice on another thread, held while it is written.
+        std::promise<void> noticeBegun, noticeMayEnd;
+        std::future<void> mayEnd = noticeMayEnd.get_future();
+        struct Held {
+            std::promise<void> &begun;
+            std::future<void> &mayEnd;
+        } held{noticeBegun, mayEnd};
+        std::thread notice([&held] {
+            aroundNotice(
+                [](void *writing) {
+                    Held &notice = *static_cast<Held *>(writing);
+                    notice.begun.set_value();
+                    notice.mayEnd.wait();
+                },
+                &held);
+        });
+        noticeBegun.get_future().wait();
         std::atomic<pid_t> pausing{0};
         std::thread pause([&pausing] {
             pausing = pid_t(syscall(SYS_gettid));
@@ -64,7 +81,8 @@ TEST(PauseLine, ANoticeHoldsThePromptLineUntilItHasBeenWritten)
         fcntl(output.ours, F_SETFL, O_NONBLOCK);
         char early[64];
         ssize_t duringNotice = read(output.ours, early, sizeof early);
-        noticeEnded();
+        noticeMayEnd.set_value();
+        notice.join();
         pause.join();
         std::fflush(stdout);
         EXPECT_LE(duringNotice, 0) << "the pause went on while a notice was written";

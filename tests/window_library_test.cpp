@@ -299,7 +299,10 @@ TEST_F(WindowLibraryTest, ASaveThatCannotGetItsMemoryFailsLikeAnyFailedSave)
     initwindow(200, 100, "short of memory", 0, 0, false, false);
     Window window = findWindow(display, "short of memory", 5000);
     ASSERT_NE(window, 0u);
-    setnoticehooks(nullptr, [] { ++noticesWritten; });
+    setnoticehook([](void (*writeNotice)(void *), void *notice) {
+        writeNotice(notice);
+        ++noticesWritten;
+    });
     ::testing::internal::CaptureStderr();
     largestAllocation = 64;  // less than a row of the picture, two pixels to a byte
     pressKey(display, window, XK_s, ControlMask);
@@ -307,7 +310,7 @@ TEST_F(WindowLibraryTest, ASaveThatCannotGetItsMemoryFailsLikeAnyFailedSave)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     largestAllocation = SIZE_MAX;
     std::string notices = ::testing::internal::GetCapturedStderr();
-    setnoticehooks(nullptr, nullptr);
+    setnoticehook(nullptr);
     EXPECT_NE(notices.find(": window \"short of memory\" could not be saved: out of memory\n"), std::string::npos)
         << notices;
     // The window and its thread go on.

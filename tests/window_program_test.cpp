@@ -280,6 +280,44 @@ TEST_F(WindowTest, TheCloseButtonEndsARunWhosePictureOrNoticeNobodyReads)
     }
 }
 
+TEST_F(WindowTest, ANoticeOfTheWindowNobodyReadsLeavesTheCloseButtonWorking)
+{
+    // Standard error is full from the start: Ctrl+S's notices are not taken,
+    // and the window goes on serving its close button. Once there is room,
+    // they are written, in order.
+    ScratchFolder scratch;
+    scratch.addExample();
+    int reader = fullPipeNobodyReads(scratch / "pipe");
+    ASSERT_GE(reader, 0);
+    ChildProcess program({"/bin/sh", "-c", "exec \"$0\" example.txt 2>pipe", HISTOGRAM_PROGRAM}, scratch.path(),
+                         Environment{{"DISPLAY=" + displayName()}, {}});
+    ASSERT_TRUE(program.waitForOutput("For this run the mode is", 10000)) << program.err();
+    Window window = findWindow(display, "Histogram", 5000);
+    ASSERT_NE(window, 0u);
+    pressKey(display, window, XK_s, ControlMask);
+    pressKey(display, window, XK_s, ControlMask);
+    // The second picture kept, the first one's notice was tried.
+    bool saved = false;
+    for (int waited = 0; waited < 5000 && !saved; waited += 10) {
+        saved = access((scratch / "Histogram-2.png").c_str(), F_OK) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(saved) << "Ctrl+S kept no second picture";
+    std::string read;
+    char block[4096];
+    for (ssize_t got; (got = ::read(reader, block, sizeof block)) > 0;)
+        read.append(block, std::size_t(got));
+    pressCloseButton(display, window);
+    EXPECT_EQ(program.wait(5000), 0) << "the close button did not end the run";
+    EXPECT_EQ(program.out(), exampleReport);
+    for (ssize_t got; (got = ::read(reader, block, sizeof block)) > 0;)
+        read.append(block, std::size_t(got));
+    EXPECT_EQ(read.substr(read.find_first_not_of('x')),
+              "histogram: window \"Histogram\" saved as " + (scratch / "Histogram.png") +
+                  "\nhistogram: window \"Histogram\" saved as " + (scratch / "Histogram-2.png") + "\n");
+    close(reader);
+}
+
 TEST_F(WindowTest, ASignalWhileThePictureIsWrittenLeavesNoTemporaryFile)
 {
     ScratchFolder scratch;

@@ -144,9 +144,12 @@ int keyfd(void);
 // opened, and, after a notice, when no descriptor could be had.
 int closerequestfd(void);
 
-// Functions run before and after each notice the library writes on standard
-// error, so that a program can keep its console tidy (say, end a line that
-// is still open, and show it again afterwards). Either may be null.
-void setnoticehooks(void (*before)(void), void (*after)(void));
+// A function run around each notice the library writes on standard error,
+// so that a program can keep its console tidy (say, end a line that is
+// still open, and show it again afterwards): it calls writeNotice(notice)
+// once, in between. Null, as at the start, for none. A window's thread
+// never waits for standard error: what it does not take at once is written
+// with the next notice, or once closegraph has closed the windows.
+void setnoticehook(void (*aroundNotice)(void (*writeNotice)(void *), void *notice));
 
 #endif

@@ -257,6 +257,8 @@ void closegraph(int window)
         }
     }
     closing.clear();
+    // What the windows' threads could not write of their notices.
+    writePendingNotices();
 }
 
 namespace {
@@ -489,9 +491,9 @@ int getpixel(int x, int y)
     return window->surface->frame.at(x, y);
 }
 
-void setnoticehooks(void (*before)(void), void (*after)(void))
+void setnoticehook(void (*aroundNotice)(void (*writeNotice)(void *), void *notice))
 {
-    setNoticeHooks(before, after);
+    setNoticeHook(aroundNotice);
 }
 
 int kbhit()

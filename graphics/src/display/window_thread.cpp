@@ -4,6 +4,7 @@
 #include "display/keys.h"
 #include "display/window_link.h"
 #include "display/x11_window.h"
+#include "notice.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -30,6 +31,9 @@ void serveWindow(const std::shared_ptr<WindowLink> &link, int left, int top)
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     pthread_setname_np(pthread_self(), windowThreadName);
+    // The thread serves the close button: a standard error nobody reads
+    // must not hold it in a notice.
+    noticesNeverWait();
     // No exception leaves the thread (which would end the process): the
     // window is given up and kept off screen. Nothing here allocates, so
     // that a failure for want of memory cannot fail again.
