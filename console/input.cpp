@@ -1,5 +1,6 @@
 #include "input.h"
 
+#include "descriptor_wait.h"
 #include "utf8.h"
 
 #include <cerrno>
@@ -8,24 +9,25 @@
 
 InputRead readInputByte(unsigned char &byte, int otherFd, int timeoutMs, int fd)
 {
-    // poll passes over a negative descriptor.
-    pollfd waits[2] = {{fd, POLLIN, 0}, {otherFd, POLLIN, 0}};
-    // With nothing else to wait for, the read itself waits: poll only after
-    // a read that did not (a descriptor left non-blocking by another user).
-    bool pollFirst = otherFd >= 0 || timeoutMs >= 0;
+    // With nothing else to wait for, the read itself waits: the wait comes
+    // only after a read that did not (a descriptor left non-blocking by
+    // another user). A run asked to end ends the wait as otherFd would, or
+    // the input.
+    bool waitFirst = otherFd >= 0 || timeoutMs >= 0;
     for (;;) {
-        if (pollFirst) {
-            int ready = poll(waits, otherFd >= 0 ? 2 : 1, timeoutMs);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready < 0)
-                return InputRead::end;
-            if (ready == 0)
+        if (waitFirst) {
+            switch (waitFor(fd, POLLIN, otherFd, timeoutMs)) {
+            case Readiness::ready:
+                break;
+            case Readiness::timedOut:
                 return InputRead::timedOut;
-            if (otherFd >= 0 && (waits[1].revents & POLLIN))
+            case Readiness::otherReady:
                 return InputRead::otherReady;
+            case Readiness::endAsked:
+                return otherFd >= 0 ? InputRead::otherReady : InputRead::end;
+            }
         }
-        pollFirst = true;
+        waitFirst = true;
         ssize_t got = read(fd, &byte, 1);
         if (got == 1)
             return InputRead::byte;

@@ -8,8 +8,9 @@ enum class InputRead { byte, end, otherReady, timedOut };
 // Reads one byte of fd (standard input unless another is given), waiting
 // for it also when it was left non-blocking. end: the input ended or
 // failed. With otherFd, a readable otherFd ends the wait first
-// (otherReady); an fd of -1 waits for otherFd alone. A timeoutMs of -1
-// waits for ever.
+// (otherReady), as does a run asked to end, which without otherFd ends the
+// input; an fd of -1 waits for otherFd alone. A timeoutMs of -1 waits for
+// ever.
 InputRead readInputByte(unsigned char &byte, int otherFd = -1, int timeoutMs = -1, int fd = 0);
 
 // Takes the rest of a key that sends several bytes (an escape sequence or

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 namespace {
 
@@ -39,18 +41,33 @@ bool endRequested()
     return request.fd >= 0 && poll(&request, 1, 0) == 1 && (request.revents & POLLIN);
 }
 
-Readiness waitFor(int fd, short events)
+Readiness waitFor(int fd, short events, int otherFd, int timeoutMs)
 {
-    pollfd waits[2] = {{fd, events, 0}, {endRequestFd(), POLLIN, 0}};
-    for (;;) {
-        int ready = poll(waits, waits[1].fd >= 0 ? 2 : 1, -1);
-        if (ready < 0 && errno == EINTR)
+    // poll passes over a negative descriptor.
+    pollfd waits[3] = {{fd, events, 0}, {otherFd, POLLIN, 0}, {endRequestFd(), POLLIN, 0}};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (int left = timeoutMs;;) {
+        int ready = poll(waits, 3, left);
+        if (ready < 0 && errno == EINTR) {
+            if (timeoutMs >= 0) {
+                const auto now = std::chrono::steady_clock::now();
+                left = now >= deadline ? 0 : int(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+            }
             continue;
+        }
         // A descriptor poll cannot wait for is left to the call that follows.
         if (ready < 0 || waits[0].revents != 0)
             return Readiness::ready;
+        if (ready == 0)
+            return Readiness::timedOut;
         if (waits[1].revents & POLLIN)
+            return Readiness::otherReady;
+        if (waits[2].revents & POLLIN)
             return Readiness::endAsked;
+        // One that can never turn readable is waited for no more.
+        for (pollfd &also : {std::ref(waits[1]), std::ref(waits[2])})
+            if (also.revents != 0)
+                also.fd = -1;
     }
 }
 

@@ -16,12 +16,14 @@ void setEndRequest(int (*descriptor)());
 // Whether the run has been asked to end.
 bool endRequested();
 
-enum class Readiness { ready, endAsked };
+enum class Readiness { ready, endAsked, otherReady, timedOut };
 
 // Waits until fd is ready for events (POLLIN, POLLOUT; an error or a
 // hang-up counts as ready, and the call that follows says which), or until
-// the run is asked to end while it is not ready.
-Readiness waitFor(int fd, short events);
+// the run is asked to end while it is not ready; when given, also until
+// otherFd is readable, or timeoutMs have passed. An fd of -1 waits for the
+// others alone.
+Readiness waitFor(int fd, short events, int otherFd = -1, int timeoutMs = -1);
 
 // Writes size bytes of data to fd, waiting as waitFor does wherever fd
 // would make the write wait: a pipe or a terminal is given at most what it
