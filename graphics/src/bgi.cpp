@@ -30,11 +30,11 @@
 #include "display/keys.h"
 #include "notice.h"
 #include "picture/palette.h"
+#include "export/picture_bytes.h"
 #include "export/png_file.h"
 #include "picture/raster.h"
 #include "picture/surface.h"
 #include "picture/text.h"
-#include "export/vector_file.h"
 #include "display/window_thread.h"
 
 #include <algorithm>
@@ -263,23 +263,18 @@ void closegraph(int window)
 
 namespace {
 
-// A window's surface by its number; null when there is no such window.
-std::shared_ptr<Surface> surfaceOf(int window)
+// A window's surface or screen by its number; null when there is no such window.
+template <class Part>
+std::shared_ptr<Part> partOf(int window, std::shared_ptr<Part> BgiWindow::*part)
 {
     Registry &windows = registry();
     std::lock_guard<std::mutex> guard(windows.lock);
     BgiWindow *found = windowNumbered(windows, window);
-    return found ? found->surface : nullptr;
+    return found ? found->*part : nullptr;
 }
 
-// A window's screen by its number; null when there is no such window.
-std::shared_ptr<WindowThread> screenOf(int window)
-{
-    Registry &windows = registry();
-    std::lock_guard<std::mutex> guard(windows.lock);
-    BgiWindow *found = windowNumbered(windows, window);
-    return found ? found->screen : nullptr;
-}
+std::shared_ptr<Surface> surfaceOf(int window) { return partOf(window, &BgiWindow::surface); }
+std::shared_ptr<WindowThread> screenOf(int window) { return partOf(window, &BgiWindow::screen); }
 
 }  // namespace
 
@@ -298,63 +293,42 @@ int waituntilshown(int window)
     return screen && screen->waitUntilSent() ? 1 : 0;
 }
 
-namespace {
-
-// Writes a window's picture in a format to sink. The surface is shared, so
-// the picture is written after the registry's lock is released: a window
-// closed meanwhile is written all the same.
-int writePictureTo(const ByteSink &sink, int format, int window)
-{
-    std::shared_ptr<Surface> surface = surfaceOf(window);
-    if (!surface)
-        return EBADF;
-    switch (format) {
-    case SVG_PICTURE: return writeVectorPicture(*surface, sink, VectorFormat::svg);
-    case PDF_PICTURE: return writeVectorPicture(*surface, sink, VectorFormat::pdf);
-    default: return writePicture(*surface, sink);
-    }
-}
-
-}  // namespace
-
 int writepicture(int fd, int window)
 {
     return writepictureas(fd, PNG_PICTURE, window);
 }
 
-// Made in memory under the surface's lock, written outside it, so that a
-// descriptor that takes its bytes slowly keeps neither drawing nor the
-// window's thread waiting; a file size limit fails the write (EFBIG).
+// The surface is shared, so the picture is made after the registry's lock
+// is released (a window closed meanwhile is written all the same), in
+// memory under the surface's lock, and written outside it: a descriptor
+// that takes its bytes slowly keeps neither drawing nor the window's thread
+// waiting. A file size limit fails the write (EFBIG).
 int writepictureas(int fd, int format, int window)
 {
-    try {
-        std::vector<unsigned char> gathered;
-        int failure = writePictureTo(memorySink(gathered), format, window);
-        if (failure != 0)
-            return failure;
-        SignalHold held(SIGXFSZ);
-        return writeWaiting(fd, gathered.data(), gathered.size()) == gathered.size() ? 0 : errno;
-    } catch (const std::bad_alloc &) {
-        return ENOMEM;
-    }
+    std::shared_ptr<Surface> surface = surfaceOf(window);
+    if (!surface)
+        return EBADF;
+    std::vector<unsigned char> bytes;
+    if (int failure = pictureBytes(*surface, format, bytes))
+        return failure;
+    SignalHold held(SIGXFSZ);
+    return writeWaiting(fd, bytes.data(), bytes.size()) == bytes.size() ? 0 : errno;
 }
 
 int getpicture(int format, unsigned char **bytes, unsigned long *size, int window)
 {
-    try {
-        std::vector<unsigned char> gathered;
-        int failure = writePictureTo(memorySink(gathered), format, window);
-        if (failure != 0)
-            return failure;
-        *bytes = static_cast<unsigned char *>(std::malloc(std::max<std::size_t>(gathered.size(), 1)));
-        if (!*bytes)
-            return ENOMEM;
-        std::copy(gathered.begin(), gathered.end(), *bytes);
-        *size = gathered.size();
-        return 0;
-    } catch (const std::bad_alloc &) {
+    std::shared_ptr<Surface> surface = surfaceOf(window);
+    if (!surface)
+        return EBADF;
+    std::vector<unsigned char> made;
+    if (int failure = pictureBytes(*surface, format, made))
+        return failure;
+    *bytes = static_cast<unsigned char *>(std::malloc(std::max<std::size_t>(made.size(), 1)));
+    if (!*bytes)
         return ENOMEM;
-    }
+    std::copy(made.begin(), made.end(), *bytes);
+    *size = made.size();
+    return 0;
 }
 
 void setdisplaywait(int milliseconds)

@@ -1,12 +1,13 @@
 #include "picture/text.h"
 
+#include "picture/font_lookup.h"
+
 #include "graphics.h"
 #include "escape.h"
 #include "notice.h"
 #include "shared_library.h"
 #include "utf8.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -27,17 +28,6 @@
 #include <vector>
 
 namespace {
-
-// Fontconfig, loaded only when a face file is missing: most runs never need it.
-#define GRAPHICS_FONTCONFIG_FUNCTIONS(FUNCTION)                                                                \
-    FUNCTION(FcConfigDestroy) FUNCTION(FcConfigSubstitute) FUNCTION(FcDefaultSubstitute) FUNCTION(FcFontMatch) \
-    FUNCTION(FcInitLoadConfigAndFonts) FUNCTION(FcNameParse) FUNCTION(FcPatternAddBool)                        \
-    FUNCTION(FcPatternDestroy) FUNCTION(FcPatternGetInteger) FUNCTION(FcPatternGetString)
-
-struct FontconfigCalls {
-    GRAPHICS_FONTCONFIG_FUNCTIONS(RUNTIME_SYMBOL_POINTER)
-    bool findAll(SharedLibrary &library) { return true GRAPHICS_FONTCONFIG_FUNCTIONS(RUNTIME_SYMBOL_FOUND); }
-};
 
 // The face of a BGI font: a file found when the library was built, so that
 // text looks the same on every machine and no font scan is needed; only when
@@ -249,8 +239,6 @@ public:
 
     ~FontCache()
     {
-        if (configuration)
-            fontconfig->FcConfigDestroy(configuration);
         for (LoadedFace &loaded : faces)
             if (loaded.face)
                 FT_Done_Face(loaded.face);
@@ -299,8 +287,7 @@ public:
 private:
     std::mutex lock;  // guards everything below
     FT_Library library = nullptr;
-    const FontconfigCalls *fontconfig = nullptr;  // loaded only when a face file is missing
-    FcConfig *configuration = nullptr;
+    FontLookup lookup;  // fontconfig, only when a face file is missing
     std::list<LoadedFace> faces;  // a list keeps pointers to its entries valid
     std::map<GlyphKey, Glyph> glyphs;
 
@@ -379,7 +366,7 @@ private:
         }
         std::string path;
         int index = 0;
-        return findFile(choice.family, path, index, failure) ? open(path.c_str(), index, error) : nullptr;
+        return lookup.find(choice.family, path, index, failure) ? open(path.c_str(), index, error) : nullptr;
     }
 
     // Starts FreeType, once; false, with why in failure, when it cannot.
@@ -426,50 +413,6 @@ private:
             return nullptr;
         }
         return face;
-    }
-
-    // Fontconfig's configuration, loaded once; null, with why in failure
-    // when fontconfig itself cannot be loaded.
-    FcConfig *config(std::string &failure)
-    {
-        if (!fontconfig) {
-            std::string why;
-            fontconfig = loadedOnce<FontconfigCalls>("libfontconfig.so.1", why);
-            if (!fontconfig) {
-                failure = "fontconfig cannot be loaded: " + escaped(why.c_str());
-                return nullptr;
-            }
-        }
-        if (!configuration)
-            configuration = fontconfig->FcInitLoadConfigAndFonts();
-        return configuration;
-    }
-
-    bool findFile(const char *family, std::string &path, int &index, std::string &failure)
-    {
-        FcConfig *config = this->config(failure);
-        if (!config)
-            return false;
-        bool found = false;
-        FcPattern *pattern = fontconfig->FcNameParse(reinterpret_cast<const FcChar8 *>(family));
-        if (pattern) {
-            fontconfig->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-            fontconfig->FcConfigSubstitute(config, pattern, FcMatchPattern);
-            fontconfig->FcDefaultSubstitute(pattern);
-            FcResult result = FcResultNoMatch;
-            FcPattern *match = fontconfig->FcFontMatch(config, pattern, &result);
-            FcChar8 *file = nullptr;
-            if (match && fontconfig->FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-                path = reinterpret_cast<const char *>(file);
-                if (fontconfig->FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-                    index = 0;
-                found = true;
-            }
-            if (match)
-                fontconfig->FcPatternDestroy(match);
-            fontconfig->FcPatternDestroy(pattern);
-        }
-        return found;
     }
 };
 
