@@ -1,6 +1,8 @@
-// The data file read in blocks, with its fast path for plain numbers, and
-// the pieces between white space.
+// The data file read in blocks, with its fast path for plain numbers; the
+// pieces between white space; and the words of a value's refusal.
 #include "data_reader.h"
+
+#include "notice.h"
 
 #include <cctype>
 
@@ -211,6 +213,34 @@ Encoding skipByteOrderMark(DataFile &data)
     if (first != EOF)
         data.putBack[data.putBackCount++] = first;
     return Encoding::plain;
+}
+
+// A read refused, for the reason given.
+DataRead refused(std::string reason)
+{
+    DataRead read;
+    read.refusal = std::move(reason);
+    return read;
+}
+
+// Why a value cannot be counted: what the range reads, and what takes more.
+std::string outsideRange(const Tally &tally, bool noCountLine)
+{
+    const ValueRange &range = tally.range();
+    // A file of values alone is where other values are most often met; a
+    // range given may leave out, or show apart, what lies outside it.
+    const char *hint = range.zeroLeftOut && noCountLine ? " For other values, use --range."
+                       : !range.zeroLeftOut && !range.automatic
+                           ? " To leave such values out or count them apart, use --outside drop or --outside show."
+                           : "";
+    return formatted("is not between %lld and %lld!%s", range.readableLowest(), range.readableHighest(), hint);
+}
+
+// Why a value the data's own range cannot keep count of is refused.
+std::string tooManyDifferent()
+{
+    return formatted("is one more different value than --range auto keeps count of (%zu); give the range as "
+                     "--range LO:HI!", Tally::mostDistinct);
 }
 
 }  // namespace dataReading
