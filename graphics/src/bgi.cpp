@@ -7,7 +7,7 @@
 //
 // Every lock of the library, in the order they nest (never the other way):
 //   1. the notices' lock (notice.cpp), held while a notice is written, and
-//      the prompt line's (the program's notice hooks) under it;
+//      the prompt line's (the program's notice hook) under it;
 //   2. the registry's (here), which a wait for a descriptor takes to find
 //      the close descriptor, so also under 1;
 //   3. a window's surface lock (surface.h): by drawing calls under 2, alone
