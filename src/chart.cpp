@@ -170,10 +170,9 @@ void markNarrowerBars(const ValueRange &range, CentreOf centreOf)
     std::string parts[2];
     for (int which = 0; which < narrower.count; ++which) {
         const int bar = narrower.bar[which], bin = bar - range.belowBar;
-        const long long width = range.binHighest(bin) - range.binLowest(bin) + 1;
-        parts[which] = range.binLabel(bar) + ": " + std::to_string(width) + (width == 1 ? " value" : " values") + " wide, ";
+        parts[which] = range.binLabel(bar) + ": " + range.binWidthText(bin) + " wide, ";
     }
-    const std::string others = "the others " + std::to_string(range.binWidth);
+    const std::string others = "the others " + range.valueText(range.binWidth);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
     auto centredAt = [](const std::string &note, int centre, int top) {
         const int noteWidth = textwidth(note.c_str());

@@ -29,7 +29,8 @@ bool DataFile::refill()
 // the piece reader then reads. Returns how many it took.
 long long DataFile::takePlainValues(long long most)
 {
-    if (putBackCount || readLimit >= 0 || tally.range().automatic)
+    // Values counted at decimal places are read as pieces.
+    if (putBackCount || readLimit >= 0 || tally.range().automatic || tally.range().decimals > 0)
         return 0;
     const long long lowest = tally.range().readableLowest(), highest = tally.range().readableHighest();
     // Whether a value is one of those: one comparison, without overflow.
@@ -161,6 +162,7 @@ PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
     for (bool first = true; c != EOF && !std::isspace(c); first = false) {
         if (piece.length < Piece::shownBytes)
             piece.text[piece.length++] = char(c);
+        piece.number.add(c);
         bool sign = c == '+' || c == '-';
         bool digit = std::isdigit(c);
         piece.commas += c == ',';
@@ -175,6 +177,8 @@ PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
         } else {
             piece.textAfter = true;
         }
+        if (!piece.textAfter)
+            piece.start.add(c);
         bool noNumber = !digits && !(first && sign);
         bool outOfRange = magnitude > limit;
         if ((noNumber || outOfRange) && piece.length == Piece::shownBytes)
@@ -233,7 +237,8 @@ std::string outsideRange(const Tally &tally, bool noCountLine)
                        : !range.zeroLeftOut && !range.automatic
                            ? " To leave such values out or count them apart, use --outside drop or --outside show."
                            : "";
-    return formatted("is not between %lld and %lld!%s", range.readableLowest(), range.readableHighest(), hint);
+    return formatted("is not between %s and %s!%s", range.valueText(range.readableLowest()).c_str(),
+                     range.valueText(range.readableHighest()).c_str(), hint);
 }
 
 // Why a value the data's own range cannot keep count of is refused.
@@ -241,6 +246,11 @@ std::string tooManyDifferent()
 {
     return formatted("is one more different value than --range auto keeps count of (%zu); give the range as "
                      "--range LO:HI!", Tally::mostDistinct);
+}
+
+const char *decimalHint()
+{
+    return " Values with a fractional part are read over a range given: -r LO:HI or --range auto.";
 }
 
 }  // namespace dataReading

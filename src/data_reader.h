@@ -6,6 +6,7 @@
 #define DATA_READER_H
 
 #include "datafile.h"
+#include "decimal.h"
 #include "escape.h"
 
 #include <algorithm>
@@ -113,8 +114,12 @@ struct Piece {
     long long value = 0;      // the number, as far as it is known: past the limit, limit + 1 with its sign
     char text[shownBytes + 1] = {};
     int length = 0;           // of text, which is the piece's start when the piece is longer
+    DecimalNumber number;     // the whole piece, read as a number with decimals
+    DecimalNumber start;      // the whole number it starts with
 
     bool isNumber() const { return whole && !textAfter; }
+    // A number with decimals or an exponent, which only a range given reads.
+    bool isDecimal() const { return number.complete() && !number.plainWhole(); }
     bool looksCommaSeparated() const { return commasOnly && commas > 0; }
     std::string shown() const { return escaped(text, std::size_t(length), pieceCharacters); }
 };
@@ -140,6 +145,9 @@ std::string outsideRange(const Tally &tally, bool noCountLine);
 
 // Why a value the data's own range cannot keep count of is refused.
 std::string tooManyDifferent();
+
+// What a refusal of a value with a fractional part adds: what reads it.
+const char *decimalHint();
 
 // Every row's field of one column of a spreadsheet's table.
 DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules);

@@ -6,6 +6,7 @@
 #include "notice.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace dataReading {
@@ -56,10 +57,43 @@ const char *commaAdvice(DataFile &data, const Piece &culprit)
     return list && commas > 1 ? " In this file values are separated by commas; use blanks or line ends." : "";
 }
 
+// A piece that reads as a number whose decimal mark is a comma ("0,5").
+bool decimalWithComma(const Piece &piece)
+{
+    DecimalNumber number(',');
+    for (int i = 0; i < piece.length; ++i)
+        number.add(static_cast<unsigned char>(piece.text[i]));
+    return piece.length < Piece::shownBytes && number.complete() && !number.plainWhole() &&
+           std::isdigit(static_cast<unsigned char>(piece.text[piece.length - 1]));
+}
+
+// A count that is no whole number; one with decimals is most likely the
+// first of a file of values alone.
 DataRead notWholeCount(DataFile &data, const char *subject, const Piece &count)
 {
+    const bool decimal = count.isDecimal() || decimalWithComma(count);
     return refused(formatted("%s: the count of values on line %lld, \"%s\", is not a whole number!%s",
-                subject, count.line, count.shown().c_str(), commaAdvice(data, count)));
+                subject, count.line, count.shown().c_str(),
+                decimal ? " A file of values alone is read with -n, over a range when they are not 1 to 9: -n "
+                          "--range auto, or -n -r LO:HI."
+                        : commaAdvice(data, count)));
+}
+
+// What a value is that is refused as none: a number over a range given,
+// else a whole number.
+const char *whatItIsNot(const DataFile &data)
+{
+    return data.tally.range().readsDecimals() ? "is not a number" : "is not a whole number";
+}
+
+// The value of a piece that starts with a number, as the tally takes it;
+// false when it has a fractional part and the range reads none.
+bool valueOfPiece(DataFile &data, const Piece &piece, long long &value)
+{
+    if (piece.isDecimal() && !data.tally.range().readsDecimals())
+        return false;
+    value = data.tally.valueOf(piece.isDecimal() ? piece.number : piece.start);
+    return true;
 }
 
 // What follows the last number needed, when more than white space does:
@@ -72,7 +106,7 @@ Leftover whatIsIgnored(DataFile &data, const Piece &last)
     bool otherText = last.textAfter;
     if (!otherText) {
         leftover.atLeast = lookAhead(data, [&](const Piece &piece) {
-            otherText = !piece.isNumber();
+            otherText = !piece.isNumber() && !piece.isDecimal();
             leftover.values += !otherText;
             return !otherText;
         });
@@ -97,7 +131,7 @@ DataRead readCountedValues(DataFile &data, const char *subject, int mostValues)
     case PieceRead::end: return refused(formatted("%s holds no count of values!", subject));
     case PieceRead::unreadable: return refused(formatted("%s cannot be read!", subject));
     }
-    if (!countPiece.whole)
+    if (!countPiece.whole || countPiece.isDecimal() || decimalWithComma(countPiece))
         return notWholeCount(data, subject, countPiece);
     if (countPiece.value > mostValues)
         return refused(formatted("%s: the count of values on line %lld, \"%s\", is more than %d!%s", subject,
@@ -125,13 +159,16 @@ DataRead readCountedValues(DataFile &data, const char *subject, int mostValues)
         case PieceRead::unreadable: return refused(formatted("%s cannot be read!", subject));
         }
         // Text stuck to the last value is ignored with all that follows it.
-        if (!piece.whole || (piece.textAfter && i < read.count - 1))
-            return refused(formatted("%s: value %d of %d on line %lld, \"%s\", is not a whole number!%s",
-                        subject, i + 1, read.count, piece.line, piece.shown().c_str(), commaAdvice(data, piece)));
-        if (!data.tally.reads(piece.value))
+        long long value = 0;
+        if (!piece.whole || (piece.textAfter && !piece.isDecimal() && i < read.count - 1) ||
+            !valueOfPiece(data, piece, value))
+            return refused(formatted("%s: value %d of %d on line %lld, \"%s\", %s!%s",
+                        subject, i + 1, read.count, piece.line, piece.shown().c_str(), whatItIsNot(data),
+                        piece.isDecimal() ? decimalHint() : commaAdvice(data, piece)));
+        if (!data.tally.reads(value))
             return refused(formatted("%s: value %d of %d on line %lld, \"%s\", %s", subject, i + 1, read.count,
                         piece.line, piece.shown().c_str(), outsideRange(data.tally, false).c_str()));
-        if (!data.tally.add(piece.value))
+        if (!data.tally.add(value))
             return refused(formatted("%s: value %d of %d on line %lld, \"%s\", %s", subject, i + 1, read.count,
                         piece.line, piece.shown().c_str(), tooManyDifferent().c_str()));
     }
@@ -156,16 +193,18 @@ DataRead readAllValues(DataFile &data, const char *subject, int mostValues)
         }
         case PieceRead::unreadable: return refused(formatted("%s cannot be read!", subject));
         }
-        if (!piece.isNumber())
-            return refused(formatted("%s: value %lld on line %lld, \"%s\", is not a whole number!%s", subject,
-                        read + 1, piece.line, piece.shown().c_str(), commaAdvice(data, piece)));
-        if (!data.tally.reads(piece.value))
+        long long value = 0;
+        if ((!piece.isNumber() && !piece.isDecimal()) || !valueOfPiece(data, piece, value))
+            return refused(formatted("%s: value %lld on line %lld, \"%s\", %s!%s", subject,
+                        read + 1, piece.line, piece.shown().c_str(), whatItIsNot(data),
+                        piece.isDecimal() ? decimalHint() : commaAdvice(data, piece)));
+        if (!data.tally.reads(value))
             return refused(formatted("%s: value %lld on line %lld, \"%s\", %s", subject, read + 1, piece.line,
                         piece.shown().c_str(), outsideRange(data.tally, true).c_str()));
         if (read == mostValues)
             return refused(formatted("%s holds more than %d values: value %lld is on line %lld!", subject,
                         mostValues, read + 1, piece.line));
-        if (!data.tally.add(piece.value))
+        if (!data.tally.add(value))
             return refused(formatted("%s: value %lld on line %lld, \"%s\", %s", subject, read + 1, piece.line,
                         piece.shown().c_str(), tooManyDifferent().c_str()));
     }

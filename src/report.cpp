@@ -65,9 +65,8 @@ struct NarrowerNote {
         if (!range.narrowerBars().holds(bar))
             return;
         const int bin = bar - range.belowBar;
-        const long long width = range.binHighest(bin) - range.binLowest(bin) + 1;
-        std::snprintf(text, sizeof text, "  (%lld value%s wide, the others %lld)", width, width == 1 ? "" : "s",
-                      range.binWidth);
+        std::snprintf(text, sizeof text, "  (%s wide, the others %s)", range.binWidthText(bin).c_str(),
+                      range.valueText(range.binWidth).c_str());
     }
 };
 
@@ -161,10 +160,10 @@ void printDropped(const Tally &frequency)
         return;
     const int below = frequency.below(), above = frequency.above();
     const int first = below ? below : above;
-    std::printf("%d value%s %s %lld", first, first == 1 ? "" : "s", below ? "below" : "above",
-                below ? range.lowest : range.highest);
+    std::printf("%d value%s %s %s", first, first == 1 ? "" : "s", below ? "below" : "above",
+                range.valueText(below ? range.lowest : range.highest).c_str());
     if (below && above)
-        std::printf(" and %d above %lld", above, range.highest);
+        std::printf(" and %d above %s", above, range.valueText(range.highest).c_str());
     std::printf(" %s not shown.\n", below + above == 1 ? "is" : "are");
 }
 

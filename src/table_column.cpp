@@ -12,25 +12,20 @@ namespace dataReading {
 
 namespace {
 
-// A field read as a whole number a byte at a time, as "%d" writes one, with
-// blanks around it: the whole field, however long, its magnitude kept no
-// further than limit + 1.
+// A field read as a number a byte at a time, with blanks around it: the
+// whole field, however long; its decimal mark is mark.
 class FieldNumber {
 public:
-    explicit FieldNumber(long long limit) : limit(limit) {}
+    explicit FieldNumber(char mark) : value(mark) {}
 
     void add(int byte)
     {
         const bool blank = byte == ' ' || byte == '\t' || byte == '\r';
-        const bool digit = byte >= '0' && byte <= '9';
         if (blank) {
-            state = state == leading ? leading : state == digits || state == trailing ? trailing : other;
-        } else if ((byte == '+' || byte == '-') && state == leading) {
-            negative = byte == '-';
-            state = sign;
-        } else if (digit && (state == leading || state == sign || state == digits)) {
-            magnitude = std::min(limit + 1, magnitude * 10 + (byte - '0'));
-            state = digits;
+            state = state == leading ? leading : state == inNumber || state == trailing ? trailing : other;
+        } else if (state == leading || state == inNumber) {
+            value.add(byte);
+            state = inNumber;
         } else {
             state = other;
         }
@@ -39,28 +34,38 @@ public:
     // Nothing but blanks.
     bool empty() const { return state == leading; }
 
-    bool number(long long &value) const
+    // The number the field holds, or null.
+    const DecimalNumber *number() const
     {
-        if (state != digits && state != trailing)
-            return false;
-        value = negative ? -magnitude : magnitude;
-        return true;
+        return (state == inNumber || state == trailing) && value.complete() ? &value : nullptr;
     }
 
 private:
-    enum State { leading, sign, digits, trailing, other } state = leading;
-    bool negative = false;
-    long long magnitude = 0;
-    long long limit;
+    enum State { leading, inNumber, trailing, other } state = leading;
+    DecimalNumber value;
 };
 
-// A text as a whole number, blanks around it allowed; false when it is none.
-bool numberOf(const std::string &text, long long limit, long long &value)
+// A text as a number, blanks around it allowed; null when it is none.
+bool isNumber(const std::string &text, char mark)
 {
-    FieldNumber number(limit);
+    FieldNumber number(mark);
     for (char c : text)
         number.add(static_cast<unsigned char>(c));
-    return number.number(value);
+    return number.number() != nullptr;
+}
+
+// A text as a whole number as "%d" writes it, blanks around it allowed, its
+// magnitude kept no further than limit + 1; false when it is none.
+bool numberOf(const std::string &text, long long limit, long long &value)
+{
+    FieldNumber number('.');
+    for (char c : text)
+        number.add(static_cast<unsigned char>(c));
+    bool beyond = false;
+    if (!number.number() || !number.number()->plainWhole())
+        return false;
+    value = number.number()->scaled(0, limit, beyond);
+    return true;
 }
 
 // The bytes of a spreadsheet's table, with its lines counted: "\n", "\r\n"
@@ -124,7 +129,7 @@ struct Field {
     bool cut = false;        // text is only the field's start
     bool tooLong = false;    // a line kept whole is longer than a table's line
 
-    explicit Field(long long limit) : number(limit) {}
+    explicit Field(char mark) : number(mark) {}
 
     void add(int byte);
 };
@@ -281,9 +286,11 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
     const char separator = separatorOf(first);
     // Read again byte for byte: a quoted field may go on past the line's end.
     table.readAgain(first + lineEnding, firstLine);
-    const long long valueLimit = data.valueLimit();
+    // In a table separated by semicolons, as spreadsheets write it where a
+    // comma is the decimal mark, a number's comma is its decimal mark.
+    const char mark = separator == ';' ? ',' : '.';
     std::vector<std::string> names;
-    Field field(valueLimit);
+    Field field(mark);
     readRecord(table, separator, -1, field, &names);
     if (field.tooLong)
         return refused(formatted("%s: line %lld is longer than %zu bytes, more than a table's line!", subject,
@@ -310,9 +317,8 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
             return refused(formatted("%s: its first line (line %lld) names no column \"%s\"!", subject, firstLine,
                                      escaped(asked.c_str()).c_str()));
     }
-    long long value = 0;
     const std::string head = std::size_t(wanted) < names.size() ? trimmed(names[std::size_t(wanted)]) : "";
-    const bool header = !head.empty() && !numberOf(head, valueLimit, value);
+    const bool header = !head.empty() && !isNumber(head, mark);
     if (header)
         read.columnName = head;
 
@@ -326,9 +332,13 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
         // Blanks that a cut leaves at the end stand for more of the field.
         const std::string text = row.cut ? row.text : trimmed(row.text);
         const std::string shown = escaped(text.c_str(), text.size(), pieceCharacters);
-        if (!row.number.number(value))
-            return formatted("%s: value %lld on line %lld, \"%s\", is not a whole number!", subject, counted + 1, line,
-                             shown.c_str());
+        const DecimalNumber *number = row.number.number();
+        const bool decimal = number && !number->plainWhole();
+        if (!number || (decimal && !data.tally.range().readsDecimals()))
+            return formatted("%s: value %lld on line %lld, \"%s\", is not a %snumber!%s", subject, counted + 1,
+                             line, shown.c_str(), data.tally.range().readsDecimals() ? "" : "whole ",
+                             decimal ? decimalHint() : "");
+        const long long value = data.tally.valueOf(*number);
         if (!data.tally.reads(value))
             return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown.c_str(),
                              outsideRange(data.tally, true).c_str());
@@ -342,7 +352,7 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
         return "";
     };
     if (!first.empty() && !header) {
-        Field row(valueLimit);
+        Field row(mark);
         for (char byte : names[std::size_t(wanted)])
             row.add(static_cast<unsigned char>(byte));
         std::string refusal = take(row, firstLine);
@@ -351,7 +361,7 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
     }
     for (;;) {
         const long long line = table.line;
-        Field row(valueLimit);
+        Field row(mark);
         if (!readRecord(table, separator, wanted, row))
             break;
         if (row.blankLine)

@@ -14,6 +14,27 @@ Tally::Tally(const ValueRange &range) : range_(range)
     }
 }
 
+long long Tally::valueOf(const DecimalNumber &number)
+{
+    range_.fractional = range_.fractional || !number.whole();
+    if (range_.automatic && number.places() > range_.decimals) {
+        // The values so far, counted at more places: exactly, by whole factors.
+        const int places = std::min(number.places(), mostDecimals);
+        const long long factor = powerOfTen(places - range_.decimals);
+        std::map<long long, int> finer;
+        for (const auto &[value, count] : distinct_)
+            finer.emplace_hint(finer.end(), value * factor, count);
+        distinct_.swap(finer);
+        range_.countAt(places);
+    }
+    const ValueRange &range = range_;
+    const long long limit = std::max(-range.readableLowest(), range.readableHighest());
+    bool beyond = false;
+    const long long scaled = number.scaled(range.decimals, limit, beyond);
+    range_.finerDigits = range_.finerDigits || beyond;
+    return range.placed(scaled, beyond);
+}
+
 bool Tally::addDistinct(long long value, int times)
 {
     auto counted = distinct_.find(value);
@@ -48,6 +69,7 @@ std::string Tally::settle(const BarRoom &room)
     }
     std::string refusal = fitBins(range_, room);
     range_.automatic = false;
+    range_.fromData = true;
     if (!refusal.empty())
         return refusal;
     counts_.assign(std::size_t(range_.bins()), 0);

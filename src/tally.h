@@ -21,6 +21,11 @@ public:
     {
         return value >= range_.readableLowest() && value <= range_.readableHighest();
     }
+    // The value a number of the file stands for, as reads and add take it:
+    // counted at the range's decimal places, placed by its digits; one with
+    // a fractional part has the bins named by their edges. An automatic
+    // range counts at as many places as its numbers need, up to mostDecimals.
+    long long valueOf(const DecimalNumber &number);
     // Counts a value that reads() takes, times times; false, counting
     // nothing, when it would be one more different value than an automatic
     // range keeps. No bin may come to hold more than INT_MAX values.

@@ -10,22 +10,12 @@
 
 namespace {
 
-// A whole number as "%d" writes one: an optional sign, then digits, and
-// nothing else. Past 64 bits it is kept as far out as that, which no bound
-// takes anyway.
-bool wholeNumber(const char *text, long long &number)
+// A number of the command line, the whole text: false when it is none.
+bool numberIn(const char *text, DecimalNumber &number)
 {
-    bool negative = *text == '-';
-    if (*text == '+' || *text == '-')
-        ++text;
-    if (!std::isdigit(static_cast<unsigned char>(*text)))
-        return false;
-    const long long farOut = 1LL << 40;
-    long long magnitude = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
-        magnitude = std::min(farOut, magnitude * 10 + (*text - '0'));
-    number = negative ? -magnitude : magnitude;
-    return *text == '\0';
+    for (; *text; ++text)
+        number.add(static_cast<unsigned char>(*text));
+    return number.complete();
 }
 
 // The largest multiple of width at or below value.
@@ -76,7 +66,7 @@ long long roundWidthThatFits(const ValueRange &range, long long atLeast, bool ro
                 continue;
             ValueRange binned = binnedAs(range, width, roundEdges, binCount);
             // Two bins hold any range from a width this wide on.
-            if (width > ValueRange::largestValue - ValueRange::smallestValue ||
+            if (width > (ValueRange::largestValue - ValueRange::smallestValue) * range.unit() ||
                 fits(binned, binCount, room.mostChosenBars, room))
                 return width;
         }
@@ -96,16 +86,34 @@ long long ValueRange::binHighest(int bin) const
     return endsCut ? std::min(last, highest) : last;
 }
 
+bool ValueRange::endsAtHighest(int bin) const
+{
+    return binHighest(bin) == highest && !fromData;
+}
+
 std::string ValueRange::binLabel(int bar) const
 {
     if (belowBar && bar == 0)
-        return "<" + std::to_string(lowest);
+        return "<" + valueText(lowest);
     if (aboveBar && bar == bars() - 1)
-        return ">" + std::to_string(highest);
+        return ">" + valueText(highest);
     const int bin = bar - belowBar;
-    long long first = binLowest(bin), last = binHighest(bin);
+    const long long first = binLowest(bin), last = binHighest(bin);
     const char *dash = binsFrom < 0 ? ".." : "-";
-    return first == last ? std::to_string(first) : std::to_string(first) + dash + std::to_string(last);
+    // A bin that ends at the range's end holds it: named up to it.
+    if (first == last && (!edgeLabels() || !finerDigits || endsAtHighest(bin)))
+        return valueText(first);
+    if (!edgeLabels())
+        return valueText(first) + dash + valueText(last);
+    return valueText(first) + dash + valueText(endsAtHighest(bin) ? highest : binsFrom + binWidth * (bin + 1));
+}
+
+std::string ValueRange::binWidthText(int bin) const
+{
+    const long long first = binLowest(bin), last = binHighest(bin);
+    if (!edgeLabels() || (first == last && (!finerDigits || endsAtHighest(bin))))
+        return std::to_string(last - first + 1) + (last == first ? " value" : " values");
+    return valueText((endsAtHighest(bin) ? highest : binsFrom + binWidth * (bin + 1)) - first);
 }
 
 ValueRange::Bars ValueRange::narrowerBars() const
@@ -121,12 +129,28 @@ ValueRange::Bars ValueRange::narrowerBars() const
 
 long long ValueRange::readableLowest() const
 {
-    return automatic || outside != Outside::refuse ? smallestValue : zeroLeftOut ? std::min(0LL, lowest) : lowest;
+    return automatic || outside != Outside::refuse ? smallestValue * unit()
+           : zeroLeftOut                           ? std::min(0LL, lowest)
+                                                   : lowest;
 }
 
 long long ValueRange::readableHighest() const
 {
-    return automatic || outside != Outside::refuse ? largestValue : zeroLeftOut ? std::max(0LL, highest) : highest;
+    return automatic || outside != Outside::refuse ? largestValue * unit()
+           : zeroLeftOut                           ? std::max(0LL, highest)
+                                                   : highest;
+}
+
+void ValueRange::countAt(int places)
+{
+    if (places <= decimals)
+        return;
+    const long long factor = powerOfTen(places - decimals);
+    lowest *= factor;
+    highest *= factor;
+    if (widthGiven)
+        binWidth *= factor;
+    decimals = places;
 }
 
 std::string parseRange(const char *text, ValueRange &range)
@@ -138,16 +162,25 @@ std::string parseRange(const char *text, ValueRange &range)
         return "";
     }
     const char *colon = std::strchr(text, ':');
-    long long lowest = 0, highest = 0;
-    if (!colon || !wholeNumber(std::string(text, colon).c_str(), lowest) || !wholeNumber(colon + 1, highest))
-        return formatted("the range \"%s\" is neither LO:HI, two whole numbers such as 0:10, nor auto", shown.c_str());
-    if (lowest < ValueRange::smallestValue || highest > ValueRange::largestValue ||
-        highest < ValueRange::smallestValue || lowest > ValueRange::largestValue)
+    DecimalNumber low, high;
+    if (!colon || !numberIn(std::string(text, colon).c_str(), low) || !numberIn(colon + 1, high))
+        return formatted("the range \"%s\" is neither LO:HI, two numbers such as 0:10 or 0:2.5, nor auto",
+                         shown.c_str());
+    if (std::max(low.places(), high.places()) > mostDecimals)
+        return formatted("the range \"%s\" has more than %d decimal places", shown.c_str(), mostDecimals);
+    range.countAt(std::max(low.places(), high.places()));
+    // Past the values a file may hold, a number is kept no further.
+    const long long farOut = (ValueRange::largestValue - ValueRange::smallestValue) * range.unit();
+    bool beyond = false;
+    const long long lowest = low.scaled(range.decimals, farOut, beyond);
+    const long long highest = high.scaled(range.decimals, farOut, beyond);
+    if (lowest < ValueRange::smallestValue * range.unit() || highest > ValueRange::largestValue * range.unit() ||
+        highest < ValueRange::smallestValue * range.unit() || lowest > ValueRange::largestValue * range.unit())
         return formatted("the range \"%s\" goes past the values a file may hold, %lld to %lld", shown.c_str(),
                          ValueRange::smallestValue, ValueRange::largestValue);
     if (lowest > highest)
-        return formatted("the range \"%s\" starts above its end; the smaller value comes first: %lld:%lld",
-                         shown.c_str(), highest, lowest);
+        return formatted("the range \"%s\" starts above its end; the smaller value comes first: %s:%s",
+                         shown.c_str(), range.valueText(highest).c_str(), range.valueText(lowest).c_str());
     range.lowest = lowest;
     range.highest = highest;
     range.automatic = false;
@@ -157,10 +190,16 @@ std::string parseRange(const char *text, ValueRange &range)
 
 std::string parseBinWidth(const char *text, ValueRange &range)
 {
-    long long width = 0;
-    if (!wholeNumber(text, width) || width < 1 || width > ValueRange::largestValue - ValueRange::smallestValue + 1)
-        return formatted("the bin width \"%s\" is not a whole number from 1 to %lld", escaped(text).c_str(),
-                         ValueRange::largestValue - ValueRange::smallestValue + 1);
+    const long long widest = ValueRange::largestValue - ValueRange::smallestValue + 1;
+    DecimalNumber number;
+    bool beyond = false;
+    const bool read = numberIn(text, number) && number.places() <= mostDecimals;
+    if (read)
+        range.countAt(number.places());
+    const long long width = read ? number.scaled(range.decimals, widest * range.unit(), beyond) : 0;
+    if (width < 1 || width > widest * range.unit())
+        return formatted("the bin width \"%s\" is not a number above 0 and up to %lld, with at most %d decimal "
+                         "places", escaped(text).c_str(), widest, mostDecimals);
     range.binWidth = width;
     range.widthGiven = true;
     return "";
@@ -195,10 +234,11 @@ std::string fitBins(ValueRange &range, const BarRoom &room)
             range = binned;
             return "";
         }
-        return formatted("a bin width of %lld gives %lld bars for the values %lld to %lld, more than the chart can "
-                         "show; use --bin %lld or more",
-                         asked, binCount, range.lowest, range.highest,
-                         roundWidthThatFits(range, asked, roundEdges, room));
+        return formatted("a bin width of %s gives %lld bars for the values %s to %s, more than the chart can "
+                         "show; use --bin %s or more",
+                         range.valueText(asked).c_str(), binCount, range.valueText(range.lowest).c_str(),
+                         range.valueText(range.highest).c_str(),
+                         range.valueText(roundWidthThatFits(range, asked, roundEdges, room)).c_str());
     }
     // One bar per value while they fit; else round bins.
     ValueRange binned = binnedAs(range, 1, false, binCount);

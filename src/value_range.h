@@ -3,6 +3,8 @@
 #ifndef VALUE_RANGE_H
 #define VALUE_RANGE_H
 
+#include "decimal.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@ enum class Outside {
 };
 
 struct ValueRange {
+    // The values are counted in units of ten to the minus decimals: every
+    // value below is such a count of units (12.5 at 1 place is 125), and a
+    // value of the file with more digits falls in the bin its digits say.
+    int decimals = 0;
     // Unless another is asked for, the values 1 to 9, one bin each; a 0 is
     // read too, but counted apart and shown nowhere.
     long long lowest = 1, highest = 9;  // the values the bins count
@@ -32,8 +38,30 @@ struct ValueRange {
     // below lowest comes first, one for those above highest last.
     bool belowBar = false, aboveBar = false;
 
-    static const long long smallestValue = -2147483648LL;  // what a value may be at all
+    // A value with a fractional part was counted: a bin is named by its
+    // edges, from its lower one up to, not including, its upper one; a bin
+    // one unit wide by its value while no value had digits past the
+    // places counted (finerDigits).
+    bool fractional = false, finerDigits = false;
+    // The range is the data's own: its last bin reaches its upper edge.
+    bool fromData = false;
+
+    static const long long smallestValue = -2147483648LL;  // what a value may be at all, in whole units
     static const long long largestValue = 2147483647LL;
+
+    long long unit() const { return powerOfTen(decimals); }
+    // A value, or a width, as the file and the command line write it.
+    std::string valueText(long long value) const { return decimalText(value, decimals); }
+    // Whether bins are named by their edges rather than by the whole values they hold.
+    bool edgeLabels() const { return decimals > 0 || fractional; }
+    // Counts at more decimal places from now on: what was given is kept.
+    void countAt(int places);
+    // Where a number counted at decimals places, rounded down, is placed:
+    // one that lay above the highest value by less than a unit is above it.
+    long long placed(long long scaled, bool beyond) const
+    {
+        return beyond && !automatic && scaled == highest ? highest + 1 : scaled;
+    }
 
     // The bins of the values in the range, from the lowest values up.
     int bins() const { return int((binsTo - binsFrom) / binWidth + 1); }
@@ -46,6 +74,8 @@ struct ValueRange {
     // bin reaches below 0, "-20..-16" for all, so that a minus sign is not
     // read as a dash; "<0" and ">999" for the values outside.
     std::string binLabel(int bar) const;
+    // How wide a bin is: "5 values", or, named by its edges, "0.05".
+    std::string binWidthText(int bin) const;
     // The bars of a first and a last bin that hold fewer values than the
     // others, cut at an end of the range or of the values, from the left.
     struct Bars {
@@ -55,6 +85,10 @@ struct ValueRange {
     };
     Bars narrowerBars() const;
 
+    // Whether values with a fractional part are read: over a range given
+    // or the data's own, not the usual values.
+    bool readsDecimals() const { return !zeroLeftOut; }
+    bool endsAtHighest(int bin) const;  // it holds the range's highest value, its last
     bool shows(long long value) const { return value >= lowest && value <= highest; }
     // The values a data file may hold: those shown, and 0 where it is left
     // out; an automatic range, or one whose values outside are kept, takes
@@ -63,10 +97,11 @@ struct ValueRange {
     long long readableHighest() const;
 };
 
-// Takes "LO:HI" or "auto" into range; returns why the text is no range, or "".
+// Takes "LO:HI" or "auto" into range, LO and HI any numbers (12.5, 1e3);
+// returns why the text is no range, or "".
 std::string parseRange(const char *text, ValueRange &range);
 
-// Takes a bin width, a whole number of at least 1; returns why the text is
+// Takes a bin width, a number above 0 (10, 0.05); returns why the text is
 // none, or "".
 std::string parseBinWidth(const char *text, ValueRange &range);
 

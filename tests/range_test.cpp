@@ -630,17 +630,21 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
         std::string err;
     } cases[] = {
         {{"-r", "5:1"}, "option \"-r\": the range \"5:1\" starts above its end; the smaller value comes first: 1:5"},
-        {{"-r", "x"}, "option \"-r\": the range \"x\" is neither LO:HI, two whole numbers such as 0:10, nor auto"},
-        {{"--range=1:"}, "option \"--range\": the range \"1:\" is neither LO:HI, two whole numbers such as 0:10, "
-                         "nor auto"},
+        {{"-r", "x"}, "option \"-r\": the range \"x\" is neither LO:HI, two numbers such as 0:10 or 0:2.5, nor auto"},
+        {{"--range=1:"}, "option \"--range\": the range \"1:\" is neither LO:HI, two numbers such as 0:10 or "
+                         "0:2.5, nor auto"},
+        {{"-r", "0:1.0000000001"}, "option \"-r\": the range \"0:1.0000000001\" has more than 9 decimal places"},
+        {{"-r", "0:inf"}, "option \"-r\": the range \"0:inf\" is neither LO:HI, two numbers such as 0:10 or 0:2.5, "
+                          "nor auto"},
         {{"--no", "data.txt"}, ""},  // --no-count or --no-wait: unknown, as abbreviations must be unambiguous
         {{"-r", "0:4294967296"}, "option \"-r\": the range \"0:4294967296\" goes past the values a file may hold, "
                                  "-2147483648 to 2147483647"},
         {{"-r", "-2147483649:0"}, "option \"-r\": the range \"-2147483649:0\" goes past the values a file may hold, "
                                   "-2147483648 to 2147483647"},
-        {{"-b", "0"}, "option \"-b\": the bin width \"0\" is not a whole number from 1 to 4294967296"},
-        {{"--bin", "-2"}, "option \"--bin\": the bin width \"-2\" is not a whole number from 1 to 4294967296"},
-        {{"--bin", "2.5"}, "option \"--bin\": the bin width \"2.5\" is not a whole number from 1 to 4294967296"},
+        {{"-b", "0"}, "option \"-b\": the bin width \"0\" is not a number above 0 and up to 4294967296, with at most 9 decimal places"},
+        {{"--bin", "-2"}, "option \"--bin\": the bin width \"-2\" is not a number above 0 and up to 4294967296, with at most 9 decimal places"},
+        {{"--bin", "0.0000000001"}, "option \"--bin\": the bin width \"0.0000000001\" is not a number above 0 and up to 4294967296, with at most 9 decimal places"},
+        {{"--bin", "1e-3x"}, "option \"--bin\": the bin width \"1e-3x\" is not a number above 0 and up to 4294967296, with at most 9 decimal places"},
         {{"-r", "1:100", "-b", "2"}, "a bin width of 2 gives 50 bars for the values 1 to 100, more than the chart "
                                      "can show; use --bin 5 or more"},
         {{"-r", "-2147483648:2147483647", "--bin=1"},

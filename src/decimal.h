@@ -1,0 +1,67 @@
+// A number as people and programs write it, read a byte at a time and kept
+// exactly, as its decimal digits say: an optional sign, digits with an
+// optional decimal mark (".5" and "5." too), an optional exponent ("1e-3",
+// "2.5E+3"). Which bin a value falls in is decided from these digits alone,
+// never from a binary approximation of it.
+#ifndef DECIMAL_H
+#define DECIMAL_H
+
+#include <string>
+
+// Decimal places a value is counted at, at the most: a value of the file
+// times ten to this power still fits 64 bits.
+const int mostDecimals = 9;
+
+class DecimalNumber {
+public:
+    // mark: the decimal mark, '.' or ','.
+    explicit DecimalNumber(char mark = '.') : mark(mark) {}
+
+    // Takes the number's next byte.
+    void add(int byte);
+
+    // Whether the bytes so far make a number, and whether it is one as "%d"
+    // writes it: a sign and digits alone.
+    bool complete() const;
+    bool plainWhole() const { return complete() && !markSeen && !exponentSeen; }
+    // No byte so far.
+    bool empty() const { return stage == start; }
+    // Its value has no fractional part.
+    bool whole() const { return places() == 0; }
+    // The decimal places it needs to be written exactly; mostDecimals + 1
+    // for any more.
+    int places() const;
+
+    // The value times ten to the power places, rounded down, kept no further
+    // than limit + 1 from zero either way; beyond tells whether the value lay
+    // strictly above that (digits below the last place that are not zero).
+    long long scaled(int places, long long limit, bool &beyond) const;
+
+private:
+    enum Stage { start, sign, integer, fraction, exponentMark, exponentSign, exponent, other };
+    static const int keptDigits = 40;  // more than any value that is counted has
+
+    char mark;
+    Stage stage = start;
+    bool negative = false;
+    bool mantissaDigits = false;  // a digit before the exponent
+    bool markSeen = false, exponentSeen = false;
+    char digits[keptDigits] = {};  // the significant digits, the first not 0
+    int digitCount = 0;
+    bool droppedNonZero = false;   // a digit past those kept was not 0
+    long long pointAt = 0;         // the value is 0.digits times ten to this power
+    bool exponentNegative = false;
+    long long exponentValue = 0;   // kept far from overflowing
+
+    void addDigit(int digit, bool afterMark);
+    long long powerOfFirstDigit() const;  // where the first digit stands, exponent taken in
+};
+
+// Ten to a power from 0 to 18.
+long long powerOfTen(int power);
+
+// A value counted at a number of decimal places written with the fewest
+// digits that show it: "12", "0.05", "-0.1".
+std::string decimalText(long long value, int places);
+
+#endif
