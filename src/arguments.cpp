@@ -17,7 +17,8 @@ namespace {
 // The line that ends every refusal of the command line.
 std::string usageLine()
 {
-    return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [-r LO:HI|auto] [-b WIDTH] "
+    return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] "
+                     "[-r LO:HI|auto] [-b WIDTH] "
                      "[--outside refuse|drop|show] [--style screen|report] [--xlabel TEXT] [--ylabel TEXT] "
                      "[-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]",
                      programName());
@@ -35,7 +36,7 @@ Command misusedOption(const char *argument, const std::string &why)
 // The help, with the program's name for %1$s.
 const char helpText[] =
     "Usage: %1$s [OPTION]... [FILE]\n"
-    "Reads a data file of whole numbers, counts how often each value or bin of\n"
+    "Reads a data file of numbers, counts how often each value or bin of\n"
     "values occurs, prints the counts as a table with a bar of asterisks per row,\n"
     "draws them as a bar chart in a window of its own and reports the mode. By\n"
     "default the file holds a count N, then N values from 1 to 9 (zeros left out),\n"
@@ -51,15 +52,25 @@ const char helpText[] =
     "\n"
     "  -n, --no-count        the file has no count line: count every value in it,\n"
     "                        any number of them\n"
-    "  -c, --column COLUMN   the file is a spreadsheet's table (fields separated by\n"
-    "                        commas, semicolons or tabs): count field COLUMN of\n"
-    "                        each line, by its number from 1 or its name in the\n"
-    "                        header line; empty fields are skipped\n"
-    "  -r, --range LO:HI     report the values LO to HI (whole numbers, LO <= HI),\n"
-    "                        any number of them; auto: from the smallest value in\n"
-    "                        the data to the largest. A wide range is grouped into\n"
-    "                        round bins (1, 2 or 5 times a power of ten wide)\n"
-    "  -b, --bin WIDTH       group WIDTH values into each row and bar\n"
+    "  -c, --column COLUMN   the file is a table (fields separated by commas,\n"
+    "                        semicolons or tabs, or else by blanks): count field\n"
+    "                        COLUMN of each line, by its number from 1 or its name\n"
+    "                        in the header line; empty fields and NA, N/A, NaN or\n"
+    "                        null are skipped\n"
+    "      --separator SEP   the table's fields are separated by SEP: a byte, tab\n"
+    "                        or blanks\n"
+    "      --decimal-comma   a comma is the values' decimal mark (as it is in a\n"
+    "                        table separated by semicolons)\n"
+    "  -r, --range LO:HI     report the values LO to HI (LO <= HI, 12 or 2.5 or\n"
+    "                        1e3), any number of them; auto: from the smallest\n"
+    "                        value in the data to the largest. A wide range is\n"
+    "                        grouped into round bins (1, 2 or 5 times a power of\n"
+    "                        ten wide). Values with a fractional part are read\n"
+    "                        over a range, each in the bin its digits say\n"
+    "  -b, --bin WIDTH       group values WIDTH wide (10, or 0.05) into each row\n"
+    "                        and bar: a bin holds the values from its lower edge up\n"
+    "                        to, not including, its upper one, and HI, when it is\n"
+    "                        an edge, has a bin of its own\n"
     "      --outside WHAT    a value outside -r's range: refuse (the file), drop\n"
     "                        (it, counting it under the table) or show (it in a\n"
     "                        bar of its own at either end)\n"
@@ -79,11 +90,13 @@ const char helpText[] =
     "  -h, --help            show this help and end\n"
     "      --version         show the version and end\n"
     "\n"
-    "Reaction times in ms, bins chosen to fit; latencies with their long tail in\n"
-    "bars of its own; exam marks from a spreadsheet's column named Mark:\n"
-    "  %1$s -n --range auto times.txt\n"
+    "Reaction times in seconds, bins chosen to fit; latencies with their long\n"
+    "tail in bars of its own; exam marks from a spreadsheet's column named Mark;\n"
+    "masses in grams from a European spreadsheet (10,57 in a ; table):\n"
+    "  %1$s -n --range auto reaction_times_s.txt\n"
     "  %1$s -n -r 0:999 --outside show latencies.txt\n"
-    "  %1$s -c Mark -r 0:100 marks.csv\n";
+    "  %1$s -c Mark -r 0:100 marks.csv\n"
+    "  %1$s -c Masse_g -r 10:13 -b 0.5 masses.csv\n";
 
 // The options that have no letter of their own.
 enum LongOnly {
@@ -94,6 +107,8 @@ enum LongOnly {
     styleOption,
     xlabelOption,
     ylabelOption,
+    separatorOption,
+    decimalCommaOption,
 };
 
 const option longOptions[] = {
@@ -102,6 +117,8 @@ const option longOptions[] = {
     {"no-count", no_argument, nullptr, 'n'},
     {"no-wait", no_argument, nullptr, noWaitOption},
     {"column", required_argument, nullptr, 'c'},
+    {"separator", required_argument, nullptr, separatorOption},
+    {"decimal-comma", no_argument, nullptr, decimalCommaOption},
     {"range", required_argument, nullptr, 'r'},
     {"bin", required_argument, nullptr, 'b'},
     {"outside", required_argument, nullptr, outsideOption},
@@ -121,6 +138,7 @@ const char *missingValue(int option)
     case 'r': return "it needs LO:HI or auto";
     case 'b': return "it needs a width";
     case 'c': return "it needs a column's number, from 1, or its name";
+    case separatorOption: return "it needs a byte, tab or blanks";
     case outsideOption: return "it needs refuse, drop or show";
     case styleOption: return "it needs screen or report";
     case xlabelOption: return "it needs the value axis's caption";
@@ -148,6 +166,18 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
         arguments.column = value;
         arguments.shaped = true;
         return *value ? "" : missingValue(option);
+    case separatorOption:
+        arguments.shaped = true;
+        if (std::strcmp(value, "tab") == 0)
+            arguments.separator = '\t';
+        else if (std::strcmp(value, "blanks") == 0 || std::strcmp(value, "blank") == 0)
+            arguments.separator = blanksSeparate;
+        else if (std::strlen(value) == 1 && !std::strchr("\"\r\n", *value))
+            arguments.separator = *value;
+        else
+            return "\"" + escaped(value) + "\" is no separator: a byte (not a quote), tab or blanks";
+        return "";
+    case decimalCommaOption: arguments.decimalComma = arguments.shaped = true; return "";
     case 'o': arguments.pictureFile = value; return "";
     case 't': arguments.title = value; return "";
     case formatOption:

@@ -3,6 +3,7 @@
 #ifndef ARGUMENTS_H
 #define ARGUMENTS_H
 
+#include "datafile.h"
 #include "histogram.h"
 #include "value_range.h"
 
@@ -13,6 +14,8 @@ struct Arguments {
     ValueRange range;                   // the values reported, and their bins
     bool rangeGiven = false;            // any number of values may then be read
     const char *column = nullptr;       // the field of each line that holds the values: its number or name
+    char separator = guessSeparator;    // between a table's fields
+    bool decimalComma = false;          // a comma is the values' decimal mark
     bool shaped = false;                // an option shapes the data: not the classic report
     const char *pictureFile = nullptr;  // where the chart's picture goes when its window closes
     int pictureFormat = -1;             // PNG_PICTURE, SVG_PICTURE or PDF_PICTURE; -1: as its name says

@@ -162,12 +162,16 @@ FileRead &readValues(std::FILE *file, const char *subject, const ReadRules &rule
     if (!result.refusal.empty())
         return result;
     tellWhatIsIgnored(result.about, read);
-    if (read.emptyFields > 0) {
-        const std::string column = read.columnName.empty() ? formatted("column %s", rules.column)
-                                                           : "column \"" + escaped(read.columnName.c_str()) + "\"";
-        notice("%s: %lld row%s with an empty field in %s %s skipped", result.about.c_str(), read.emptyFields,
-               read.emptyFields == 1 ? "" : "s", column.c_str(), read.emptyFields == 1 ? "is" : "are");
-    }
+    // Rows whose field holds no value, as spreadsheets leave them.
+    const std::string column = read.columnName.empty() ? formatted("column %s", rules.column)
+                                                       : "column \"" + escaped(read.columnName.c_str()) + "\"";
+    auto tellSkipped = [&](long long rows, const char *why) {
+        if (rows > 0)
+            notice("%s: %lld row%s %s in %s %s skipped", result.about.c_str(), rows, rows == 1 ? "" : "s", why,
+                   column.c_str(), rows == 1 ? "is" : "are");
+    };
+    tellSkipped(read.missingFields, "marked missing (NA, N/A, NaN, null)");
+    tellSkipped(read.emptyFields, "with an empty field");
     return result;
 }
 

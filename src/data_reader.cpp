@@ -145,6 +145,7 @@ long long DataFile::takePlainValues(long long most)
 PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
 {
     piece = Piece();
+    piece.number = DecimalNumber(data.decimalMark);
     int c;
     do
         c = data.next();

@@ -30,6 +30,7 @@ struct DataFile {
     long long bytesRead = 0;
     long long readLimit = -1;  // when not -1, the file seems to end there
     std::size_t at = 0, end = 0;  // the bytes of block not yet taken
+    char decimalMark = '.';       // of the values read as pieces
 
     // The next byte of the file, taken from the block, or EOF.
     int raw()

@@ -219,6 +219,7 @@ using namespace dataReading;
 DataRead readData(std::FILE *file, const char *subject, const ReadRules &rules, Tally &tally)
 {
     DataFile data{file, tally, std::vector<char>(std::max<std::size_t>(rules.blockBytes, 1) + DataFile::stopBytes, DataFile::stopByte), rules.firstLine};
+    data.decimalMark = rules.decimalMark;
     if (skipByteOrderMark(data) == Encoding::utf16)
         return refused(formatted("%s is UTF-16 text; save it as plain text!", subject));
     if (rules.column)

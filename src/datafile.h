@@ -15,6 +15,10 @@ const int usualValueLimit = 150;
 // Characters of a piece of the file that a message quotes at the most.
 const int pieceCharacters = 20;
 
+// A table's separator taken from its first line, and one made of blanks.
+const char guessSeparator = '\0';
+const char blanksSeparate = ' ';
+
 // Whether the file starts with the count of its values.
 enum class CountLine { first, none };
 
@@ -29,6 +33,13 @@ struct ReadRules {
     long long firstLine = 1;
     // Bytes read from the file at a time.
     std::size_t blockBytes = 64 * 1024;
+    // A column's field separator: ',', ';', '\t', any other byte, or
+    // blanksSeparate for runs of blanks and tabs; guessSeparator to take the
+    // one the first line holds most of.
+    char separator = guessSeparator;
+    // The decimal mark of values: '.', or ','; a table separated by
+    // semicolons takes ',' whatever this says.
+    char decimalMark = '.';
 };
 
 // What follows the last number the reader needed, when more than white
@@ -54,6 +65,7 @@ struct DataRead {
     // rows whose field in it was empty.
     std::string columnName;
     long long emptyFields = 0;
+    long long missingFields = 0;  // rows whose field says its value is missing (NA, NaN, null)
 };
 
 // Counts the values of an open data file into tally: with CountLine::first

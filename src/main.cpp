@@ -130,6 +130,8 @@ int main(int argc, char **argv)
     // A column has no count line: every row's field is counted.
     rules.countLine = arguments.noCountLine || arguments.column ? CountLine::none : CountLine::first;
     rules.column = arguments.column;
+    rules.separator = arguments.separator;
+    rules.decimalMark = arguments.decimalComma ? ',' : '.';
     if (arguments.rangeGiven || arguments.noCountLine || arguments.column)
         rules.mostValues = INT_MAX;
     FileRead read = readFile(frequency, arguments.fileName, rules);

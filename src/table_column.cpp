@@ -182,6 +182,14 @@ bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, s
     for (; c != EOF; c = bytesIn.next()) {
         if (!inQuotes && bytesIn.lineEnd(c))
             break;
+        // Fields apart by blanks: a run of them is one separator, and those
+        // that start or end the line separate nothing.
+        if (separator == blanksSeparate && !inQuotes && (c == ' ' || c == '\t')) {
+            ++bytes;
+            if (!fieldStart)
+                endField();
+            continue;
+        }
         if (++bytes > longestFirstLine && all) {
             field.tooLong = true;
             return true;
@@ -206,7 +214,8 @@ bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, s
             keep(c);
         }
     }
-    endField();
+    if (!(separator == blanksSeparate && fieldStart && index > 0))
+        endField();
     field.blankLine = bytes == 0;
     return true;
 }
@@ -244,7 +253,8 @@ long long separatorsIn(const std::string &line, char separator)
 }
 
 // The separator of a spreadsheet's line: of commas, semicolons and tabs
-// outside quoted fields, the one it holds most of; 0 when it holds none.
+// outside quoted fields, the one it holds most of; runs of blanks when it
+// holds none, as a log or a column of figures is written.
 char separatorOf(const std::string &line)
 {
     const long long commas = separatorsIn(line, ','), semicolons = separatorsIn(line, ';'),
@@ -253,7 +263,17 @@ char separatorOf(const std::string &line)
         return '\t';
     if (semicolons > 0 && semicolons >= commas)
         return ';';
-    return commas > 0 ? ',' : 0;
+    return commas > 0 ? ',' : blanksSeparate;
+}
+
+// A field that says its value is missing, as spreadsheets, R and other
+// programs write it.
+bool marksMissing(const std::string &text)
+{
+    for (const char *marker : {"NA", "N/A", "#N/A", "NaN", "nan", "null", "NULL"})
+        if (text == marker)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -283,12 +303,12 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
     }
     if (std::ferror(data.file))
         return refused(formatted("%s cannot be read!", subject));
-    const char separator = separatorOf(first);
+    const char separator = rules.separator != guessSeparator ? rules.separator : separatorOf(first);
     // Read again byte for byte: a quoted field may go on past the line's end.
     table.readAgain(first + lineEnding, firstLine);
     // In a table separated by semicolons, as spreadsheets write it where a
     // comma is the decimal mark, a number's comma is its decimal mark.
-    const char mark = separator == ';' ? ',' : '.';
+    const char mark = separator == ';' ? ',' : rules.decimalMark;
     std::vector<std::string> names;
     Field field(mark);
     readRecord(table, separator, -1, field, &names);
@@ -331,6 +351,10 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
         }
         // Blanks that a cut leaves at the end stand for more of the field.
         const std::string text = row.cut ? row.text : trimmed(row.text);
+        if (!row.cut && marksMissing(text)) {
+            ++read.missingFields;
+            return "";
+        }
         const std::string shown = escaped(text.c_str(), text.size(), pieceCharacters);
         const DecimalNumber *number = row.number.number();
         const bool decimal = number && !number->plainWhole();

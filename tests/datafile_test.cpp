@@ -418,7 +418,7 @@ TEST(DataFile, ReadsOneColumnOfASpreadsheetsTable)
         {"a field longer than a message quotes, read whole", "1",
          "v\n" + std::string(100, '0') + "7\n" + std::string(100, ' ') + "5\n+5\n", {0, 0, 0, 0, 2, 0, 7 - 6, 0, 0},
          "v", 0, ""},
-        {"... its end no number", "1", "v\n5" + std::string(100, ' ') + "x\n", {}, "", 0,
+        {"... its end no number", "1", "v,w\n5" + std::string(100, ' ') + "x,1\n", {}, "", 0,
          "File \"d.txt\": value 1 on line 2, \"5                   ...\", is not a whole number!"},
         {"... its sign far before its digit", "1", "v\n-" + std::string(100, '0') + "5\n", {}, "", 0,
          "File \"d.txt\": value 1 on line 2, \"-0000000000000000000...\", is not between 0 and 9! For other values, "

@@ -1,6 +1,7 @@
 // Values with decimals, run as a process without a display: each value in
-// the bin its decimal digits say, the bins named by their edges, and files
-// of decimals that a range does not read refused with what would read them.
+// the bin its decimal digits say, the bins named by their edges, files of
+// decimals that a range does not read refused with what would read them,
+// and tables whatever their separator and decimal mark.
 #include "child_process.h"
 #include "scratch_folder.h"
 
@@ -153,6 +154,41 @@ TEST(Decimals, ValuesARangeDoesNotReadAreRefusedWithWhatWouldReadThem)
         EXPECT_EQ(result.err, "histogram: file \"data.txt\": " + c.err + "\n");
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(Tables, FieldsApartByAnySeparatorAndMissingValuesSkipped)
+{
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::string data;
+        Rows rows;
+        std::string err;
+    } cases[] = {
+        {"a log with runs of blanks and tabs between its fields", {"-c", "3", "-r", "0:2"},
+         "  host  200   1.5\nb 200\t0.25 extra\n\"c d\"  404\t\t2\n",
+         {{"0-1", 1}, {"1-2", 1}, {"2", 1}}, ""},
+        {"a header of names apart by blanks", {"-c", "ms", "-r", "0:2"}, "host ms\na 1\nb 0.5\n",
+         {{"0-1", 1}, {"1-2", 1}, {"2", 0}}, ""},
+        {"blanks that end a line separate nothing", {"-c", "3", "-r", "0:2"}, "a b  \n1 2 \n", {},
+         "histogram: file \"data.txt\": line 1 has 2 fields; there is no column 3!\n"},
+        {"a separator named", {"-c", "2", "--separator", "|", "-r", "0:2"}, "v|w\na|1 x\nb|1\n", {},
+         "histogram: file \"data.txt\": value 1 on line 2, \"1 x\", is not a number!\n"},
+        {"a decimal comma asked for", {"-c", "2", "--separator", "tab", "--decimal-comma", "-r", "0:2"},
+         "a\t1,5\nb\t0,5\n", {{"0-1", 1}, {"1-2", 1}, {"2", 0}}, ""},
+        {"missing values as programs write them", {"-c", "v", "-r", "1:2"}, "v\nNA\n1\nNaN\n\"N/A\"\nnull\n\n2\n",
+         {{"1", 1}, {"2", 1}},
+         "histogram: file \"data.txt\": 4 rows marked missing (NA, N/A, NaN, null) in column \"v\" are skipped\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult result = run(c.arguments, c.data);
+        EXPECT_EQ(rowsOf(result.out), c.rows) << result.out;
+        if (c.rows.empty())
+            EXPECT_EQ(result.err, c.err);
+        else
+            EXPECT_EQ(result.err.substr(0, c.err.size()), c.err);
     }
 }
 
