@@ -238,6 +238,22 @@ void drawUsualBars(int n, const int *counts, const ValueRange &range)
     markNarrowerBars(range, [](int bar) { return usualFirstLeft + usualPitch * bar + usualWidth / 2; });
 }
 
+// Where the bins' edges lie, for a value axis.
+BinEdges edgesOf(const ValueRange &range)
+{
+    BinEdges edges;
+    edges.first = range.binsFrom;
+    edges.width = range.binWidth;
+    edges.decimals = range.decimals;
+    edges.barsBefore = range.belowBar;
+    edges.bins = range.bins();
+    // A range given holds no value past its ends, however its bins are cut.
+    edges.from = range.endsCut ? range.lowest : range.binsFrom;
+    edges.to = range.fromData ? range.binsFrom + range.binWidth * range.bins() : range.highest;
+    edges.axisPreferred = range.edgeLabels();
+    return edges;
+}
+
 // Text measured as the chart draws it.
 int measured(const std::string &text, int charSize)
 {
@@ -257,7 +273,9 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartSty
     std::vector<std::string> labels;
     for (int bar = 0; bar < n; ++bar)
         labels.push_back(range.binLabel(bar));
-    const ChartLayout layout = layoutChart(std::vector<int>(counts, counts + n), labels, style, measured);
+    const BinEdges edges = edgesOf(range);
+    const ChartLayout layout =
+        layoutChart(std::vector<int>(counts, counts + n), labels, style, measured, &edges);
 
     // The ticks' faint lines first, so that the bars stand in front of them.
     setlinestyle(SOLID_LINE, 0, 1);
@@ -274,7 +292,8 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartSty
 
     for (int bar = 0; bar < n; ++bar) {
         const BarPlace &place = layout.bars[std::size_t(bar)];
-        if (style == ChartStyle::report) {
+        // Bars that touch are drawn flat, as in a report, in one colour.
+        if (style == ChartStyle::report || layout.touching) {
             setlinestyle(SOLID_LINE, 0, 1);
             setfillstyle(SOLID_FILL, LIGHTBLUE);
             setcolor(BLUE);
@@ -288,7 +307,7 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartSty
     }
     // Each count over its own bar, on the background alone: what a faint
     // line behind it would take from its contrast is cleared first.
-    for (int shown = 0; shown < n; ++shown) {
+    for (int shown = 0; shown < int(layout.counts.size()); ++shown) {
         const TextPlace &label = layout.counts[std::size_t(shown)];
         setfillstyle(SOLID_FILL, colors.background);
         bar(label.left, label.top, label.right, label.bottom);
@@ -298,6 +317,11 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartSty
     setcolor(colors.text);
     for (const TextPlace &label : layout.values)
         drawText(label);
+    setlinestyle(SOLID_LINE, 0, 1);
+    for (const EdgeTick &tick : layout.edgeTicks) {
+        line(tick.x, axisY + 2, tick.x, axisY + 4);
+        drawText(tick.label);
+    }
     markNarrowerBars(range, [&layout](int bar) {
         return (layout.bars[std::size_t(bar)].left + layout.bars[std::size_t(bar)].right) / 2;
     });

@@ -1,6 +1,8 @@
 // The places of a chart of bins, as pure arithmetic over measured text.
 #include "chart_layout.h"
 
+#include "decimal.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -23,20 +25,21 @@ Columns columnsFor(int bars)
 }
 
 // The bars' places in their columns, before their heights are known.
-std::vector<BarPlace> barColumns(int bars, ChartStyle style, int &depth)
+std::vector<BarPlace> barColumns(int bars, ChartStyle style, int &depth, bool &touching)
 {
     const Columns columns = columnsFor(bars);
     const int pitch = columns.pitch;
     // On a screen, bars two thirds of their column with their depth beside
-    // them; in a report, bars that touch.
-    const int width = style == ChartStyle::report ? pitch : std::max(1, std::min(60, pitch * 2 / 3));
-    depth = style == ChartStyle::report ? 0 : std::max(0, std::min(10, pitch - width - 2));
+    // them; in a report, and where a column is a few pixels, bars that touch.
+    const bool touch = style == ChartStyle::report || pitch < 6;
+    touching = touch && pitch < 6;
+    const int width = touch ? pitch : std::max(1, std::min(60, pitch * 2 / 3));
+    depth = touch ? 0 : std::max(0, std::min(10, pitch - width - 2));
     std::vector<BarPlace> places;
     for (int bar = 0; bar < bars; ++bar) {
         const int cellLeft = columns.first + pitch * bar;
         const int left = cellLeft + (pitch - width - depth) / 2;
-        places.push_back({left, style == ChartStyle::report ? left + width : left + width - 1, baseLine, cellLeft,
-                          cellLeft + pitch - 1});
+        places.push_back({left, touch ? left + width : left + width - 1, baseLine, cellLeft, cellLeft + pitch - 1});
     }
     return places;
 }
@@ -164,6 +167,90 @@ std::vector<TextPlace> valueLabels(const std::vector<std::string> &labels, const
     return places;
 }
 
+// A text's box moved, whole, within the room under the value axis: clear of
+// the count axis's numbers and of the value axis's arrowhead.
+TextPlace keptUnderAxis(TextPlace place)
+{
+    const int rightmost = place.top <= arrowheadBottom ? arrowheadLeft - 2 : windowWidth - 3;
+    const int shift = std::max(axisX - 3 - place.left, 0) - std::max(place.right - rightmost, 0);
+    place.left += shift;
+    place.right += shift;
+    return place;
+}
+
+// The value axis of bars whose labels do not fit: a mark at the round
+// edges of a step of whole bins, the smallest step whose numbers stand a
+// blank apart, and under each bar of its own (the values outside a range)
+// its label, which no number covers.
+void layOutValueAxis(ChartLayout &layout, const std::vector<std::string> &labels, const BinEdges &edges,
+                     const TextMeasure &measure)
+{
+    layout.valueAxis = true;
+    const int top = baseLine + 6;
+    std::vector<TextPlace> apart;  // the labels of the bars of their own
+    for (std::size_t bar = 0; bar < labels.size(); ++bar) {
+        const bool own = int(bar) < edges.barsBefore || int(bar) >= edges.barsBefore + edges.bins;
+        if (own)
+            apart.push_back(keptUnderAxis(
+                centred(labels[bar], (layout.bars[bar].left + layout.bars[bar].right) / 2, top, 1, measure)));
+    }
+    layout.values = apart;
+    if (edges.bins < 1 || layout.bars.empty())
+        return;
+    const int pitch = columnsFor(int(layout.bars.size())).pitch;
+    const int firstX = layout.bars[std::size_t(edges.barsBefore)].cellLeft;
+    const long long last = edges.first + edges.width * edges.bins;
+    // Steps that are whole bins: round numbers first where the bins' edges
+    // are multiples of their width, else round numbers of bins.
+    const bool aligned = edges.first % edges.width == 0;
+    std::vector<long long> steps;
+    for (long long power = 1; power <= last - edges.first && power < (1LL << 60) / 10; power *= 10)
+        for (long long multiple : {1, 2, 5}) {
+            const long long round = multiple * power;
+            if (aligned && round % edges.width == 0)
+                steps.push_back(round);
+            if (round <= edges.bins)
+                steps.push_back(round * edges.width);
+        }
+    std::sort(steps.begin(), steps.end());
+    steps.push_back(last - edges.first);  // the two ends alone
+    // Numbers a few blanks apart, and not many: a value axis is read at a glance.
+    const int gap = 4 * std::max(measure(" ", 1), 2);
+    const long long mostTicks = 10;
+    for (long long step : steps) {
+        if (step <= 0 || (std::min(last, edges.to) - std::max(edges.first, edges.from)) / step + 1 > mostTicks)
+            continue;
+        // From the first multiple of the step among the edges, or the first edge.
+        long long start = edges.first;
+        if (aligned) {
+            start = edges.first - ((edges.first % step) + step) % step;
+            if (start < edges.first)
+                start += step;
+        }
+        while (start < edges.from)
+            start += step;
+        std::vector<EdgeTick> ticks;
+        for (long long value = start; value <= std::min(last, edges.to); value += step) {
+            const int x = firstX + int((value - edges.first) / edges.width) * pitch;
+            ticks.push_back({x, keptUnderAxis(centred(decimalText(value, edges.decimals), x, top, 1, measure))});
+        }
+        bool clear = true;
+        for (std::size_t i = 0; i + 1 < ticks.size() && clear; ++i)
+            clear = ticks[i].label.right + gap < ticks[i + 1].label.left;
+        if (!clear)
+            continue;
+        // A number on a bar's own label gives way to it.
+        for (const EdgeTick &tick : ticks) {
+            bool covers = false;
+            for (const TextPlace &own : apart)
+                covers = covers || (tick.label.right + gap >= own.left && own.right + gap >= tick.label.left);
+            if (!covers)
+                layout.edgeTicks.push_back(tick);
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 int lineHeightOf(int charSize)
@@ -172,17 +259,25 @@ int lineHeightOf(int charSize)
 }
 
 ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::string> &labels, ChartStyle style,
-                        const TextMeasure &measure)
+                        const TextMeasure &measure, const BinEdges *edges)
 {
     ChartLayout layout;
     const int bars = int(counts.size());
-    layout.bars = barColumns(bars, style, layout.depth);
+    layout.bars = barColumns(bars, style, layout.depth, layout.touching);
     const int pitch = columnsFor(bars).pitch;
-    layout.values = valueLabels(labels, layout.bars, measure, layout.fits);
+    layout.values = bars <= mostLabelledBars ? valueLabels(labels, layout.bars, measure, layout.fits)
+                                             : std::vector<TextPlace>();
+    layout.fits = layout.fits && bars <= mostLabelledBars;
+    const bool usualLabels = layout.fits && !layout.values.empty() && layout.values[0].charSize == 2;
+    if (edges && (!layout.fits || (edges->axisPreferred && !usualLabels)))
+        layOutValueAxis(layout, labels, *edges, measure);
 
+    // More bars than are each labelled have no count over them: the count
+    // axis's numbers tell their heights.
+    const bool counted = bars <= mostLabelledBars;
     std::vector<std::string> countTexts;
     for (int count : counts)
-        countTexts.push_back(std::to_string(count));
+        countTexts.push_back(counted ? std::to_string(count) : "");
     const CountForm form = countFormFor(countTexts, pitch, measure);
 
     // The scale: the largest at which every bar's label stays below the
@@ -193,7 +288,8 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
     for (int bar = 0; bar < bars; ++bar) {
         if (counts[std::size_t(bar)] <= 0)
             continue;
-        long long room = baseLine - plotTop - rise - countHeight(countTexts[std::size_t(bar)], form, measure);
+        long long room =
+            baseLine - plotTop - rise - (counted ? countHeight(countTexts[std::size_t(bar)], form, measure) : 0);
         room = std::max(room, 1LL);
         if (den == 0 || room * den < num * counts[std::size_t(bar)]) {
             num = room;
@@ -221,7 +317,8 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
             label.left += shift;
             label.right += shift;
         }
-        layout.counts.push_back(label);
+        if (counted)
+            layout.counts.push_back(label);
     }
 
     // The count axis: a round step (1, 2 or 5 times a power of ten) that

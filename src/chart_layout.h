@@ -56,20 +56,47 @@ struct Tick {
     TextPlace label;
 };
 
+// A mark on the value axis at a bin's edge, with its value.
+struct EdgeTick {
+    int x;
+    TextPlace label;
+};
+
+// Where the bins' edges lie, for a value axis: bar barsBefore + i is the
+// bin from first + width * i up to the next edge, and the values lie from
+// from to to; values are written with the fewest digits at decimals places.
+struct BinEdges {
+    long long first = 0, width = 1;
+    int decimals = 0;
+    int barsBefore = 0, bins = 0;
+    long long from = 0, to = 0;
+    // The bins are named by their edges: an axis reads better than their
+    // labels anywhere but in one row of the usual size.
+    bool axisPreferred = false;
+};
+
 struct ChartLayout {
     bool fits = true;  // every value label stands apart under its bar
     int depth = 0;     // of the 3-D bars
+    bool touching = false;  // bars a few pixels wide, side by side, flat
     std::vector<BarPlace> bars;
     std::vector<TextPlace> counts, values;
     std::vector<Tick> ticks;
+    // Where the labels do not fit: the value axis's marks at round edges,
+    // values left only for bars of their own (the values outside a range).
+    bool valueAxis = false;
+    std::vector<EdgeTick> edgeTicks;
 };
 
-// The chart of counts, bar i labelled labels[i].
+// The chart of counts, bar i labelled labels[i]; when the labels do not
+// fit and edges are given, a value axis with marks at round edges instead.
 ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::string> &labels, ChartStyle style,
-                        const TextMeasure &measure);
+                        const TextMeasure &measure, const BinEdges *edges = nullptr);
 
-// The most bars a chart holds: with upright count labels, each still in a
-// column of its own.
-const int mostChartBars = 40;
+// The most bars a chart holds: a pixel's column each.
+const int mostChartBars = chartGeometry::roomRight - chartGeometry::roomLeft + 1;
+// The most bars labelled each under its own: with upright count labels,
+// each still in a column of its own.
+const int mostLabelledBars = 40;
 
 #endif

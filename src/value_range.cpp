@@ -48,16 +48,19 @@ ValueRange binnedAs(ValueRange range, long long width, bool roundEdges, long lon
 }
 
 // Whether the bins fit the room, with a bar each for the values outside
-// the range when those are shown, as there may be some.
-bool fits(ValueRange range, long long binCount, int mostBars, const BarRoom &room)
+// the range when those are shown, as there may be some: at most mostBars,
+// and, when labelled, each with its label under it.
+bool fits(ValueRange range, long long binCount, int mostBars, const BarRoom &room, bool labelled = true)
 {
     range.belowBar = range.aboveBar = range.outside == Outside::show;
-    return binCount + range.belowBar + range.aboveBar <= mostBars && room.fits(barLabels(range));
+    return binCount + range.belowBar + range.aboveBar <= mostBars && (!labelled || room.fits(barLabels(range)));
 }
 
 // The smallest width of 1, 2 or 5 times a power of ten, at least atLeast,
-// whose bins fit room.
-long long roundWidthThatFits(const ValueRange &range, long long atLeast, bool roundEdges, const BarRoom &room)
+// whose bins fit room: as the chart chooses them, few and labelled, or as
+// many as it can show against a value axis.
+long long roundWidthThatFits(const ValueRange &range, long long atLeast, bool roundEdges, const BarRoom &room,
+                             bool chosen = true)
 {
     for (long long power = 1;; power *= 10)
         for (long long step : {1, 2, 5}) {
@@ -67,7 +70,8 @@ long long roundWidthThatFits(const ValueRange &range, long long atLeast, bool ro
             ValueRange binned = binnedAs(range, width, roundEdges, binCount);
             // Two bins hold any range from a width this wide on.
             if (width > (ValueRange::largestValue - ValueRange::smallestValue) * range.unit() ||
-                fits(binned, binCount, room.mostChosenBars, room))
+                fits(binned, binCount, chosen ? room.mostChosenBars : room.mostBars, room,
+                     chosen && !range.edgeLabels()))
                 return width;
         }
 }
@@ -230,7 +234,7 @@ std::string fitBins(ValueRange &range, const BarRoom &room)
         const bool roundEdges = range.automatic;
         const long long asked = range.binWidth;
         ValueRange binned = binnedAs(range, asked, roundEdges, binCount);
-        if (fits(binned, binCount, room.mostBars, room)) {
+        if (fits(binned, binCount, room.mostBars, room, false)) {
             range = binned;
             return "";
         }
@@ -238,11 +242,11 @@ std::string fitBins(ValueRange &range, const BarRoom &room)
                          "show; use --bin %s or more",
                          range.valueText(asked).c_str(), binCount, range.valueText(range.lowest).c_str(),
                          range.valueText(range.highest).c_str(),
-                         range.valueText(roundWidthThatFits(range, asked, roundEdges, room)).c_str());
+                         range.valueText(roundWidthThatFits(range, asked, roundEdges, room, false)).c_str());
     }
     // One bar per value while they fit; else round bins.
     ValueRange binned = binnedAs(range, 1, false, binCount);
-    if (!fits(binned, binCount, room.mostBars, room))
+    if (!fits(binned, binCount, room.mostLabelledBars, room))
         binned = binnedAs(range, roundWidthThatFits(range, 1, true, room), true, binCount);
     range = binned;
     return "";

@@ -109,10 +109,12 @@ std::string parseBinWidth(const char *text, ValueRange &range);
 std::string parseOutside(const char *text, ValueRange &range);
 
 // What shows the bins as bars: the most bars it has room for, and whether
-// bars of these labels fit, each label readable and clear of the others.
+// bars of these labels fit, each label readable under its bar and clear of
+// the others; bars whose labels do not fit are read against a value axis.
 struct BarRoom {
-    int mostBars;        // with one bar per value, or a width asked for
-    int mostChosenBars;  // with a width chosen here: fewer bars read better
+    int mostBars;          // with a width asked for: a value axis below them
+    int mostLabelledBars;  // with one bar per value, each labelled
+    int mostChosenBars;    // with a width chosen here: fewer bars read better
     bool (*fits)(const std::vector<std::string> &labels);
 };
 

@@ -113,7 +113,21 @@ const std::vector<int> likert{9, 17, 21, 19, 8};
 const std::vector<int> classOf25{0, 0, 1, 2, 3, 5, 6, 4, 2, 1, 1};
 const std::vector<int> tenMillionDice{1666234, 1667891, 1665012, 1668633, 1666001, 1666229};
 
+const std::vector<int> reactionSeconds{7, 21, 51, 83, 81, 80, 53, 42, 25, 19, 14, 8, 5, 4, 4, 2, 1, 0};
+const std::vector<int> latencies{
+    0,  25, 94, 161, 229, 261, 274, 246, 212, 224, 169, 166, 141, 134, 96, 81, 57, 70, 47, 50, 42, 24, 25, 25, 30,
+    17, 19, 12, 5,   9,   13,  4,   5,   4,   4,   0,   2,   3,   2,   1,  2,  2,  2,  1,  1,  0,  1,  1,  0,  0,
+    0,  0,  3,  0,   0,   0,   1,   0,   0,   0,   0,   0,   0,   0,   0,  0,  0,  0,  0,  1,  0,  0,  0,  0,  1,
+    1,  0,  0,  0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+
 const GoldenRangeChart goldenRangeCharts[] = {
+    // Reaction times in seconds in bins of 0.05: a value axis with marks at
+    // round edges reads better than a label under every bar.
+    {"decimal-axis", "0.15:1", "0.05", reactionSeconds, false, "s"},
+    {"decimal-axis-report", "0.15:1", "0.05", reactionSeconds, false, "s", ChartStyle::report},
+    // A hundred bins of 10 ms: flat bars that touch, read against a value axis.
+    {"hundred-bins", "0:999", "10", latencies, false, "ms"},
+    {"hundred-bins-report", "0:999", "10", latencies, false, "ms", ChartStyle::report},
     {"marks-0-10", "0:10", nullptr, {3, 0, 1, 2, 5, 8, 6, 4, 2, 1, 2}},
     // One bar more than the usual places hold: all share the room between the axes.
     {"ten-bars", "1:10", nullptr, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},

@@ -156,10 +156,10 @@ TEST(Ranges, AnyRangeAndAnyNumberOfValuesGiveTheirTableAndMode)
          "histogram: file \"data.txt\": the count of values on line 1, \"151\", is more than 150! To read more "
          "values, use --range.\n",
          1},
-        {"a width that needs more bars than fit, with the data's range", {"-n", "-r", "auto", "-b", "1", "data.txt"},
-         "0 100", "",
-         "histogram: file \"data.txt\": a bin width of 1 gives 101 bars for the values 0 to 100, more than the chart "
-         "can show; use --bin 5 or more\n",
+        {"a width that needs more bars than the window has pixels for, with the data's range",
+         {"-n", "-r", "auto", "-b", "1", "data.txt"}, "0 1000", "",
+         "histogram: file \"data.txt\": a bin width of 1 gives 1001 bars for the values 0 to 1000, more than the "
+         "chart can show; use --bin 5 or more\n",
          2},
     };
     ScratchFolder folder;
@@ -645,11 +645,11 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
         {{"--bin", "-2"}, "option \"--bin\": the bin width \"-2\" is not a number above 0 and up to 4294967296, with at most 9 decimal places"},
         {{"--bin", "0.0000000001"}, "option \"--bin\": the bin width \"0.0000000001\" is not a number above 0 and up to 4294967296, with at most 9 decimal places"},
         {{"--bin", "1e-3x"}, "option \"--bin\": the bin width \"1e-3x\" is not a number above 0 and up to 4294967296, with at most 9 decimal places"},
-        {{"-r", "1:100", "-b", "2"}, "a bin width of 2 gives 50 bars for the values 1 to 100, more than the chart "
-                                     "can show; use --bin 5 or more"},
+        {{"-r", "1:1000", "-b", "2"}, "a bin width of 2 gives 500 bars for the values 1 to 1000, more than the chart "
+                                      "can show; use --bin 5 or more"},
         {{"-r", "-2147483648:2147483647", "--bin=1"},
          "a bin width of 1 gives 4294967296 bars for the values -2147483648 to 2147483647, more than the chart can "
-         "show; use --bin 1000000000 or more"},
+         "show; use --bin 10000000 or more"},
         {{"--outside", "keep"}, "option \"--outside\": \"keep\" is none of refuse, drop and show"},
         {{"--outside"}, "option \"--outside\": it needs refuse, drop or show"},
         {{"-c", ""}, "option \"-c\": it needs a column's number, from 1, or its name"},
