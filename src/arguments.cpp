@@ -18,7 +18,7 @@ namespace {
 std::string usageLine()
 {
     return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] "
-                     "[-r LO:HI|auto] [-b WIDTH] "
+                     "[-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] "
                      "[--outside refuse|drop|show] [--style screen|report] [--xlabel TEXT] [--ylabel TEXT] "
                      "[-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]",
                      programName());
@@ -71,6 +71,10 @@ const char helpText[] =
     "                        and bar: a bin holds the values from its lower edge up\n"
     "                        to, not including, its upper one, and HI, when it is\n"
     "                        an edge, has a bin of its own\n"
+    "      --breaks EDGES    bins of one's own between the edges EDGES, apart by\n"
+    "                        commas (0,50,60,70,80,90,101), each from one edge up to,\n"
+    "                        not including, the next; a bar's height is its count,\n"
+    "                        however wide its bin\n"
     "      --outside WHAT    a value outside -r's range: refuse (the file), drop\n"
     "                        (it, counting it under the table) or show (it in a\n"
     "                        bar of its own at either end)\n"
@@ -96,7 +100,8 @@ const char helpText[] =
     "  %1$s -n --range auto reaction_times_s.txt\n"
     "  %1$s -n -r 0:999 --outside show latencies.txt\n"
     "  %1$s -c Mark -r 0:100 marks.csv\n"
-    "  %1$s -c Masse_g -r 10:13 -b 0.5 masses.csv\n";
+    "  %1$s -c Masse_g -r 10:13 -b 0.5 masses.csv\n"
+    "  %1$s -c Mark --breaks 0,50,60,70,80,90,101 marks.csv\n";
 
 // The options that have no letter of their own.
 enum LongOnly {
@@ -109,6 +114,7 @@ enum LongOnly {
     ylabelOption,
     separatorOption,
     decimalCommaOption,
+    breaksOption,
 };
 
 const option longOptions[] = {
@@ -121,6 +127,7 @@ const option longOptions[] = {
     {"decimal-comma", no_argument, nullptr, decimalCommaOption},
     {"range", required_argument, nullptr, 'r'},
     {"bin", required_argument, nullptr, 'b'},
+    {"breaks", required_argument, nullptr, breaksOption},
     {"outside", required_argument, nullptr, outsideOption},
     {"style", required_argument, nullptr, styleOption},
     {"xlabel", required_argument, nullptr, xlabelOption},
@@ -137,6 +144,7 @@ const char *missingValue(int option)
     switch (option) {
     case 'r': return "it needs LO:HI or auto";
     case 'b': return "it needs a width";
+    case breaksOption: return "it needs the bins' edges, such as 0,50,60,70,80,90,101";
     case 'c': return "it needs a column's number, from 1, or its name";
     case separatorOption: return "it needs a byte, tab or blanks";
     case outsideOption: return "it needs refuse, drop or show";
@@ -160,7 +168,10 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
     case 'r':
         arguments.rangeGiven = arguments.shaped = true;
         return parseRange(value, arguments.range);
-    case 'b': arguments.shaped = true; return parseBinWidth(value, arguments.range);
+    case 'b': arguments.shaped = arguments.widthGiven = true; return parseBinWidth(value, arguments.range);
+    case breaksOption:
+        arguments.breaksGiven = arguments.shaped = true;
+        return parseBreaks(value, arguments.range);
     case outsideOption: arguments.shaped = true; return parseOutside(value, arguments.range);
     case 'c':
         arguments.column = value;
@@ -268,6 +279,12 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
         notice("%s", unfitName.c_str());
         return Command::misused;
     }
+    if (arguments.breaksGiven && (arguments.rangeGiven || arguments.range.automatic || arguments.widthGiven)) {
+        notice("--breaks gives the bins and their range: -r and -b go without it; %s", usageLine().c_str());
+        return Command::misused;
+    }
+    if (arguments.breaksGiven)
+        arguments.rangeGiven = true;
     // A range whose bounds are known gets its bins now; an automatic one
     // once the data is read; the usual values need none but their own.
     const bool binned = arguments.rangeGiven || arguments.range.widthGiven || arguments.range.outside != Outside::refuse;

@@ -13,6 +13,8 @@ struct Arguments {
     bool noCountLine = false;           // the file holds values only
     ValueRange range;                   // the values reported, and their bins
     bool rangeGiven = false;            // any number of values may then be read
+    bool breaksGiven = false;           // bins of one's own
+    bool widthGiven = false;            // -b
     const char *column = nullptr;       // the field of each line that holds the values: its number or name
     char separator = guessSeparator;    // between a table's fields
     bool decimalComma = false;          // a comma is the values' decimal mark

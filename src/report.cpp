@@ -39,7 +39,7 @@ void tellTies(const Tally &frequency, int modeCount, const char *about)
         return;
     std::string::size_type last = tied.rfind(", ");
     tied.replace(last, 2, " and ");
-    if (range.binWidth == 1)
+    if (range.binsAreValues())
         notice("%s: the values %s each occur %d time%s; the smallest is reported as the mode", about, tied.c_str(),
                modeCount, modeCount == 1 ? "" : "s");
     else

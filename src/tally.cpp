@@ -7,7 +7,7 @@ Tally::Tally(const ValueRange &range) : range_(range)
         return;
     counts_.assign(std::size_t(range_.bins()), 0);
     const long long mostTabled = 1 << 16;
-    if (range_.binWidth > 1 && range_.highest - range_.binsFrom < mostTabled && range_.bins() <= UINT16_MAX) {
+    if ((range_.binWidth > 1 || !range_.breaks.empty()) && range_.highest - range_.binsFrom < mostTabled && range_.bins() <= UINT16_MAX) {
         binOfValue_.resize(std::size_t(range_.highest - range_.binsFrom + 1));
         for (std::size_t offset = 0; offset < binOfValue_.size(); ++offset)
             binOfValue_[offset] = std::uint16_t(range_.binOf(range_.binsFrom + (long long)offset));

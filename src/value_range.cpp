@@ -80,19 +80,28 @@ long long roundWidthThatFits(const ValueRange &range, long long atLeast, bool ro
 
 long long ValueRange::binLowest(int bin) const
 {
+    if (!breaks.empty())
+        return breaks[std::size_t(bin)];
     const long long first = binsFrom + binWidth * bin;
     return endsCut ? std::max(first, lowest) : first;
 }
 
 long long ValueRange::binHighest(int bin) const
 {
+    if (!breaks.empty())
+        return breaks[std::size_t(bin) + 1] - 1;
     const long long last = std::min(binsTo, binsFrom + binWidth * bin + binWidth - 1);
     return endsCut ? std::min(last, highest) : last;
 }
 
 bool ValueRange::endsAtHighest(int bin) const
 {
-    return binHighest(bin) == highest && !fromData;
+    return binHighest(bin) == highest && !fromData && breaks.empty();
+}
+
+long long ValueRange::upperEdge(int bin) const
+{
+    return breaks.empty() ? binsFrom + binWidth * (bin + 1) : breaks[std::size_t(bin) + 1];
 }
 
 std::string ValueRange::binLabel(int bar) const
@@ -109,7 +118,7 @@ std::string ValueRange::binLabel(int bar) const
         return valueText(first);
     if (!edgeLabels())
         return valueText(first) + dash + valueText(last);
-    return valueText(first) + dash + valueText(endsAtHighest(bin) ? highest : binsFrom + binWidth * (bin + 1));
+    return valueText(first) + dash + valueText(endsAtHighest(bin) ? highest : upperEdge(bin));
 }
 
 std::string ValueRange::binWidthText(int bin) const
@@ -117,13 +126,14 @@ std::string ValueRange::binWidthText(int bin) const
     const long long first = binLowest(bin), last = binHighest(bin);
     if (!edgeLabels() || (first == last && (!finerDigits || endsAtHighest(bin))))
         return std::to_string(last - first + 1) + (last == first ? " value" : " values");
-    return valueText((endsAtHighest(bin) ? highest : binsFrom + binWidth * (bin + 1)) - first);
+    return valueText((endsAtHighest(bin) ? highest : upperEdge(bin)) - first);
 }
 
 ValueRange::Bars ValueRange::narrowerBars() const
 {
     Bars narrower;
-    if (bins() < 2)
+    // Bins of one's own are as wide as they were asked to be.
+    if (bins() < 2 || !breaks.empty())
         return narrower;
     for (int bin : {0, bins() - 1})
         if (binHighest(bin) - binLowest(bin) + 1 < binWidth)
@@ -209,6 +219,50 @@ std::string parseBinWidth(const char *text, ValueRange &range)
     return "";
 }
 
+std::string parseBreaks(const char *text, ValueRange &range)
+{
+    const std::string shown = escaped(text);
+    std::vector<DecimalNumber> numbers(1);
+    for (const char *at = text; *at; ++at) {
+        if (*at == ',')
+            numbers.emplace_back();
+        else
+            numbers.back().add(static_cast<unsigned char>(*at));
+    }
+    int places = 0;
+    for (const DecimalNumber &number : numbers) {
+        if (!number.complete())
+            return formatted("the breaks \"%s\" are not numbers apart by commas, such as 0,50,60,70,80,90,101",
+                             shown.c_str());
+        places = std::max(places, number.places());
+    }
+    if (numbers.size() < 2)
+        return formatted("the breaks \"%s\" are one edge: a bin needs two", shown.c_str());
+    if (places > mostDecimals)
+        return formatted("the breaks \"%s\" have more than %d decimal places", shown.c_str(), mostDecimals);
+    range.countAt(places);
+    const long long smallest = ValueRange::smallestValue * range.unit(), largest = ValueRange::largestValue * range.unit();
+    std::vector<long long> edges;
+    for (const DecimalNumber &number : numbers) {
+        bool beyond = false;
+        const long long edge = number.scaled(range.decimals, largest - smallest, beyond);
+        if (edge < smallest || edge > largest + 1)
+            return formatted("the breaks \"%s\" go past the values a file may hold, %lld to %lld", shown.c_str(),
+                             ValueRange::smallestValue, ValueRange::largestValue);
+        if (!edges.empty() && edge <= edges.back())
+            return formatted("the breaks \"%s\" do not each stand above the one before", shown.c_str());
+        edges.push_back(edge);
+    }
+    range.breaks = edges;
+    range.lowest = range.binsFrom = edges.front();
+    range.highest = range.binsTo = edges.back() - 1;
+    range.binWidth = 0;
+    range.widthGiven = true;
+    range.automatic = false;
+    range.zeroLeftOut = false;
+    return "";
+}
+
 std::string parseOutside(const char *text, ValueRange &range)
 {
     const struct {
@@ -225,6 +279,12 @@ std::string parseOutside(const char *text, ValueRange &range)
 
 std::string fitBins(ValueRange &range, const BarRoom &room)
 {
+    if (!range.breaks.empty()) {
+        const long long bars = range.bins() + 2 * (range.outside == Outside::show);
+        if (bars <= room.mostBars)
+            return "";
+        return formatted("the breaks give %lld bars, more than the chart can show (%d)", bars, room.mostBars);
+    }
     // Values outside a range that comes from the data cannot occur.
     if (range.automatic)
         range.outside = Outside::refuse;

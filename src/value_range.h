@@ -5,6 +5,7 @@
 
 #include "decimal.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct ValueRange {
     // and last bins are cut at its ends: they hold only values of the range.
     long long binsFrom = 1, binsTo = 9;
     bool endsCut = false;
+    // Bins of one's own (--breaks): their edges from the lowest up, each bin
+    // from one up to, not including, the next, whatever its width; empty
+    // for bins of one width.
+    std::vector<long long> breaks;
     // With Outside::show, once the values are counted: a bar for those
     // below lowest comes first, one for those above highest last.
     bool belowBar = false, aboveBar = false;
@@ -60,14 +65,20 @@ struct ValueRange {
     // one that lay above the highest value by less than a unit is above it.
     long long placed(long long scaled, bool beyond) const
     {
-        return beyond && !automatic && scaled == highest ? highest + 1 : scaled;
+        return beyond && !automatic && breaks.empty() && scaled == highest ? highest + 1 : scaled;
     }
 
     // The bins of the values in the range, from the lowest values up.
-    int bins() const { return int((binsTo - binsFrom) / binWidth + 1); }
+    int bins() const { return breaks.empty() ? int((binsTo - binsFrom) / binWidth + 1) : int(breaks.size()) - 1; }
     long long binLowest(int bin) const;
     long long binHighest(int bin) const;
-    int binOf(long long value) const { return int((value - binsFrom) / binWidth); }
+    int binOf(long long value) const
+    {
+        return breaks.empty() ? int((value - binsFrom) / binWidth)
+                              : int(std::upper_bound(breaks.begin(), breaks.end(), value) - breaks.begin()) - 1;
+    }
+    // Whether each bin is one value, named by it.
+    bool binsAreValues() const { return breaks.empty() && binWidth == 1 && (!edgeLabels() || !finerDigits); }
     // The bars shown: the bins, and the bars of the values outside.
     int bars() const { return bins() + belowBar + aboveBar; }
     // A bar's label: "7", or "10-14" for a bin of several values; when any
@@ -89,6 +100,7 @@ struct ValueRange {
     // or the data's own, not the usual values.
     bool readsDecimals() const { return !zeroLeftOut; }
     bool endsAtHighest(int bin) const;  // it holds the range's highest value, its last
+    long long upperEdge(int bin) const;  // where the next bin starts
     bool shows(long long value) const { return value >= lowest && value <= highest; }
     // The values a data file may hold: those shown, and 0 where it is left
     // out; an automatic range, or one whose values outside are kept, takes
@@ -104,6 +116,11 @@ std::string parseRange(const char *text, ValueRange &range);
 // Takes a bin width, a number above 0 (10, 0.05); returns why the text is
 // none, or "".
 std::string parseBinWidth(const char *text, ValueRange &range);
+
+// Takes bins of one's own, their edges apart by commas ("0,50,60,70,101",
+// whole or decimal, each above the one before); returns why the text is
+// none, or "".
+std::string parseBreaks(const char *text, ValueRange &range);
 
 // Takes refuse, drop or show; returns why the text is none of them, or "".
 std::string parseOutside(const char *text, ValueRange &range);

@@ -194,4 +194,42 @@ TEST(Tables, FieldsApartByAnySeparatorAndMissingValuesSkipped)
     }
 }
 
+TEST(Breaks, BinsOfOnesOwnHoldTheValuesFromEachEdgeUpToTheNext)
+{
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::string data;
+        Rows rows;
+        std::string err;
+        int status;
+    } cases[] = {
+        {"grade bands", {"-n", "--breaks", "0,50,60,70,80,90,101"}, "0 49 50 59.5 69 70 90 100\n",
+         {{"0-50", 2}, {"50-60", 2}, {"60-70", 1}, {"70-80", 1}, {"80-90", 0}, {"90-101", 2}}, "", 0},
+        {"whole marks in bands named by their marks", {"-n", "--breaks", "0,50,60,101"}, "0 49 50 100\n",
+         {{"0-49", 2}, {"50-59", 1}, {"60-100", 1}}, "", 0},
+        {"decimal edges, a value on each", {"-n", "--breaks", "-0.5,0,1.25,2"}, "-0.5 0 1.25 1.2499999 -0.0001\n",
+         {{"-0.5..0", 2}, {"0..1.25", 2}, {"1.25..2", 1}}, "", 0},
+        {"a decimal just under the last edge", {"-n", "--breaks", "0,10,20"}, "19.5 5\n", {{"0-10", 1}, {"10-20", 1}},
+         "", 0},
+        {"a value on the last edge is outside", {"-n", "--breaks", "0,10,20"}, "5 20\n", {},
+         "histogram: file \"data.txt\": value 2 on line 1, \"20\", is not between 0 and 19! To leave such values out "
+         "or count them apart, use --outside drop or --outside show.\n", 1},
+        {"values outside shown apart", {"-n", "--breaks", "0,10,20", "--outside", "show"}, "-1 5 25 20\n",
+         {{"<0", 1}, {"0-9", 1}, {"10-19", 0}, {">19", 2}}, "", 0},
+        {"edges that do not rise", {"-n", "--breaks", "0,10,10"}, "1\n", {},
+         "histogram: option \"--breaks\": the breaks \"0,10,10\" do not each stand above the one before; usage: ", 2},
+        {"a range besides", {"-n", "--breaks", "0,10", "-r", "0:10"}, "1\n", {},
+         "histogram: --breaks gives the bins and their range: -r and -b go without it; usage: ", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult result = run(c.arguments, c.data);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(rowsOf(result.out), c.rows) << result.out;
+        EXPECT_EQ(result.out.find("wide"), std::string::npos) << "bins as wide as asked were called narrower";
+        EXPECT_EQ(result.err.substr(0, c.err.size()), c.err);
+    }
+}
+
 }  // namespace
