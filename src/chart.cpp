@@ -251,6 +251,7 @@ BinEdges edgesOf(const ValueRange &range)
     edges.from = range.endsCut ? range.lowest : range.binsFrom;
     edges.to = range.fromData ? range.binsFrom + range.binWidth * range.bins() : range.highest;
     edges.axisPreferred = range.edgeLabels();
+    edges.list = range.breaks;
     return edges;
 }
 

@@ -30,9 +30,11 @@ std::vector<BarPlace> barColumns(int bars, ChartStyle style, int &depth, bool &t
     const Columns columns = columnsFor(bars);
     const int pitch = columns.pitch;
     // On a screen, bars two thirds of their column with their depth beside
-    // them; in a report, and where a column is a few pixels, bars that touch.
-    const bool touch = style == ChartStyle::report || pitch < 6;
-    touching = touch && pitch < 6;
+    // them; in a report, and where a column is too narrow for an outlined
+    // bar in 3-D, bars that touch.
+    const int narrowest3D = 10;
+    const bool touch = style == ChartStyle::report || pitch < narrowest3D;
+    touching = touch && pitch < narrowest3D;
     const int width = touch ? pitch : std::max(1, std::min(60, pitch * 2 / 3));
     depth = touch ? 0 : std::max(0, std::min(10, pitch - width - 2));
     std::vector<BarPlace> places;
@@ -199,6 +201,36 @@ void layOutValueAxis(ChartLayout &layout, const std::vector<std::string> &labels
         return;
     const int pitch = columnsFor(int(layout.bars.size())).pitch;
     const int firstX = layout.bars[std::size_t(edges.barsBefore)].cellLeft;
+    const int gap = 4 * std::max(measure(" ", 1), 2);
+    // Whether marks stand a few blanks apart, clear of the bars' own labels;
+    // if so they are the axis's.
+    auto takenIfApart = [&](const std::vector<EdgeTick> &ticks) {
+        for (std::size_t i = 0; i + 1 < ticks.size(); ++i)
+            if (ticks[i].label.right + gap >= ticks[i + 1].label.left)
+                return false;
+        for (const EdgeTick &tick : ticks) {
+            bool covers = false;
+            for (const TextPlace &own : apart)
+                covers = covers || (tick.label.right + gap >= own.left && own.right + gap >= tick.label.left);
+            if (!covers)
+                layout.edgeTicks.push_back(tick);
+        }
+        return true;
+    };
+    if (!edges.list.empty()) {
+        // Bins of unequal widths: every edge of a round number of them.
+        for (std::size_t every = 1;; every *= 10)
+            for (std::size_t multiple : {1, 2, 5}) {
+                std::vector<EdgeTick> ticks;
+                for (std::size_t edge = 0; edge < edges.list.size(); edge += every * multiple) {
+                    const int x = firstX + int(edge) * pitch;
+                    ticks.push_back(
+                        {x, keptUnderAxis(centred(decimalText(edges.list[edge], edges.decimals), x, top, 1, measure))});
+                }
+                if (takenIfApart(ticks))
+                    return;
+            }
+    }
     const long long last = edges.first + edges.width * edges.bins;
     // Steps that are whole bins: round numbers first where the bins' edges
     // are multiples of their width, else round numbers of bins.
@@ -215,7 +247,6 @@ void layOutValueAxis(ChartLayout &layout, const std::vector<std::string> &labels
     std::sort(steps.begin(), steps.end());
     steps.push_back(last - edges.first);  // the two ends alone
     // Numbers a few blanks apart, and not many: a value axis is read at a glance.
-    const int gap = 4 * std::max(measure(" ", 1), 2);
     const long long mostTicks = 10;
     for (long long step : steps) {
         if (step <= 0 || (std::min(last, edges.to) - std::max(edges.first, edges.from)) / step + 1 > mostTicks)
@@ -234,20 +265,8 @@ void layOutValueAxis(ChartLayout &layout, const std::vector<std::string> &labels
             const int x = firstX + int((value - edges.first) / edges.width) * pitch;
             ticks.push_back({x, keptUnderAxis(centred(decimalText(value, edges.decimals), x, top, 1, measure))});
         }
-        bool clear = true;
-        for (std::size_t i = 0; i + 1 < ticks.size() && clear; ++i)
-            clear = ticks[i].label.right + gap < ticks[i + 1].label.left;
-        if (!clear)
-            continue;
-        // A number on a bar's own label gives way to it.
-        for (const EdgeTick &tick : ticks) {
-            bool covers = false;
-            for (const TextPlace &own : apart)
-                covers = covers || (tick.label.right + gap >= own.left && own.right + gap >= tick.label.left);
-            if (!covers)
-                layout.edgeTicks.push_back(tick);
-        }
-        return;
+        if (takenIfApart(ticks))
+            return;
     }
 }
 

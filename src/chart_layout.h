@@ -70,6 +70,9 @@ struct BinEdges {
     int decimals = 0;
     int barsBefore = 0, bins = 0;
     long long from = 0, to = 0;
+    // Bins of unequal widths: every edge, from the lowest up; then first and
+    // width are not used.
+    std::vector<long long> list;
     // The bins are named by their edges: an axis reads better than their
     // labels anywhere but in one row of the usual size.
     bool axisPreferred = false;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <utility>
@@ -194,6 +196,15 @@ TEST(Tables, FieldsApartByAnySeparatorAndMissingValuesSkipped)
     }
 }
 
+// Sixty bins of one's own, more than are each labelled.
+std::string sixtyBreaks()
+{
+    std::string edges = "0";
+    for (int edge = 1; edge <= 60; ++edge)
+        edges += "," + std::to_string(edge * edge);
+    return edges;
+}
+
 TEST(Breaks, BinsOfOnesOwnHoldTheValuesFromEachEdgeUpToTheNext)
 {
     const struct {
@@ -230,6 +241,18 @@ TEST(Breaks, BinsOfOnesOwnHoldTheValuesFromEachEdgeUpToTheNext)
         EXPECT_EQ(result.out.find("wide"), std::string::npos) << "bins as wide as asked were called narrower";
         EXPECT_EQ(result.err.substr(0, c.err.size()), c.err);
     }
+}
+
+TEST(Breaks, MoreBinsThanAreEachLabelledAreReadAgainstTheirEdges)
+{
+    ScratchFolder folder;
+    folder.write("data.txt", "0 3599 1000\n");
+    RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-n", "--breaks", sixtyBreaks(), "-o", "chart.png",
+                                 "data.txt"},
+                                folder.path(), "", Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(rowsOf(result.out).size(), 60u);
+    EXPECT_EQ(access((folder / "chart.png").c_str(), F_OK), 0) << "no chart was drawn";
 }
 
 }  // namespace
