@@ -5,6 +5,7 @@
 #include "notice.h"
 
 #include <cctype>
+#include <climits>
 
 namespace dataReading {
 
@@ -156,7 +157,7 @@ PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
 
     // Past the limit the size of a number does not matter, and its
     // magnitude is kept no further, far from overflowing.
-    const long long largestKept = limit;
+    const long long largestKept = std::min(limit, LLONG_MAX / 10 - 9);
     bool negative = false;
     bool digits = false;
     long long magnitude = 0;
@@ -180,7 +181,7 @@ PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
         }
         if (!piece.textAfter)
             piece.start.add(c);
-        bool noNumber = !digits && !(first && sign);
+        bool noNumber = !digits && !(first && sign) && !piece.number.possible();
         bool outOfRange = magnitude > limit;
         if ((noNumber || outOfRange) && piece.length == Piece::shownBytes)
             break;

@@ -24,8 +24,9 @@ public:
     // writes it: a sign and digits alone.
     bool complete() const;
     bool plainWhole() const { return complete() && !markSeen && !exponentSeen; }
-    // No byte so far.
+    // No byte so far; the bytes so far may still start a number.
     bool empty() const { return stage == start; }
+    bool possible() const { return stage != other; }
     // Its value has no fractional part.
     bool whole() const { return places() == 0; }
     // The decimal places it needs to be written exactly; mostDecimals + 1
