@@ -25,13 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     FuzzedDataProvider in(data, size);
     ValueRange range;
-    std::string text = std::to_string(in.ConsumeIntegral<std::int32_t>()) + ":" +
-                       std::to_string(in.ConsumeIntegral<std::int32_t>());
+    // The range's ends and the width as decimals of up to three places.
+    const int places = in.ConsumeIntegralInRange<int>(0, 3);
+    std::string text = decimalText(in.ConsumeIntegral<std::int32_t>(), places) + ":" +
+                       decimalText(in.ConsumeIntegral<std::int32_t>(), places);
     if (!parseRange(text.c_str(), range).empty())
         return 0;
-    if (in.ConsumeBool() && !parseBinWidth(std::to_string(in.ConsumeIntegralInRange<long long>(1, 1LL << 33)).c_str(),
-                                           range).empty())
+    if (in.ConsumeBool() &&
+        !parseBinWidth(decimalText(in.ConsumeIntegralInRange<long long>(1, 1LL << 33), places).c_str(), range).empty())
         return 0;
+    // Now and then a value with a fractional part was counted.
+    range.fractional = in.ConsumeBool();
     if (!fitBins(range, chartRoom).empty())
         return 0;
     if (range.bins() < 1 || range.bins() > chartRoom.mostBars)
@@ -54,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const TextMeasure measure = [](const std::string &text, int charSize) {
             return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
         };
-        const ChartLayout layout = layoutChart(counts, labels, options.style, measure);
+        const BinEdges edges = binEdgesOf(range);
+        const ChartLayout layout = layoutChart(counts, labels, options.style, measure, &edges);
         std::string broken = brokenPromise(layout);
         // The classic chart's own places stand for up to nine bars.
         if (broken.empty() && !(options.classic && options.style == ChartStyle::screen && range.bins() <= 9))

@@ -238,8 +238,9 @@ void drawUsualBars(int n, const int *counts, const ValueRange &range)
     markNarrowerBars(range, [](int bar) { return usualFirstLeft + usualPitch * bar + usualWidth / 2; });
 }
 
-// Where the bins' edges lie, for a value axis.
-BinEdges edgesOf(const ValueRange &range)
+}  // namespace
+
+BinEdges binEdgesOf(const ValueRange &range)
 {
     BinEdges edges;
     edges.first = range.binsFrom;
@@ -254,6 +255,8 @@ BinEdges edgesOf(const ValueRange &range)
     edges.list = range.breaks;
     return edges;
 }
+
+namespace {
 
 // Text measured as the chart draws it.
 int measured(const std::string &text, int charSize)
@@ -274,7 +277,7 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartSty
     std::vector<std::string> labels;
     for (int bar = 0; bar < n; ++bar)
         labels.push_back(range.binLabel(bar));
-    const BinEdges edges = edgesOf(range);
+    const BinEdges edges = binEdgesOf(range);
     const ChartLayout layout =
         layoutChart(std::vector<int>(counts, counts + n), labels, style, measured, &edges);
 

@@ -18,6 +18,9 @@ const char chartTitle[] = "Histogram";  // the chart window's title and heading 
 // own bar, measured in the face it is drawn in.
 bool barsFit(const std::vector<std::string> &labels);
 
+// Where a range's bins have their edges, for the chart's value axis.
+BinEdges binEdgesOf(const ValueRange &range);
+
 // The chart's room for bars: a pixel's column each at the most, as many as
 // are each labelled, and 25 when it chooses their width.
 const BarRoom chartRoom{mostChartBars, mostLabelledBars, 25, barsFit};

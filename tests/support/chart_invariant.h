@@ -54,14 +54,18 @@ inline std::string brokenPromise(const ChartLayout &layout)
             return "count axis numbers in more than one form: " + tick.label.text;
         unit = suffix;
     }
-    for (std::size_t bar = 0; bar < layout.values.size(); ++bar) {
-        const TextPlace &label = layout.values[bar];
+    // The labels under the value axis: a bar's own, and its marks' numbers.
+    std::vector<TextPlace> values = layout.values;
+    for (const EdgeTick &tick : layout.edgeTicks)
+        values.push_back(tick.label);
+    for (std::size_t bar = 0; bar < values.size(); ++bar) {
+        const TextPlace &label = values[bar];
         if (label.bottom >= frameBottom || label.left <= 0 || label.right >= windowWidth - 1 || label.top <= axisY)
             return where("value label outside its room: bar", bar);
         if (label.right >= arrowheadLeft && label.left <= axisEnd + 1 && label.top <= arrowheadBottom)
             return where("value label over the value axis's arrowhead: bar", bar);
-        for (std::size_t other = bar + 1; other < layout.values.size(); ++other)
-            if (overlap(label, layout.values[other]))
+        for (std::size_t other = bar + 1; other < values.size(); ++other)
+            if (overlap(label, values[other]))
                 return where("value labels over each other: bar", bar);
     }
     return "";
@@ -76,7 +80,10 @@ inline std::string valueLabelsRunTogether(const ChartLayout &layout, int textCol
 {
     using namespace chartGeometry;
     std::map<int, std::pair<int, int>> rows;  // a row's top: its labels, its character size
-    for (const TextPlace &label : layout.values)
+    std::vector<TextPlace> values = layout.values;
+    for (const EdgeTick &tick : layout.edgeTicks)
+        values.push_back(tick.label);
+    for (const TextPlace &label : values)
         rows[label.top] = {rows[label.top].first + 1, label.charSize};
     for (const auto &row : rows) {
         const int top = row.first, bottom = top + lineHeightOf(row.second.second) - 1;
