@@ -30,9 +30,15 @@ bool DataFile::refill()
 // the piece reader then reads. Returns how many it took.
 long long DataFile::takePlainValues(long long most)
 {
-    // Values counted at decimal places are read as pieces.
-    if (putBackCount || readLimit >= 0 || tally.range().automatic || tally.range().decimals > 0)
+    if (putBackCount || readLimit >= 0 || tally.range().automatic)
         return 0;
+    // Decimals, with a point and digits after it, are taken here too when
+    // the range reads them: their digits up to the places counted, and
+    // whether any after those is not 0.
+    const ValueRange &range = tally.range();
+    const bool decimalsRead = range.readsDecimals() && decimalMark == '.';
+    const int places = range.decimals;
+    const long long scale = range.unit();
     const long long lowest = tally.range().readableLowest(), highest = tally.range().readableHighest();
     // Whether a value is one of those: one comparison, without overflow.
     const unsigned long long span = (unsigned long long)highest - (unsigned long long)lowest;
@@ -57,6 +63,9 @@ long long DataFile::takePlainValues(long long most)
     const char *digitsFrom = p;   // after its sign
     bool negative = false;
     unsigned long long magnitude = 0;
+    bool pointSeen = false, beyond = false, fractionNotZero = false;
+    const char *pointAt = p;  // where the point is, once seen
+    int fractionDigits = 0;  // of those counted
     long long lines = line;
     bool text = lineHasText;
     // Takes what is before start, and reads more after it; whether any came.
@@ -70,6 +79,13 @@ long long DataFile::takePlainValues(long long most)
         stop = block.data() + end;
         return got;
     };
+    // A new piece starts after what was just taken.
+    auto nextPiece = [&] {
+        start = digitsFrom = p;
+        negative = pointSeen = beyond = fractionNotZero = false;
+        fractionDigits = 0;
+        magnitude = 0;
+    };
     while (taken < most) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (unsigned(c - '0') < 10) {
@@ -77,20 +93,50 @@ long long DataFile::takePlainValues(long long most)
             ++p;
             continue;
         }
+        if (c == '.' && decimalsRead && !pointSeen) {
+            pointSeen = true;
+            pointAt = p;
+            for (++p; unsigned(static_cast<unsigned char>(*p) - '0') < 10; ++p) {
+                const int digit = *p - '0';
+                fractionNotZero = fractionNotZero || digit != 0;
+                if (fractionDigits < places) {
+                    magnitude = magnitude * 10 + unsigned(digit);
+                    ++fractionDigits;
+                } else {
+                    beyond = beyond || digit != 0;
+                }
+            }
+            continue;
+        }
         if (p != start) {
             // A piece ends here, a plain number when white space or the
             // file's end follows its digits; most often its line's end.
-            const long long value = negative ? -(long long)magnitude : (long long)magnitude;
-            if (c == '\n' && p != digitsFrom && p - start < longest) {
+            // With a point it is the number of units at the places
+            // counted, rounded down.
+            const std::ptrdiff_t digits = p - digitsFrom - pointSeen;
+            // Far from overflowing once the places are counted too.
+            const bool isShort = p - start < longest && (pointSeen ? pointAt : p) - digitsFrom + places < longest;
+            long long value = negative ? -(long long)magnitude : (long long)magnitude;
+            const bool plain = !pointSeen && isShort && digits > 0;
+            const bool decimal = pointSeen && isShort && digits > 0;
+            if (decimal) {
+                value = (long long)(magnitude * (unsigned long long)powerOfTen(places - fractionDigits));
+                value = negative ? -value - beyond : value;
+                value = range.placed(value, beyond);
+            } else if (!pointSeen && places > 0 && plain) {
+                value *= scale;
+            }
+            if (c == '\n' && (plain || decimal)) {
                 if (!readable(value))
                     break;
+                if (fractionNotZero || beyond)
+                    tally.sawDigitsOf(fractionNotZero, beyond);
                 count(value);
                 ++taken;
                 ++lines;
                 text = false;
-                start = digitsFrom = ++p;
-                negative = false;
-                magnitude = 0;
+                ++p;
+                nextPiece();
                 continue;
             }
             if (p == stop && !ended) {
@@ -101,17 +147,18 @@ long long DataFile::takePlainValues(long long most)
                     break;  // longer than the block: the piece reader takes it
                 p = digitsFrom;
                 magnitude = 0;
+                pointSeen = beyond = fractionNotZero = false;
+                fractionDigits = 0;
                 continue;
             }
-            if (p == digitsFrom || (p != stop && !isBlank(char(c))) || p - start >= longest ||
-                !readable(value))
+            if (!(plain || decimal) || (p != stop && !isBlank(char(c))) || !readable(value))
                 break;
+            if (fractionNotZero || beyond)
+                tally.sawDigitsOf(fractionNotZero, beyond);
             count(value);
             ++taken;
             text = true;
-            start = digitsFrom = p;
-            negative = false;
-            magnitude = 0;
+            nextPiece();
             continue;
         }
         // Between pieces.
@@ -131,7 +178,8 @@ long long DataFile::takePlainValues(long long most)
             ++lines;
             text = false;
         }
-        start = digitsFrom = ++p;
+        ++p;
+        nextPiece();
     }
     bytesRead += (long long)(start - (block.data() + at));
     at = std::size_t(start - block.data());

@@ -86,6 +86,14 @@ const char *whatItIsNot(const DataFile &data)
     return data.tally.range().readsDecimals() ? "is not a number" : "is not a whole number";
 }
 
+// What the refusal of a piece that is no number adds.
+const char *hintFor(DataFile &data, const Piece &piece)
+{
+    if (piece.isDecimal())
+        return data.tally.range().readsDecimals() ? "" : decimalHint();
+    return commaAdvice(data, piece);
+}
+
 // The value of a piece that starts with a number, as the tally takes it;
 // false when it has a fractional part and the range reads none.
 bool valueOfPiece(DataFile &data, const Piece &piece, long long &value)
@@ -160,11 +168,11 @@ DataRead readCountedValues(DataFile &data, const char *subject, int mostValues)
         }
         // Text stuck to the last value is ignored with all that follows it.
         long long value = 0;
-        if (!piece.whole || (piece.textAfter && !piece.isDecimal() && i < read.count - 1) ||
+        if ((!piece.whole && !piece.isDecimal()) || (piece.textAfter && !piece.isDecimal() && i < read.count - 1) ||
             !valueOfPiece(data, piece, value))
             return refused(formatted("%s: value %d of %d on line %lld, \"%s\", %s!%s",
                         subject, i + 1, read.count, piece.line, piece.shown().c_str(), whatItIsNot(data),
-                        piece.isDecimal() ? decimalHint() : commaAdvice(data, piece)));
+                        hintFor(data, piece)));
         if (!data.tally.reads(value))
             return refused(formatted("%s: value %d of %d on line %lld, \"%s\", %s", subject, i + 1, read.count,
                         piece.line, piece.shown().c_str(), outsideRange(data.tally, false).c_str()));
@@ -197,7 +205,7 @@ DataRead readAllValues(DataFile &data, const char *subject, int mostValues)
         if ((!piece.isNumber() && !piece.isDecimal()) || !valueOfPiece(data, piece, value))
             return refused(formatted("%s: value %lld on line %lld, \"%s\", %s!%s", subject,
                         read + 1, piece.line, piece.shown().c_str(), whatItIsNot(data),
-                        piece.isDecimal() ? decimalHint() : commaAdvice(data, piece)));
+                        hintFor(data, piece)));
         if (!data.tally.reads(value))
             return refused(formatted("%s: value %lld on line %lld, \"%s\", %s", subject, read + 1, piece.line,
                         piece.shown().c_str(), outsideRange(data.tally, true).c_str()));

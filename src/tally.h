@@ -26,6 +26,13 @@ public:
     // a fractional part has the bins named by their edges. An automatic
     // range counts at as many places as its numbers need, up to mostDecimals.
     long long valueOf(const DecimalNumber &number);
+    // A value read as digits was counted: with a fractional part that is
+    // not 0, with digits past the places counted.
+    void sawDigitsOf(bool fraction, bool finer)
+    {
+        range_.fractional = range_.fractional || fraction;
+        range_.finerDigits = range_.finerDigits || finer;
+    }
     // Counts a value that reads() takes, times times; false, counting
     // nothing, when it would be one more different value than an automatic
     // range keeps. No bin may come to hold more than INT_MAX values.

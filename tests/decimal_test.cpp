@@ -84,6 +84,8 @@ TEST(Decimals, EachValueFallsInTheBinItsDigitsSay)
         {"a decimal longer than a message quotes is one value", {"-n", "-r", "0:1", "-b", "0.5", "--outside", "drop"},
          "." + std::string(100, '3') + "\n", {{"0-0.5", 1}, {"0.5-1", 0}, {"1", 0}},
          "For this run the mode is 0-0.5 which occurred 1 times."},
+        {"a count line, then decimals over a range", {"-r", "0:1", "-b", "0.5"}, "2\n.5 .25\n",
+         {{"0-0.5", 1}, {"0.5-1", 1}, {"1", 0}}, "For this run the mode is 0-0.5 which occurred 1 times."},
         {"the forms programs write", {"-n", "-r", "0:3000", "-b", "1000"}, "1e-3 .5 5. +1.5 2.5E+3 1E3 0.25e4\n",
          {{"0-1000", 4}, {"1000-2000", 1}, {"2000-3000", 2}, {"3000", 0}},
          "For this run the mode is 0-1000 which occurred 4 times."},
