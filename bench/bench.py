@@ -203,6 +203,40 @@ def main():
     print_table("A large file, no display", rows)
     os.remove(many)
 
+    # The same values written many to a line, as the worked example is.
+    wide = os.path.join(work, "wide.txt")
+    with open(wide, "w") as file:
+        for _ in range(100_000):
+            file.write(" ".join(str(generator.randint(0, 100)) for _ in range(100)) + "\n")
+    rows = measure([
+        ("floor: read in blocks and count, 100 a line", [read_count_blocks, "wide.txt"], "", no_display, None),
+        ("histogram -n -r 0:100, 100 a line", [program, "-n", "-r", "0:100", "--no-wait", "-o", "/dev/null",
+                                               "wide.txt"], "", no_display, None),
+    ], max(3, rounds // 6), work)
+    print_table("Ten million values many to a line, no display", rows)
+    os.remove(wide)
+
+    # Ten million decimals with three places, 0 to 100 (about 69 MB): in
+    # bins of 0.5 over a range given, and over the data's own range.
+    decimals = os.path.join(work, "decimals.txt")
+    with open(decimals, "w") as file:
+        for _ in range(100):
+            file.write("".join(f"{generator.randint(0, 100000) / 1000:.3f}\n" for _ in range(100_000)))
+    read_count_decimals = os.path.join(build, "bench", "read_count_decimals")
+    rows = measure([
+        ("floor: read in blocks, digits by hand, bins of 0.5", [read_count_decimals, "decimals.txt"], "", no_display,
+         None),
+        ("histogram -n -r 0:100 -b 0.5, 10 million decimals", [program, "-n", "-r", "0:100", "-b", "0.5",
+                                                              "--no-wait", "-o", "/dev/null", "decimals.txt"], "",
+         no_display, None),
+        ("histogram -n --range auto, the same", [program, "-n", "--range", "auto", "--no-wait", "-o", "/dev/null",
+                                                 "decimals.txt"], "", no_display, None),
+        ("histogram -n --range auto, the same from a pipe", ["sh", "-c", f"cat decimals.txt | {program} -n --range "
+                                                             "auto --no-wait -o /dev/null -"], "", no_display, None),
+    ], max(3, rounds // 6), work)
+    print_table("Ten million decimals, no display", rows)
+    os.remove(decimals)
+
     # A billion values made on the fly into a pipe, as a log is piped in:
     # one round each, seconds rather than milliseconds.
     generate = os.path.join(build, "bench", "generate_values")

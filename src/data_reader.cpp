@@ -30,28 +30,44 @@ bool DataFile::refill()
 // the piece reader then reads. Returns how many it took.
 long long DataFile::takePlainValues(long long most)
 {
-    if (putBackCount || readLimit >= 0 || tally.range().automatic)
+    if (putBackCount || readLimit >= 0)
         return 0;
     // Decimals, with a point and digits after it, are taken here too when
     // the range reads them: their digits up to the places counted, and
-    // whether any after those is not 0.
+    // whether any after those is not 0. The data's own range counts at the
+    // places its values need: one with more digits than it counts at yet
+    // is left to the piece reader, which counts at more; and it may count
+    // at fewer once it keeps many values.
     const ValueRange &range = tally.range();
+    const bool automatic = range.automatic;
     const bool decimalsRead = range.readsDecimals() && decimalMark == '.';
-    const int places = range.decimals;
-    const long long scale = range.unit();
-    const long long lowest = tally.range().readableLowest(), highest = tally.range().readableHighest();
-    // Whether a value is one of those: one comparison, without overflow.
-    const unsigned long long span = (unsigned long long)highest - (unsigned long long)lowest;
+    int places = 0;
+    long long scale = 1, lowest = 0, highest = 0;
+    unsigned long long span = 0;
+    bool placesMayGrow = false;
+    auto takeRange = [&] {
+        places = range.decimals;
+        scale = range.unit();
+        lowest = range.readableLowest();
+        highest = range.readableHighest();
+        // Whether a value is one of those: one comparison, without overflow.
+        span = (unsigned long long)highest - (unsigned long long)lowest;
+        placesMayGrow = automatic && places < tally.mostPlaces();
+    };
+    takeRange();
     auto readable = [&](long long value) { return (unsigned long long)value - (unsigned long long)lowest <= span; };
     const std::ptrdiff_t longest = 18;  // a sign and 17 digits: far from overflowing
     const Tally::Direct direct = tally.direct();
     const unsigned long long shownSpan = (unsigned long long)direct.highest - (unsigned long long)direct.lowest;
+    // False, counting nothing, when the data's own range keeps no more
+    // values: the piece reader then says so.
     auto count = [&](long long value) {
         const unsigned long long offset = (unsigned long long)value - (unsigned long long)direct.binsFrom;
-        if (direct.counts && (unsigned long long)value - (unsigned long long)direct.lowest <= shownSpan)
+        if (direct.counts && (unsigned long long)value - (unsigned long long)direct.lowest <= shownSpan) {
             ++direct.counts[direct.binOfValue ? direct.binOfValue[offset] : offset];
-        else
-            tally.add(value);
+            return true;
+        }
+        return tally.add(value);
     };
     long long taken = 0;
     bool ended = false;  // the file has no more bytes than the block holds
@@ -118,7 +134,7 @@ long long DataFile::takePlainValues(long long most)
             const bool isShort = p - start < longest && (pointSeen ? pointAt : p) - digitsFrom + places < longest;
             long long value = negative ? -(long long)magnitude : (long long)magnitude;
             const bool plain = !pointSeen && isShort && digits > 0;
-            const bool decimal = pointSeen && isShort && digits > 0;
+            const bool decimal = pointSeen && isShort && digits > 0 && !(beyond && placesMayGrow);
             if (decimal) {
                 value = (long long)(magnitude * (unsigned long long)powerOfTen(places - fractionDigits));
                 value = negative ? -value - beyond : value;
@@ -129,14 +145,17 @@ long long DataFile::takePlainValues(long long most)
             if (c == '\n' && (plain || decimal)) {
                 if (!readable(value))
                     break;
+                if (!count(value))
+                    break;
                 if (fractionNotZero || beyond)
                     tally.sawDigitsOf(fractionNotZero, beyond);
-                count(value);
                 ++taken;
                 ++lines;
                 text = false;
                 ++p;
                 nextPiece();
+                if (automatic && range.decimals != places)
+                    takeRange();
                 continue;
             }
             if (p == stop && !ended) {
@@ -153,12 +172,15 @@ long long DataFile::takePlainValues(long long most)
             }
             if (!(plain || decimal) || (p != stop && !isBlank(char(c))) || !readable(value))
                 break;
+            if (!count(value))
+                break;
             if (fractionNotZero || beyond)
                 tally.sawDigitsOf(fractionNotZero, beyond);
-            count(value);
             ++taken;
             text = true;
             nextPiece();
+            if (automatic && range.decimals != places)
+                takeRange();
             continue;
         }
         // Between pieces.

@@ -182,14 +182,6 @@ bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, s
     for (; c != EOF; c = bytesIn.next()) {
         if (!inQuotes && bytesIn.lineEnd(c))
             break;
-        // Fields apart by blanks: a run of them is one separator, and those
-        // that start or end the line separate nothing.
-        if (separator == blanksSeparate && !inQuotes && (c == ' ' || c == '\t')) {
-            ++bytes;
-            if (!fieldStart)
-                endField();
-            continue;
-        }
         if (++bytes > longestFirstLine && all) {
             field.tooLong = true;
             return true;
@@ -204,6 +196,11 @@ bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, s
         }
         if (inQuotes) {
             keep(c);
+        } else if (separator == blanksSeparate && (c == ' ' || c == '\t')) {
+            // Fields apart by blanks: a run of them is one separator, and
+            // those that start or end the line separate nothing.
+            if (!fieldStart)
+                endField();
         } else if (separator && c == separator) {
             endField();
         } else if (c == '"' && fieldStart) {

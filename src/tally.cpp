@@ -1,6 +1,8 @@
 // The counts of a run's values, per bin, or per value until the range is known.
 #include "tally.h"
 
+#include <algorithm>
+
 Tally::Tally(const ValueRange &range) : range_(range)
 {
     if (range_.automatic)
@@ -17,13 +19,14 @@ Tally::Tally(const ValueRange &range) : range_(range)
 long long Tally::valueOf(const DecimalNumber &number)
 {
     range_.fractional = range_.fractional || !number.whole();
-    if (range_.automatic && number.places() > range_.decimals) {
+    if (range_.automatic && number.places() > range_.decimals && range_.decimals < mostPlaces_) {
         // The values so far, counted at more places: exactly, by whole factors.
-        const int places = std::min(number.places(), mostDecimals);
+        const int places = std::min(number.places(), mostPlaces_);
         const long long factor = powerOfTen(places - range_.decimals);
-        std::map<long long, int> finer;
+        std::unordered_map<long long, int> finer;
+        finer.reserve(distinct_.size());
         for (const auto &[value, count] : distinct_)
-            finer.emplace_hint(finer.end(), value * factor, count);
+            finer.emplace(value * factor, count);
         distinct_.swap(finer);
         range_.countAt(places);
     }
@@ -35,6 +38,16 @@ long long Tally::valueOf(const DecimalNumber &number)
     return range.placed(scaled, beyond);
 }
 
+namespace {
+
+// A value divided and rounded down, negative ones too.
+long long floorDivided(long long value, long long by)
+{
+    return value / by - (value % by != 0 && value < 0);
+}
+
+}  // namespace
+
 bool Tally::addDistinct(long long value, int times)
 {
     auto counted = distinct_.find(value);
@@ -42,7 +55,24 @@ bool Tally::addDistinct(long long value, int times)
         counted->second += times;
         return true;
     }
-    // Memory bounded whatever the data: beyond this the range is to be given.
+    // Memory bounded whatever the data: values with decimals are counted at
+    // a place fewer, each rounded down; whole ones past the bound need the
+    // range given.
+    while (range_.decimals > 0 && distinct_.size() >= mostDistinctDecimals) {
+        std::unordered_map<long long, int> coarser;
+        for (const auto &[kept, count] : distinct_)
+            coarser[floorDivided(kept, 10)] += count;
+        distinct_.swap(coarser);
+        value = floorDivided(value, 10);
+        --range_.decimals;
+        mostPlaces_ = range_.decimals;
+        range_.finerDigits = true;
+        counted = distinct_.find(value);
+        if (counted != distinct_.end()) {
+            counted->second += times;
+            return true;
+        }
+    }
     if (distinct_.size() == mostDistinct)
         return false;
     distinct_.emplace(value, times);
@@ -64,8 +94,11 @@ std::string Tally::settle(const BarRoom &room)
     }
     // No value at all: the usual values, each counted 0 times.
     if (!distinct_.empty()) {
-        range_.lowest = distinct_.begin()->first;
-        range_.highest = distinct_.rbegin()->first;
+        range_.lowest = range_.highest = distinct_.begin()->first;
+        for (const auto &entry : distinct_) {
+            range_.lowest = std::min(range_.lowest, entry.first);
+            range_.highest = std::max(range_.highest, entry.first);
+        }
     }
     std::string refusal = fitBins(range_, room);
     range_.automatic = false;

@@ -6,7 +6,7 @@
 #include "value_range.h"
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -72,8 +72,13 @@ public:
         return plan;
     }
 
-    // Different values an automatic range keeps count of, at the most.
+    // Different values an automatic range keeps count of, at the most; of
+    // values with decimals, past mostDistinctDecimals they are counted at
+    // one place fewer, which the bins chosen for so many never need.
     static const std::size_t mostDistinct = std::size_t(1) << 20;
+    static const std::size_t mostDistinctDecimals = std::size_t(1) << 16;
+    // The decimal places an automatic range may still count at.
+    int mostPlaces() const { return mostPlaces_; }
 
     // Once every value is counted: an automatic range takes the data's own
     // bounds and its bins are fitted to them and to room; the values outside
@@ -94,7 +99,8 @@ private:
     std::vector<int> counts_;
     int zeros_ = 0;
     int below_ = 0, above_ = 0;
-    std::map<long long, int> distinct_;  // an automatic range's values, until its bounds are known
+    std::unordered_map<long long, int> distinct_;  // an automatic range's values, until its bounds are known
+    int mostPlaces_ = mostDecimals;
 
     // The bin of each value of a binned range of few values, so that
     // counting one takes no division; empty for others.

@@ -60,6 +60,30 @@ std::string hundredths()
     return text;
 }
 
+// 70,000 different values of four places, -3.5 to 3.4999.
+std::string tenThousandths()
+{
+    std::string text;
+    for (int i = -35000; i < 35000; ++i) {
+        const int magnitude = i < 0 ? -i : i;
+        const std::string fraction = std::to_string(10000 + magnitude % 10000).substr(1);
+        text += (i < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction + "\n";
+    }
+    return text;
+}
+
+// Rows of the bins labelled so, each holding count values.
+Rows evenRows(int bins, const char *const *labels, int count)
+{
+    Rows rows;
+    for (int bin = 0; bin < bins; ++bin)
+        rows.emplace_back(labels[bin], count);
+    return rows;
+}
+
+const char *const halves[] = {"-3.5..-3", "-3..-2.5", "-2.5..-2", "-2..-1.5", "-1.5..-1", "-1..-0.5", "-0.5..0",
+                              "0..0.5",   "0.5..1",   "1..1.5",   "1.5..2",   "2..2.5",   "2.5..3",   "3..3.5"};
+
 TEST(Decimals, EachValueFallsInTheBinItsDigitsSay)
 {
     const struct {
@@ -96,6 +120,8 @@ TEST(Decimals, EachValueFallsInTheBinItsDigitsSay)
           {"0.36-0.38", 0}, {"0.38-0.4", 0}, {"0.4-0.42", 0}, {"0.42-0.44", 0}, {"0.44-0.46", 0}, {"0.46-0.48", 0},
           {"0.48-0.5", 0}, {"0.5-0.52", 2}},
          "For this run the mode is 0.5-0.52 which occurred 2 times."},
+        {"more different values than are kept at their places, counted at fewer", {"-n", "-r", "auto"},
+         tenThousandths(), evenRows(14, halves, 5000), "For this run the mode is -3.5..-3 which occurred 5000 times."},
         {"one bin a value while they are few and exact", {"-n", "-r", "auto"}, "0.1 0.2 0.2 0.4\n",
          {{"0.1", 1}, {"0.2", 2}, {"0.3", 0}, {"0.4", 1}}, "For this run the mode is 0.2 which occurred 2 times."},
         {"whole bins take a decimal by its edges", {"-n", "-r", "0:30", "-b", "10"}, "12.5\n19.99\n20\n30\n",
@@ -178,6 +204,8 @@ TEST(Tables, FieldsApartByAnySeparatorAndMissingValuesSkipped)
         {"a log with runs of blanks and tabs between its fields", {"-c", "3", "-r", "0:2"},
          "  host  200   1.5\nb 200\t0.25 extra\n\"c d\"  404\t\t2\n",
          {{"0-1", 1}, {"1-2", 1}, {"2", 1}}, ""},
+        {"a quoted field ends at the blank after its quote", {"-c", "2", "-r", "5:5"}, "a b\n\"q r\"\t5\n",
+         {{"5", 1}}, ""},
         {"a header of names apart by blanks", {"-c", "ms", "-r", "0:2"}, "host ms\na 1\nb 0.5\n",
          {{"0-1", 1}, {"1-2", 1}, {"2", 0}}, ""},
         {"blanks that end a line separate nothing", {"-c", "3", "-r", "0:2"}, "a b  \n1 2 \n", {},
