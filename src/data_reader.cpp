@@ -32,43 +32,51 @@ long long DataFile::takePlainValues(long long most)
 {
     if (putBackCount || readLimit >= 0)
         return 0;
+    // Whole numbers over a range of whole numbers, the most of any large
+    // file, in a loop of their own.
+    const ValueRange &range = tally.range();
+    return range.automatic || range.decimals > 0 ? takeValues<true>(most) : takeValues<false>(most);
+}
+
+template <bool withDecimals>
+long long DataFile::takeValues(long long most)
+{
     // Decimals, with a point and digits after it, are taken here too when
     // the range reads them: their digits up to the places counted, and
     // whether any after those is not 0. The data's own range counts at the
     // places its values need: one with more digits than it counts at yet
-    // is left to the piece reader, which counts at more; and it may count
-    // at fewer once it keeps many values.
+    // is left to the piece reader, which counts at more; once it counts at
+    // other places (fewer, when it keeps many values) the loop ends, and
+    // the next call takes them.
     const ValueRange &range = tally.range();
-    const bool automatic = range.automatic;
-    const bool decimalsRead = range.readsDecimals() && decimalMark == '.';
-    int places = 0;
-    long long scale = 1, lowest = 0, highest = 0;
-    unsigned long long span = 0;
-    bool placesMayGrow = false;
-    auto takeRange = [&] {
-        places = range.decimals;
-        scale = range.unit();
-        lowest = range.readableLowest();
-        highest = range.readableHighest();
-        // Whether a value is one of those: one comparison, without overflow.
-        span = (unsigned long long)highest - (unsigned long long)lowest;
-        placesMayGrow = automatic && places < tally.mostPlaces();
-    };
-    takeRange();
+    const bool automatic = withDecimals && range.automatic;
+    const bool decimalsRead = withDecimals && range.readsDecimals() && decimalMark == '.';
+    const int places = withDecimals ? range.decimals : 0;
+    const long long scale = withDecimals ? range.unit() : 1;
+    const bool placesMayGrow = automatic && places < tally.mostPlaces();
+    const long long lowest = range.readableLowest(), highest = range.readableHighest();
+    // Whether a value is one of those: one comparison, without overflow.
+    const unsigned long long span = (unsigned long long)highest - (unsigned long long)lowest;
     auto readable = [&](long long value) { return (unsigned long long)value - (unsigned long long)lowest <= span; };
-    const std::ptrdiff_t longest = 18;  // a sign and 17 digits: far from overflowing
+    // A sign and 17 digits, the places counted included: far from overflowing.
+    const std::ptrdiff_t longest = 18 - places;
     const Tally::Direct direct = tally.direct();
     const unsigned long long shownSpan = (unsigned long long)direct.highest - (unsigned long long)direct.lowest;
     // False, counting nothing, when the data's own range keeps no more
     // values: the piece reader then says so.
     auto count = [&](long long value) {
         const unsigned long long offset = (unsigned long long)value - (unsigned long long)direct.binsFrom;
-        if (direct.counts && (unsigned long long)value - (unsigned long long)direct.lowest <= shownSpan) {
+        if (direct.counts && (unsigned long long)value - (unsigned long long)direct.lowest <= shownSpan)
             ++direct.counts[direct.binOfValue ? direct.binOfValue[offset] : offset];
-            return true;
-        }
-        return tally.add(value);
+        else if (withDecimals)
+            return tally.add(value);
+        else
+            tally.add(value);
+        return true;
     };
+    // Whether the loop goes on after a value was counted: not once the
+    // data's own range counts at other places.
+    auto samePlaces = [&] { return !withDecimals || !automatic || range.decimals == places; };
     long long taken = 0;
     bool ended = false;  // the file has no more bytes than the block holds
     // One pass over the bytes, as a tuned reader makes it, its place and
@@ -79,9 +87,6 @@ long long DataFile::takePlainValues(long long most)
     const char *digitsFrom = p;   // after its sign
     bool negative = false;
     unsigned long long magnitude = 0;
-    bool pointSeen = false, beyond = false, fractionNotZero = false;
-    const char *pointAt = p;  // where the point is, once seen
-    int fractionDigits = 0;  // of those counted
     long long lines = line;
     bool text = lineHasText;
     // Takes what is before start, and reads more after it; whether any came.
@@ -95,12 +100,52 @@ long long DataFile::takePlainValues(long long most)
         stop = block.data() + end;
         return got;
     };
-    // A new piece starts after what was just taken.
-    auto nextPiece = [&] {
+    // A piece at whose point p stands: its fraction read, and the piece
+    // counted when white space or the file's end follows it. Whether the
+    // loop goes on: with the next piece, or with this one read again from
+    // its start, as it may go on in the next bytes.
+    auto decimalPiece = [&] {
+        const char *point = p;
+        int fractionDigits = 0;
+        bool beyond = false, notZero = false;
+        for (++p; unsigned(static_cast<unsigned char>(*p) - '0') < 10; ++p) {
+            const unsigned digit = unsigned(*p - '0');
+            notZero = notZero || digit != 0;
+            if (fractionDigits < places) {
+                magnitude = magnitude * 10 + digit;
+                ++fractionDigits;
+            } else {
+                beyond = beyond || digit != 0;
+            }
+        }
+        const char c = *p;
+        if (p == stop && !ended) {
+            const bool got = refillFromStart();
+            ended = std::feof(file) || std::ferror(file);
+            p = digitsFrom;
+            magnitude = 0;
+            return got || ended;  // longer than the block: the piece reader takes it
+        }
+        if ((p != stop && !isBlank(c)) || p - digitsFrom < 2 || point - digitsFrom >= longest ||
+            p - start >= longest + places + 2 || (beyond && placesMayGrow))
+            return false;
+        long long value = (long long)(magnitude * (unsigned long long)powerOfTen(places - fractionDigits));
+        value = range.placed(negative ? -value - beyond : value, beyond);
+        if (!readable(value) || !count(value))
+            return false;
+        tally.sawDigitsOf(notZero, beyond);
+        ++taken;
+        if (c == '\n') {
+            ++lines;
+            text = false;
+            ++p;
+        } else {
+            text = true;
+        }
         start = digitsFrom = p;
-        negative = pointSeen = beyond = fractionNotZero = false;
-        fractionDigits = 0;
+        negative = false;
         magnitude = 0;
+        return samePlaces();
     };
     while (taken < most) {
         const unsigned char c = static_cast<unsigned char>(*p);
@@ -109,53 +154,30 @@ long long DataFile::takePlainValues(long long most)
             ++p;
             continue;
         }
-        if (c == '.' && decimalsRead && !pointSeen) {
-            pointSeen = true;
-            pointAt = p;
-            for (++p; unsigned(static_cast<unsigned char>(*p) - '0') < 10; ++p) {
-                const int digit = *p - '0';
-                fractionNotZero = fractionNotZero || digit != 0;
-                if (fractionDigits < places) {
-                    magnitude = magnitude * 10 + unsigned(digit);
-                    ++fractionDigits;
-                } else {
-                    beyond = beyond || digit != 0;
-                }
+        if constexpr (withDecimals) {
+            if (c == '.' && decimalsRead) {
+                if (!decimalPiece())
+                    break;
+                continue;
             }
-            continue;
         }
         if (p != start) {
             // A piece ends here, a plain number when white space or the
             // file's end follows its digits; most often its line's end.
-            // With a point it is the number of units at the places
-            // counted, rounded down.
-            const std::ptrdiff_t digits = p - digitsFrom - pointSeen;
-            // Far from overflowing once the places are counted too.
-            const bool isShort = p - start < longest && (pointSeen ? pointAt : p) - digitsFrom + places < longest;
             long long value = negative ? -(long long)magnitude : (long long)magnitude;
-            const bool plain = !pointSeen && isShort && digits > 0;
-            const bool decimal = pointSeen && isShort && digits > 0 && !(beyond && placesMayGrow);
-            if (decimal) {
-                value = (long long)(magnitude * (unsigned long long)powerOfTen(places - fractionDigits));
-                value = negative ? -value - beyond : value;
-                value = range.placed(value, beyond);
-            } else if (!pointSeen && places > 0 && plain) {
+            if (withDecimals)
                 value *= scale;
-            }
-            if (c == '\n' && (plain || decimal)) {
-                if (!readable(value))
+            if (c == '\n' && p != digitsFrom && p - start < longest) {
+                if (!readable(value) || !count(value))
                     break;
-                if (!count(value))
-                    break;
-                if (fractionNotZero || beyond)
-                    tally.sawDigitsOf(fractionNotZero, beyond);
                 ++taken;
                 ++lines;
                 text = false;
-                ++p;
-                nextPiece();
-                if (automatic && range.decimals != places)
-                    takeRange();
+                start = digitsFrom = ++p;
+                negative = false;
+                magnitude = 0;
+                if (!samePlaces())
+                    break;
                 continue;
             }
             if (p == stop && !ended) {
@@ -166,21 +188,18 @@ long long DataFile::takePlainValues(long long most)
                     break;  // longer than the block: the piece reader takes it
                 p = digitsFrom;
                 magnitude = 0;
-                pointSeen = beyond = fractionNotZero = false;
-                fractionDigits = 0;
                 continue;
             }
-            if (!(plain || decimal) || (p != stop && !isBlank(char(c))) || !readable(value))
+            if (p == digitsFrom || (p != stop && !isBlank(char(c))) || p - start >= longest || !readable(value) ||
+                !count(value))
                 break;
-            if (!count(value))
-                break;
-            if (fractionNotZero || beyond)
-                tally.sawDigitsOf(fractionNotZero, beyond);
             ++taken;
             text = true;
-            nextPiece();
-            if (automatic && range.decimals != places)
-                takeRange();
+            start = digitsFrom = p;
+            negative = false;
+            magnitude = 0;
+            if (!samePlaces())
+                break;
             continue;
         }
         // Between pieces.
@@ -200,8 +219,7 @@ long long DataFile::takePlainValues(long long most)
             ++lines;
             text = false;
         }
-        ++p;
-        nextPiece();
+        start = digitsFrom = ++p;
     }
     bytesRead += (long long)(start - (block.data() + at));
     at = std::size_t(start - block.data());

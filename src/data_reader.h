@@ -76,6 +76,8 @@ struct DataFile {
                     // It may go on in the next bytes: read again from its start.
             // Between pieces.
     long long takePlainValues(long long most);
+    template <bool withDecimals>
+    long long takeValues(long long most);  // that loop, over decimals too or not
 
     // Ends every scan of the block, kept just after its bytes: neither
     // white space nor part of a number.
