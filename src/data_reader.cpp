@@ -164,9 +164,11 @@ long long DataFile::takeValues(long long most)
         if (p != start) {
             // A piece ends here, a plain number when white space or the
             // file's end follows its digits; most often its line's end.
-            long long value = negative ? -(long long)magnitude : (long long)magnitude;
+            // Used only when short, so that wrapping (of a longer one) does not matter.
+            unsigned long long units = magnitude;
             if (withDecimals)
-                value *= scale;
+                units *= (unsigned long long)scale;
+            const long long value = negative ? (long long)(0 - units) : (long long)units;
             if (c == '\n' && p != digitsFrom && p - start < longest) {
                 if (!readable(value) || !count(value))
                     break;
