@@ -37,7 +37,7 @@ void DecimalNumber::addDigit(int digit, bool afterMark)
         return;
     }
     if (digitCount < keptDigits)
-        digits[digitCount++] = char(digit);
+        digits[digitCount++] = static_cast<unsigned char>(digit);
     else
         droppedNonZero = droppedNonZero || digit != 0;
     pointAt += !afterMark;

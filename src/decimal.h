@@ -47,7 +47,7 @@ private:
     bool negative = false;
     bool mantissaDigits = false;  // a digit before the exponent
     bool markSeen = false, exponentSeen = false;
-    char digits[keptDigits] = {};  // the significant digits, the first not 0
+    unsigned char digits[keptDigits];  // the significant digits, the first not 0: digitCount of them
     int digitCount = 0;
     bool droppedNonZero = false;   // a digit past those kept was not 0
     long long pointAt = 0;         // the value is 0.digits times ten to this power

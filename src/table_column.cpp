@@ -346,28 +346,29 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
             ++read.emptyFields;
             return "";
         }
-        // Blanks that a cut leaves at the end stand for more of the field.
+        // The field as a message quotes it: blanks that a cut leaves at the
+        // end stand for more of it.
         const std::string text = row.cut ? row.text : trimmed(row.text);
-        if (!row.cut && marksMissing(text)) {
+        auto shown = [&text] { return escaped(text.c_str(), text.size(), pieceCharacters); };
+        const DecimalNumber *number = row.number.number();
+        if (!number && !row.cut && marksMissing(text)) {
             ++read.missingFields;
             return "";
         }
-        const std::string shown = escaped(text.c_str(), text.size(), pieceCharacters);
-        const DecimalNumber *number = row.number.number();
         const bool decimal = number && !number->plainWhole();
         if (!number || (decimal && !data.tally.range().readsDecimals()))
             return formatted("%s: value %lld on line %lld, \"%s\", is not a %snumber!%s", subject, counted + 1,
-                             line, shown.c_str(), data.tally.range().readsDecimals() ? "" : "whole ",
+                             line, shown().c_str(), data.tally.range().readsDecimals() ? "" : "whole ",
                              decimal ? decimalHint() : "");
         const long long value = data.tally.valueOf(*number);
         if (!data.tally.reads(value))
-            return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown.c_str(),
+            return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown().c_str(),
                              outsideRange(data.tally, true).c_str());
         if (counted == rules.mostValues)
             return formatted("%s holds more than %d values: value %lld is on line %lld!", subject, rules.mostValues,
                              counted + 1, line);
         if (!data.tally.add(value))
-            return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown.c_str(),
+            return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown().c_str(),
                              tooManyDifferent().c_str());
         ++counted;
         return "";

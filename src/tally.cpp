@@ -18,8 +18,9 @@ Tally::Tally(const ValueRange &range) : range_(range)
 
 long long Tally::valueOf(const DecimalNumber &number)
 {
-    range_.fractional = range_.fractional || !number.whole();
-    if (range_.automatic && number.places() > range_.decimals && range_.decimals < mostPlaces_) {
+    const bool plain = number.plainWhole();
+    range_.fractional = range_.fractional || (!plain && !number.whole());
+    if (!plain && range_.automatic && number.places() > range_.decimals && range_.decimals < mostPlaces_) {
         // The values so far, counted at more places: exactly, by whole factors.
         const int places = std::min(number.places(), mostPlaces_);
         const long long factor = powerOfTen(places - range_.decimals);
