@@ -312,6 +312,7 @@ TEST_F(TerminalTest, AResizeWhileTheTerminalHoldsItsOutputFailsNothing)
     program.write("k");
     EXPECT_EQ(program.wait(5000), 0) << program.out();
     EXPECT_EQ(program.out().find("could not be written"), std::string::npos) << program.out();
+    EXPECT_NE(program.out().find("example.txt"), std::string::npos) << "the held echo was lost: " << program.out();
 }
 
 TEST_F(TerminalTest, ANameIsTakenByteForByteInAnyLocale)
