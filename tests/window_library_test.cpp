@@ -604,8 +604,8 @@ TEST_F(WindowLibraryTest, ALargeWindowsPicturesGoInRequestsTheCoreProtocolTakes)
     // 2048 by 1024 pixels: a bitmap of the whole window is larger than the
     // largest core request, and is sent in parts, not with an extension
     // that costs two round trips more, and which a server may lack (this
-    // one does).
-    XvfbServer large({"-screen", "0", "2048x1024x24", "-extension", "BIG-REQUESTS"});
+    // one has it, as every Xvfb does: the relay sees that none is used).
+    XvfbServer large({"-screen", "0", "2048x1024x24"});
     ASSERT_FALSE(large.display().empty());
     XRelay relay(large.display());
     ASSERT_FALSE(relay.display().empty());
@@ -622,6 +622,7 @@ TEST_F(WindowLibraryTest, ALargeWindowsPicturesGoInRequestsTheCoreProtocolTakes)
     relay.drain();
     EXPECT_EQ(relay.roundTrips(), tripsBefore);
     EXPECT_EQ(waituntilshown(), 1) << "the display was lost";
+    EXPECT_EQ(relay.bigRequests(), 0) << "a request longer than the core protocol takes";
     EXPECT_TRUE(eventuallyShowsPicture(largeDisplay, window, currentWindowPicture(2048, 1024)));
     closegraph(ALL_WINDOWS);
     XCloseDisplay(largeDisplay);

@@ -148,6 +148,37 @@ void XRelay::countReplies(Pair &pair)
     }
 }
 
+// Follows the client's messages by their lengths: the set-up request, then
+// requests of the core form, or of the BIG-REQUESTS one.
+void XRelay::readRequests(Pair &pair, const char *bytes, std::size_t size)
+{
+    for (std::size_t at = 0; at < size;) {
+        if (pair.requestLeft > 0) {
+            const std::size_t passed = std::size_t(std::min<unsigned long long>(pair.requestLeft, size - at));
+            pair.requestLeft -= passed;
+            at += passed;
+            continue;
+        }
+        std::string &start = pair.requestStart;
+        start += bytes[at++];
+        auto padded = [](std::uint32_t length) { return (length + 3) / 4 * 4; };
+        if (!pair.clientSetUp) {
+            if (start.size() < 12)
+                continue;
+            pair.requestLeft = padded(field(start, 6, 2)) + padded(field(start, 8, 2));
+            pair.clientSetUp = true;
+        } else if (start.size() >= 4 && field(start, 2, 2) != 0) {
+            pair.requestLeft = 4ull * field(start, 2, 2) - 4;
+        } else if (start.size() >= 8) {
+            ++bigOnes;
+            pair.requestLeft = 4ull * field(start, 4, 4) - 8;
+        } else {
+            continue;
+        }
+        start.clear();
+    }
+}
+
 // Passes what one side has written to the other; false when a side has gone.
 bool XRelay::pass(Pair &pair, bool fromClient, int flags)
 {
@@ -166,6 +197,7 @@ bool XRelay::pass(Pair &pair, bool fromClient, int flags)
         return false;
     if (fromClient) {
         toServer += got;
+        readRequests(pair, buffer, std::size_t(got));
         pair.sentSinceReply = true;
         if (throttleBytes > 0 && pair.setUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(throttlePauseMs));

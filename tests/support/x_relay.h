@@ -29,6 +29,10 @@ public:
     // together count once.
     int roundTrips() const { return trips; }
 
+    // Requests sent in the form of the BIG-REQUESTS extension (a length of
+    // 0, then one of 32 bits): longer than the core protocol takes.
+    int bigRequests() const { return bigOnes; }
+
     // Passes on everything the clients have written so far, then returns.
     void drain();
 
@@ -70,12 +74,16 @@ private:
         bool sentSinceReply = false; // the client wrote since the last reply it got
         bool setUp = false;          // the connection's set-up reply has passed
         std::string fromServer;      // server bytes not yet parsed into whole messages
+        bool clientSetUp = false;    // the connection's set-up request has passed
+        std::string requestStart;    // the start of the client's next message, as far as it came
+        unsigned long long requestLeft = 0;  // bytes of the current one still to pass
     };
 
     std::string name, socketPath, serverPath;
     int listener = -1, stopFd = -1, drainFd = -1;
     std::atomic<long long> toServer{0}, toClients{0};
     std::atomic<int> trips{0};
+    std::atomic<int> bigOnes{0};
     std::atomic<bool> stalled{false};
     std::atomic<bool> holding{false};
     std::atomic<std::size_t> throttleBytes{0};
@@ -89,6 +97,7 @@ private:
     void serve();
     bool pass(Pair &pair, bool fromClient, int flags);
     void countReplies(Pair &pair);
+    void readRequests(Pair &pair, const char *bytes, std::size_t size);
 };
 
 #endif
