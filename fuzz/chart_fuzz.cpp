@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ChartOptions options;
     options.classic = in.ConsumeBool();
     options.style = in.ConsumeBool() ? ChartStyle::report : ChartStyle::screen;
+    options.logCounts = in.ConsumeBool();
     histogram(range.bins(), counts.data(), "fuzz", range, options);
     bool countsFromData = true;
     for (int count : counts)
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
         };
         const BinEdges edges = binEdgesOf(range);
-        const ChartLayout layout = layoutChart(counts, labels, options.style, measure, &edges);
+        const ChartLayout layout = layoutChart(counts, labels, options.style, measure, &edges, options.logCounts);
         std::string broken = brokenPromise(layout);
         // The classic chart's own places stand for up to nine bars.
         if (broken.empty() && !(options.classic && options.style == ChartStyle::screen && range.bins() <= 9))

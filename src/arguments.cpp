@@ -19,7 +19,7 @@ std::string usageLine()
 {
     return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] "
                      "[-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] "
-                     "[--outside refuse|drop|show] [--style screen|report] [--xlabel TEXT] [--ylabel TEXT] "
+                     "[--outside refuse|drop|show] [--style screen|report] [--log] [--xlabel TEXT] [--ylabel TEXT] "
                      "[-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]",
                      programName());
 }
@@ -72,9 +72,9 @@ const char helpText[] =
     "                        to, not including, its upper one, and HI, when it is\n"
     "                        an edge, has a bin of its own\n"
     "      --breaks EDGES    bins of one's own between the edges EDGES, apart by\n"
-    "                        commas (0,50,60,70,80,90,101), each from one edge up to,\n"
-    "                        not including, the next; a bar's height is its count,\n"
-    "                        however wide its bin\n"
+    "                        commas (0,50,60,70,80,90,101), each from one edge up\n"
+    "                        to, not including, the next; a bar's height is its\n"
+    "                        count, however wide its bin\n"
     "      --outside WHAT    a value outside -r's range: refuse (the file), drop\n"
     "                        (it, counting it under the table) or show (it in a\n"
     "                        bar of its own at either end)\n"
@@ -87,6 +87,9 @@ const char helpText[] =
     "      --style STYLE     screen (black, a colour a bar, 3-D; the default) or\n"
     "                        report (white, flat bars of one colour that touch,\n"
     "                        for a printed page)\n"
+    "      --log             draw the count axis logarithmic (1, 10, 100, ...), so\n"
+    "                        that a count of 1 shows beside a million; the table's\n"
+    "                        stars stay linear\n"
     "      --xlabel TEXT     caption the value axis TEXT, not Data\n"
     "      --ylabel TEXT     caption the count axis TEXT, not #\n"
     "  -t, --title TEXT      title the window and the chart TEXT, not Histogram\n"
@@ -115,6 +118,7 @@ enum LongOnly {
     separatorOption,
     decimalCommaOption,
     breaksOption,
+    logOption,
 };
 
 const option longOptions[] = {
@@ -128,6 +132,7 @@ const option longOptions[] = {
     {"range", required_argument, nullptr, 'r'},
     {"bin", required_argument, nullptr, 'b'},
     {"breaks", required_argument, nullptr, breaksOption},
+    {"log", no_argument, nullptr, logOption},
     {"outside", required_argument, nullptr, outsideOption},
     {"style", required_argument, nullptr, styleOption},
     {"xlabel", required_argument, nullptr, xlabelOption},
@@ -189,6 +194,7 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
             return "\"" + escaped(value) + "\" is no separator: a byte (not a quote), tab or blanks";
         return "";
     case decimalCommaOption: arguments.decimalComma = arguments.shaped = true; return "";
+    case logOption: arguments.chart.logCounts = true; return "";
     case 'o': arguments.pictureFile = value; return "";
     case 't': arguments.title = value; return "";
     case formatOption:

@@ -272,14 +272,16 @@ void drawText(const TextPlace &place)
 
 // Bars that share the room between the axes, laid out as layoutChart says,
 // with a count axis whose ticks the bars' heights are read against.
-void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartStyle style, const Palette &colors)
+void drawLaidOutBars(int n, const int *counts, const ValueRange &range, const ChartOptions &options,
+                     const Palette &colors)
 {
+    const ChartStyle style = options.style;
     std::vector<std::string> labels;
     for (int bar = 0; bar < n; ++bar)
         labels.push_back(range.binLabel(bar));
     const BinEdges edges = binEdgesOf(range);
     const ChartLayout layout =
-        layoutChart(std::vector<int>(counts, counts + n), labels, style, measured, &edges);
+        layoutChart(std::vector<int>(counts, counts + n), labels, style, measured, &edges, options.logCounts);
 
     // The ticks' faint lines first, so that the bars stand in front of them.
     setlinestyle(SOLID_LINE, 0, 1);
@@ -296,6 +298,9 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, ChartSty
 
     for (int bar = 0; bar < n; ++bar) {
         const BarPlace &place = layout.bars[std::size_t(bar)];
+        // On a logarithmic axis an empty bin, which has no height, has no bar.
+        if (options.logCounts && counts[bar] <= 0)
+            continue;
         // Bars that touch are drawn flat, as in a report, in one colour.
         if (style == ChartStyle::report || layout.touching) {
             setlinestyle(SOLID_LINE, 0, 1);
@@ -355,10 +360,10 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
         bar(0, 0, windowWidth - 1, windowHeight - 1);
     }
     drawFrameAndAxes(shownTitle, options, colors);
-    if (options.classic && options.style == ChartStyle::screen && usualLabelsFit(n, counts, range))
+    if (options.classic && options.style == ChartStyle::screen && !options.logCounts && usualLabelsFit(n, counts, range))
         drawUsualBars(n, counts, range);
     else
-        drawLaidOutBars(n, counts, range, options.style, colors);
+        drawLaidOutBars(n, counts, range, options, colors);
     // Everything drawn is on its way to the display when this returns.
     waituntilshown();
 }

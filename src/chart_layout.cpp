@@ -4,6 +4,7 @@
 #include "decimal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using namespace chartGeometry;
@@ -278,7 +279,7 @@ int lineHeightOf(int charSize)
 }
 
 ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::string> &labels, ChartStyle style,
-                        const TextMeasure &measure, const BinEdges *edges)
+                        const TextMeasure &measure, const BinEdges *edges, bool logCounts)
 {
     ChartLayout layout;
     const int bars = int(counts.size());
@@ -301,8 +302,11 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
 
     // The scale: the largest at which every bar's label stays below the
     // plot's top, as a fraction num / den of pixels per value; the
-    // tallest bar then reaches near the top.
+    // tallest bar then reaches near the top. On a logarithmic axis, the
+    // pixels of a decade, a count of 1 standing one decade high.
     long long num = 1, den = 0;
+    double pixelsPerDecade = 0;
+    auto decades = [](long long count) { return std::log10(double(count)) + 1; };
     const int rise = layout.depth / 2 + countGap;
     for (int bar = 0; bar < bars; ++bar) {
         if (counts[std::size_t(bar)] <= 0)
@@ -310,14 +314,25 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
         long long room =
             baseLine - plotTop - rise - (counted ? countHeight(countTexts[std::size_t(bar)], form, measure) : 0);
         room = std::max(room, 1LL);
+        const double perDecade = double(room) / decades(counts[std::size_t(bar)]);
+        if (pixelsPerDecade == 0 || perDecade < pixelsPerDecade)
+            pixelsPerDecade = perDecade;
         if (den == 0 || room * den < num * counts[std::size_t(bar)]) {
             num = room;
             den = counts[std::size_t(bar)];
         }
     }
+    // Where a count stands above the base line.
+    auto heightOf = [&](long long count) -> long long {
+        if (count <= 0 || den == 0)
+            return 0;
+        if (logCounts)
+            return std::max(1LL, (long long)(pixelsPerDecade * decades(count)));
+        return std::max(1LL, count * num / den);
+    };
     for (int bar = 0; bar < bars; ++bar) {
         const int count = counts[std::size_t(bar)];
-        long long height = count > 0 && den > 0 ? std::max(1LL, count * num / den) : 0;
+        long long height = heightOf(count);
         BarPlace &place = layout.bars[std::size_t(bar)];
         place.top = int(baseLine - height);
         // The count over its own bar, centred on the bar and its depth.
@@ -340,6 +355,23 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
             layout.counts.push_back(label);
     }
 
+    // A logarithmic count axis: a tick at each power of ten up to the
+    // plot's top, from 1.
+    if (logCounts && den > 0) {
+        const long long largest = *std::max_element(counts.begin(), counts.end());
+        const TickUnit unit = tickUnitFor(largest);
+        for (long long value = 1; value <= 10 * (long long)largest && value < (1LL << 62) / 10; value *= 10) {
+            const int y = int(baseLine - heightOf(value));
+            const int top = y - lineHeightOf(1) / 2;
+            if (top <= countArrowheadBottom || y < plotTop)
+                break;
+            const std::string text = tickText(value, unit);
+            const int width = measure(text, 1);
+            layout.ticks.push_back({value, y, {text, axisX - 6 - width, top, axisX - 7, top + lineHeightOf(1) - 1, 1,
+                                               false}});
+        }
+        return layout;
+    }
     // The count axis: a round step (1, 2 or 5 times a power of ten) that
     // gives at most eight ticks up to the plot's top, 0 among them.
     const long long shown = den > 0 ? (baseLine - plotTop) * den / num : 1;

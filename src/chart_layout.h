@@ -93,8 +93,9 @@ struct ChartLayout {
 
 // The chart of counts, bar i labelled labels[i]; when the labels do not
 // fit and edges are given, a value axis with marks at round edges instead.
+// With logCounts the count axis is logarithmic, ticked at 1, 10, 100, ...
 ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::string> &labels, ChartStyle style,
-                        const TextMeasure &measure, const BinEdges *edges = nullptr);
+                        const TextMeasure &measure, const BinEdges *edges = nullptr, bool logCounts = false);
 
 // The most bars a chart holds: a pixel's column each.
 const int mostChartBars = chartGeometry::roomRight - chartGeometry::roomLeft + 1;

@@ -37,6 +37,7 @@ struct ChartOptions {
     ChartStyle style = ChartStyle::screen;
     const char *valueAxis = valueCaption;  // the captions of the axes
     const char *countAxis = countCaption;
+    bool logCounts = false;  // a logarithmic count axis
 };
 
 // How a run's report is made.

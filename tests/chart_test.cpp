@@ -102,6 +102,7 @@ struct GoldenRangeChart {
     const char *caption = "Data";
     ChartStyle style = ChartStyle::screen;
     const char *countCaption = "#";
+    bool logCounts = false;
 };
 
 // The charts people make of their data, on a screen and for a report.
@@ -128,6 +129,12 @@ const GoldenRangeChart goldenRangeCharts[] = {
     // A hundred bins of 10 ms: flat bars that touch, read against a value axis.
     {"hundred-bins", "0:999", "10", latencies, false, "ms"},
     {"hundred-bins-report", "0:999", "10", latencies, false, "ms", ChartStyle::report},
+    // Latencies with a long tail on a logarithmic count axis: a count of 1
+    // stands a decade high beside 1,726; an empty bin has no bar.
+    {"log-counts", "0:999", "100", {1726, 1011, 208, 38, 10, 4, 1, 2, 0, 0}, false, "ms", ChartStyle::screen, "#",
+     true},
+    {"log-counts-report", "0:999", "100", {1726, 1011, 208, 38, 10, 4, 1, 2, 0, 0}, false, "ms", ChartStyle::report,
+     "#", true},
     {"marks-0-10", "0:10", nullptr, {3, 0, 1, 2, 5, 8, 6, 4, 2, 1, 2}},
     // One bar more than the usual places hold: all share the room between the axes.
     {"ten-bars", "1:10", nullptr, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
@@ -197,6 +204,7 @@ TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
         options.style = golden.style;
         options.valueAxis = golden.caption;
         options.countAxis = golden.countCaption;
+        options.logCounts = golden.logCounts;
         histogram(range.bars(), golden.counts.data(), "Histogram", range, options);
         if (std::getenv("HISTOGRAM_REMAKE_GOLDEN")) {
             remakeGolden(golden.name, "Histogram");

@@ -22,7 +22,7 @@ const std::string header = "Data  Frequency       Histogram\n"
                            "\n";
 const std::string modeIntro = "The mode is the most frequent value.\n";
 const std::string usage =
-    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--xlabel TEXT] [--ylabel TEXT] [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
+    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--log] [--xlabel TEXT] [--ylabel TEXT] [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
     "[FILE]\n";
 
 std::string stars(int n)
@@ -621,6 +621,22 @@ TEST(Ranges, AWideRangeIsGroupedIntoBinsThatFit)
         EXPECT_NE(result.out.find(row), std::string::npos) << row << result.out;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4 + 21 + 2);
     EXPECT_NE(result.out.find("For this run the mode is 0-4 which occurred 3 times.\n"), std::string::npos);
+}
+
+TEST(Ranges, ALogarithmicCountAxisLeavesTheTableAsItIs)
+{
+    // The stars stay linear: the report is the same byte for byte, and the
+    // chart is drawn (the picture is kept).
+    ScratchFolder folder;
+    folder.write("data.txt", "5 5 5 5 5 5 5 5 5 5 5 5 120 950\n");
+    const std::vector<std::string> shaped = {"-n", "-r", "0:999", "-b", "100", "-o", "chart.png", "data.txt"};
+    std::vector<std::string> logarithmic = shaped;
+    logarithmic.insert(logarithmic.begin(), "--log");
+    const RunResult linear = runProgram(folder, shaped, ""), logged = runProgram(folder, logarithmic, "");
+    EXPECT_EQ(logged.status, 0) << logged.err;
+    EXPECT_EQ(logged.out, linear.out);
+    PalettePicture picture;
+    EXPECT_TRUE(readPalettePng(folder / "chart.png", picture));
 }
 
 TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
