@@ -118,6 +118,8 @@ int DecimalNumber::places() const
         --significant;
     if (droppedNonZero)
         return mostDecimals + 1;
+    if (significant == 0)
+        return 0;  // zero, however many zeros follow its point
     const long long needed = significant - powerOfFirstDigit();
     return int(std::clamp(needed, 0LL, (long long)mostDecimals + 1));
 }

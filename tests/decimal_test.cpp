@@ -122,6 +122,8 @@ TEST(Decimals, EachValueFallsInTheBinItsDigitsSay)
          "For this run the mode is 0.5-0.52 which occurred 2 times."},
         {"more different values than are kept at their places, counted at fewer", {"-n", "-r", "auto"},
          tenThousandths(), evenRows(14, halves, 5000), "For this run the mode is -3.5..-3 which occurred 5000 times."},
+        {"a zero written with many places counts as zero", {"-c", "1", "-r", "auto"}, "1\n2\n0.0000000000\n3\n",
+         {{"0", 1}, {"1", 1}, {"2", 1}, {"3", 1}}, "For this run the mode is 0 which occurred 1 times."},
         {"one bin a value while they are few and exact", {"-n", "-r", "auto"}, "0.1 0.2 0.2 0.4\n",
          {{"0.1", 1}, {"0.2", 2}, {"0.3", 0}, {"0.4", 1}}, "For this run the mode is 0.2 which occurred 2 times."},
         {"whole bins take a decimal by its edges", {"-n", "-r", "0:30", "-b", "10"}, "12.5\n19.99\n20\n30\n",
