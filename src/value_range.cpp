@@ -279,7 +279,10 @@ std::string parseOutside(const char *text, ValueRange &range)
 
 std::string fitBins(ValueRange &range, const BarRoom &room)
 {
-    if (!range.breaks.empty()) {
+    // Bins of one's own (a width of 0) are fitted as they are. Told apart
+    // by the width, so that what follows copies the range without a
+    // compiler taking its empty list of breaks for an array of none.
+    if (range.binWidth == 0) {
         const long long bars = range.bins() + 2 * (range.outside == Outside::show);
         if (bars <= room.mostBars)
             return "";
