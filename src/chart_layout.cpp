@@ -110,6 +110,14 @@ std::string tickText(long long value, const TickUnit &unit)
     return text;
 }
 
+// A count axis tick at y, its number right-aligned left of the axis.
+Tick countTick(long long value, int y, const TickUnit &unit, const TextMeasure &measure)
+{
+    const std::string text = tickText(value, unit);
+    const int width = measure(text, 1), top = y - lineHeightOf(1) / 2;
+    return {value, y, {text, axisX - 6 - width, top, axisX - 7, top + lineHeightOf(1) - 1, 1, false}};
+}
+
 // The value labels under the bars in one form: a character size, in one
 // row or in two, each centred under its bar and moved clear of the count
 // axis's numbers, the value axis's arrowhead and the window's edge.
@@ -188,7 +196,6 @@ TextPlace keptUnderAxis(TextPlace place)
 void layOutValueAxis(ChartLayout &layout, const std::vector<std::string> &labels, const BinEdges &edges,
                      const TextMeasure &measure)
 {
-    layout.valueAxis = true;
     const int top = baseLine + 6;
     std::vector<TextPlace> apart;  // the labels of the bars of their own
     for (std::size_t bar = 0; bar < labels.size(); ++bar) {
@@ -365,10 +372,7 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
             const int top = y - lineHeightOf(1) / 2;
             if (top <= countArrowheadBottom || y < plotTop)
                 break;
-            const std::string text = tickText(value, unit);
-            const int width = measure(text, 1);
-            layout.ticks.push_back({value, y, {text, axisX - 6 - width, top, axisX - 7, top + lineHeightOf(1) - 1, 1,
-                                               false}});
+            layout.ticks.push_back(countTick(value, y, unit, measure));
         }
         return layout;
     }
@@ -387,10 +391,7 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
         // A number level with the count axis's arrowhead would be crossed by it.
         if (value > 0 && top <= countArrowheadBottom)
             break;
-        const std::string text = tickText(value, unit);
-        const int width = measure(text, 1);
-        layout.ticks.push_back({value, y, {text, axisX - 6 - width, top, axisX - 7, top + lineHeightOf(1) - 1, 1,
-                                           false}});
+        layout.ticks.push_back(countTick(value, y, unit, measure));
     }
     return layout;
 }

@@ -87,7 +87,6 @@ struct ChartLayout {
     std::vector<Tick> ticks;
     // Where the labels do not fit: the value axis's marks at round edges,
     // values left only for bars of their own (the values outside a range).
-    bool valueAxis = false;
     std::vector<EdgeTick> edgeTicks;
 };
 

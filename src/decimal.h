@@ -24,8 +24,7 @@ public:
     // writes it: a sign and digits alone.
     bool complete() const;
     bool plainWhole() const { return complete() && !markSeen && !exponentSeen; }
-    // No byte so far; the bytes so far may still start a number.
-    bool empty() const { return stage == start; }
+    // The bytes so far may still start a number.
     bool possible() const { return stage != other; }
     // Its value has no fractional part.
     bool whole() const { return places() == 0; }
