@@ -7,7 +7,8 @@
 // module reads a table (or awk, when fields are apart by blanks): every
 // field whole, however long, whatever a message shows. Values alone over
 // the decimal range are also read apart, each piece's digits shifted as a
-// string, and must fall in the same bins.
+// string, and must fall in the same bins. Every value read is kept for its
+// figures too, the same however the file comes, one for each value counted.
 #include "datafile.h"
 #include "histogram.h"
 
@@ -313,6 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size % 3 != 0)
         rules.mostValues = INT_MAX;
     Tally tally(range);
+    Summary summary;
+    tally.summariseInto(&summary);
     DataRead read = readData(file, "File \"fuzz.txt\"", rules, tally);
     std::fclose(file);
 
@@ -322,6 +325,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!again)
         return 0;
     Tally piecewise(range);
+    Summary piecewiseSummary;
+    piecewise.summariseInto(&piecewiseSummary);
     ReadRules small = rules;
     small.blockBytes = 1 + size % 7;
     DataRead readPiecewise = readData(again, "File \"fuzz.txt\"", small, piecewise);
@@ -330,6 +335,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         readPiecewise.leftover.kind != read.leftover.kind || readPiecewise.leftover.values != read.leftover.values ||
         piecewise.counts() != tally.counts() || piecewise.zeros() != tally.zeros())
         std::abort();
+    if (read.refusal.empty()) {
+        const Summary::Figures figures = summary.figures(), piecewiseFigures = piecewiseSummary.figures();
+        auto all = [](const Summary::Figures &f) {
+            return std::vector<std::string>{f.min, f.p25, f.median, f.p75, f.p90, f.p99, f.max, f.mean, f.sd, f.cellWidth};
+        };
+        if (figures.values != std::max(read.count, 0) || piecewiseFigures.values != figures.values ||
+            piecewiseFigures.cells != figures.cells || all(piecewiseFigures) != all(figures))
+            std::abort();
+    }
 
     // Values alone over the decimal range, read apart: each piece in the bin
     // its digits say.

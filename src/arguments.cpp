@@ -19,7 +19,7 @@ std::string usageLine()
 {
     return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] "
                      "[-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] "
-                     "[--outside refuse|drop|show] [--style screen|report] [--log] [--xlabel TEXT] [--ylabel TEXT] "
+                     "[--outside refuse|drop|show] [--style screen|report] [--log] [--stats] [--xlabel TEXT] [--ylabel TEXT] "
                      "[-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]",
                      programName());
 }
@@ -90,6 +90,11 @@ const char helpText[] =
     "      --log             draw the count axis logarithmic (1, 10, 100, ...), so\n"
     "                        that a count of 1 shows beside a million; the table's\n"
     "                        stars stay linear\n"
+    "      --stats           print under the table how many values there are, the\n"
+    "                        smallest, the 25th, 50th (median), 75th, 90th and 99th\n"
+    "                        percentiles, the largest, the mean and the standard\n"
+    "                        deviation (of a sample: n - 1), each exact from the\n"
+    "                        values' digits, of every value read\n"
     "      --xlabel TEXT     caption the value axis TEXT, not Data\n"
     "      --ylabel TEXT     caption the count axis TEXT, not #\n"
     "  -t, --title TEXT      title the window and the chart TEXT, not Histogram\n"
@@ -119,6 +124,7 @@ enum LongOnly {
     decimalCommaOption,
     breaksOption,
     logOption,
+    statsOption,
 };
 
 const option longOptions[] = {
@@ -133,6 +139,7 @@ const option longOptions[] = {
     {"bin", required_argument, nullptr, 'b'},
     {"breaks", required_argument, nullptr, breaksOption},
     {"log", no_argument, nullptr, logOption},
+    {"stats", no_argument, nullptr, statsOption},
     {"outside", required_argument, nullptr, outsideOption},
     {"style", required_argument, nullptr, styleOption},
     {"xlabel", required_argument, nullptr, xlabelOption},
@@ -195,6 +202,7 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
         return "";
     case decimalCommaOption: arguments.decimalComma = arguments.shaped = true; return "";
     case logOption: arguments.chart.logCounts = true; return "";
+    case statsOption: arguments.stats = true; return "";
     case 'o': arguments.pictureFile = value; return "";
     case 't': arguments.title = value; return "";
     case formatOption:

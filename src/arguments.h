@@ -25,6 +25,7 @@ struct Arguments {
     ChartOptions chart;                 // the chart's style and its axes' captions
     bool captionGiven = false;          // the value axis's caption was asked for
     bool noWait = false;                // no pause: the chart closes once it is drawn
+    bool stats = false;                 // the values' figures under the table
 };
 
 enum class Command { run, done, misused };

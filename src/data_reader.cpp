@@ -35,10 +35,14 @@ long long DataFile::takePlainValues(long long most)
     // Whole numbers over a range of whole numbers, the most of any large
     // file, in a loop of their own.
     const ValueRange &range = tally.range();
-    return range.automatic || range.decimals > 0 ? takeValues<true>(most) : takeValues<false>(most);
+    // Over a range of whole numbers, once values with decimals were seen.
+    const bool withDecimals = range.automatic || range.decimals > 0 || (range.readsDecimals() && range.fractional);
+    if (tally.summary())
+        return withDecimals ? takeValues<true, true>(most) : takeValues<false, true>(most);
+    return withDecimals ? takeValues<true, false>(most) : takeValues<false, false>(most);
 }
 
-template <bool withDecimals>
+template <bool withDecimals, bool summarised>
 long long DataFile::takeValues(long long most)
 {
     // Decimals, with a point and digits after it, are taken here too when
@@ -47,8 +51,10 @@ long long DataFile::takeValues(long long most)
     // places its values need: one with more digits than it counts at yet
     // is left to the piece reader, which counts at more; once it counts at
     // other places (fewer, when it keeps many values) the loop ends, and
-    // the next call takes them.
+    // the next call takes them. The summary takes each value's own digits,
+    // up to the places it keeps: one with more is left to the piece reader.
     const ValueRange &range = tally.range();
+    [[maybe_unused]] Summary *const summary = tally.summary();
     const bool automatic = withDecimals && range.automatic;
     const bool decimalsRead = withDecimals && range.readsDecimals() && decimalMark == '.';
     const int places = withDecimals ? range.decimals : 0;
@@ -104,10 +110,15 @@ long long DataFile::takeValues(long long most)
     // counted when white space or the file's end follows it. Whether the
     // loop goes on: with the next piece, or with this one read again from
     // its start, as it may go on in the next bytes.
-    auto decimalPiece = [&] {
+    auto decimalPiece = [&]() __attribute__((always_inline)) {
         const char *point = p;
         int fractionDigits = 0;
         bool beyond = false, notZero = false;
+        // The digits past the places counted, up to those the summary
+        // keeps, for the summary.
+        [[maybe_unused]] unsigned long long finer = 0;
+        [[maybe_unused]] int finerPlaces = 0;
+        bool tooFine = false;
         for (++p; unsigned(static_cast<unsigned char>(*p) - '0') < 10; ++p) {
             const unsigned digit = unsigned(*p - '0');
             notZero = notZero || digit != 0;
@@ -116,6 +127,14 @@ long long DataFile::takeValues(long long most)
                 ++fractionDigits;
             } else {
                 beyond = beyond || digit != 0;
+                if constexpr (summarised) {
+                    if (places + finerPlaces < mostDecimals) {
+                        finer = finer * 10 + digit;
+                        ++finerPlaces;
+                    } else {
+                        tooFine = tooFine || digit != 0;
+                    }
+                }
             }
         }
         const char c = *p;
@@ -127,12 +146,20 @@ long long DataFile::takeValues(long long most)
             return got || ended;  // longer than the block: the piece reader takes it
         }
         if ((p != stop && !isBlank(c)) || p - digitsFrom < 2 || point - digitsFrom >= longest ||
-            p - start >= longest + places + 2 || (beyond && placesMayGrow))
+            p - start >= longest + places + 2 || (beyond && placesMayGrow) || tooFine)
             return false;
-        long long value = (long long)(magnitude * (unsigned long long)powerOfTen(places - fractionDigits));
-        value = range.placed(negative ? -value - beyond : value, beyond);
+        const long long atPlaces = (long long)(magnitude * (unsigned long long)powerOfTen(places - fractionDigits));
+        const long long value = range.placed(negative ? -atPlaces - beyond : atPlaces, beyond);
         if (!readable(value) || !count(value))
             return false;
+        if constexpr (summarised) {
+            if (!beyond) {
+                summary->add(negative ? -atPlaces : atPlaces, places);
+            } else {
+                const long long exact = (long long)(magnitude * (unsigned long long)powerOfTen(finerPlaces) + finer);
+                summary->add(negative ? -exact : exact, places + finerPlaces);
+            }
+        }
         tally.sawDigitsOf(notZero, beyond);
         ++taken;
         if (c == '\n') {
@@ -169,9 +196,15 @@ long long DataFile::takeValues(long long most)
             if (withDecimals)
                 units *= (unsigned long long)scale;
             const long long value = negative ? (long long)(0 - units) : (long long)units;
+            // The value's own digits, whole, for the summary.
+            auto summarise = [&] {
+                if constexpr (summarised)
+                    summary->add(negative ? (long long)(0 - magnitude) : (long long)magnitude, 0);
+            };
             if (c == '\n' && p != digitsFrom && p - start < longest) {
                 if (!readable(value) || !count(value))
                     break;
+                summarise();
                 ++taken;
                 ++lines;
                 text = false;
@@ -195,6 +228,7 @@ long long DataFile::takeValues(long long most)
             if (p == digitsFrom || (p != stop && !isBlank(char(c))) || p - start >= longest || !readable(value) ||
                 !count(value))
                 break;
+            summarise();
             ++taken;
             text = true;
             start = digitsFrom = p;

@@ -76,8 +76,10 @@ struct DataFile {
                     // It may go on in the next bytes: read again from its start.
             // Between pieces.
     long long takePlainValues(long long most);
-    template <bool withDecimals>
-    long long takeValues(long long most);  // that loop, over decimals too or not
+    // That loop, over decimals too or not, keeping each value in the
+    // tally's summary or not.
+    template <bool withDecimals, bool summarised>
+    long long takeValues(long long most);
 
     // Ends every scan of the block, kept just after its bytes: neither
     // white space nor part of a number.

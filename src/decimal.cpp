@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-long long powerOfTen(int power)
-{
-    long long value = 1;
-    for (int i = 0; i < power; ++i)
-        value *= 10;
-    return value;
-}
-
 std::string decimalText(long long value, int places)
 {
     const bool negative = value < 0;

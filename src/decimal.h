@@ -57,8 +57,30 @@ private:
     long long powerOfFirstDigit() const;  // where the first digit stands, exponent taken in
 };
 
-// Ten to a power from 0 to 18.
-long long powerOfTen(int power);
+// Ten to a power from 0 to 18, from a table: the readers take one a value.
+inline long long powerOfTen(int power)
+{
+    static constexpr long long powers[19] = {1,
+                                             10,
+                                             100,
+                                             1000,
+                                             10000,
+                                             100000,
+                                             1000000,
+                                             10000000,
+                                             100000000,
+                                             1000000000,
+                                             10000000000,
+                                             100000000000,
+                                             1000000000000,
+                                             10000000000000,
+                                             100000000000000,
+                                             1000000000000000,
+                                             10000000000000000,
+                                             100000000000000000,
+                                             1000000000000000000};
+    return powers[power];
+}
 
 // A value counted at a number of decimal places written with the fewest
 // digits that show it: "12", "0.05", "-0.1".

@@ -126,6 +126,9 @@ int main(int argc, char **argv)
     setnoticehook(aroundNotice);
 
     Tally frequency(arguments.range);
+    Summary summary;
+    if (arguments.stats)
+        frequency.summariseInto(&summary);
     ReadRules rules;
     // A column has no count line: every row's field is counted.
     rules.countLine = arguments.noCountLine || arguments.column ? CountLine::none : CountLine::first;

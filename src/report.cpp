@@ -167,6 +167,36 @@ void printDropped(const Tally &frequency)
     std::printf(" %s not shown.\n", below + above == 1 ? "is" : "are");
 }
 
+// Prints the values' figures in one line of labelled ones, as a script
+// takes them, and says what they are of where the table shows less.
+void printFigures(const Tally &frequency)
+{
+    const Summary::Figures figures = frequency.summary()->figures();
+    std::printf("N=%lld", figures.values);
+    if (figures.values > 0)
+        std::printf("  min=%s  p25=%s  median=%s  p75=%s  p90=%s  p99=%s  max=%s  mean=%s  sd=%s",
+                    figures.min.c_str(), figures.p25.c_str(), figures.median.c_str(), figures.p75.c_str(),
+                    figures.p90.c_str(), figures.p99.c_str(), figures.max.c_str(), figures.mean.c_str(),
+                    figures.sd.c_str());
+    std::printf("\n");
+    if (figures.cells == Summary::Cells::tooManyValues)
+        std::printf("Over %zu different values: each is kept as the cell %s wide that holds it, and each "
+                    "figure is the interval known to hold it.\n",
+                    Summary::mostDistinct, figures.cellWidth.c_str());
+    else if (figures.cells == Summary::Cells::tooManyPlaces)
+        std::printf("A value has more than %d decimal places: each is kept as the cell %s wide that holds it, "
+                    "and each figure is the interval known to hold it.\n",
+                    mostDecimals, figures.cellWidth.c_str());
+    const ValueRange &range = frequency.range();
+    const long long outside = (long long)frequency.below() + frequency.above();
+    if (outside > 0)
+        std::printf("The figures are of every value read, the %lld outside %s to %s among them.\n", outside,
+                    range.valueText(range.lowest).c_str(), range.valueText(range.highest).c_str());
+    else if (frequency.zeros() > 0)
+        std::printf("The figures are of every value read, the %d zero%s left out among them.\n",
+                    frequency.zeros(), frequency.zeros() == 1 ? "" : "s");
+}
+
 }  // namespace
 
 void mode(const Tally &frequency, int count, const char *about, const char *title, const ReportRules &rules)
@@ -178,6 +208,8 @@ void mode(const Tally &frequency, int count, const char *about, const char *titl
                count, count == 1 ? "" : "s", frequency.zeros() == 1 ? "is" : "are");
     ModeFound found = printTable(frequency, rules.classic, rules.chart.valueAxis);
     printDropped(frequency);
+    if (frequency.summary())
+        printFigures(frequency);
     // The whole table is on the console before the window opens.
     flushStandardOutput();
 

@@ -18,6 +18,8 @@ Tally::Tally(const ValueRange &range) : range_(range)
 
 long long Tally::valueOf(const DecimalNumber &number)
 {
+    if (summary_)
+        summary_->add(number);
     const bool plain = number.plainWhole();
     range_.fractional = range_.fractional || (!plain && !number.whole());
     if (!plain && range_.automatic && number.places() > range_.decimals && range_.decimals < mostPlaces_) {

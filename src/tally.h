@@ -3,6 +3,7 @@
 #ifndef TALLY_H
 #define TALLY_H
 
+#include "summary.h"
 #include "value_range.h"
 
 #include <cstdint>
@@ -16,6 +17,9 @@ public:
     explicit Tally(const ValueRange &range);
 
     const ValueRange &range() const { return range_; }
+    // Every value read is also kept in summary, for its figures; null for none.
+    void summariseInto(Summary *summary) { summary_ = summary; }
+    Summary *summary() const { return summary_; }
     // Whether a value may be counted at all: one shown, or a 0 left out.
     bool reads(long long value) const
     {
@@ -25,6 +29,7 @@ public:
     // counted at the range's decimal places, placed by its digits; one with
     // a fractional part has the bins named by their edges. An automatic
     // range counts at as many places as its numbers need, up to mostDecimals.
+    // The number is kept in the summary too, when there is one.
     long long valueOf(const DecimalNumber &number);
     // A value read as digits was counted: with a fractional part that is
     // not 0, with digits past the places counted.
@@ -101,6 +106,7 @@ private:
     int below_ = 0, above_ = 0;
     std::unordered_map<long long, int> distinct_;  // an automatic range's values, until its bounds are known
     int mostPlaces_ = mostDecimals;
+    Summary *summary_ = nullptr;
 
     // The bin of each value of a binned range of few values, so that
     // counting one takes no division; empty for others.
