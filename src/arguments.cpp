@@ -7,6 +7,7 @@
 #include "graphics.h"
 #include "notice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -20,7 +21,7 @@ std::string usageLine()
     return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] "
                      "[-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] "
                      "[--outside refuse|drop|show] [--style screen|report] [--log] [--stats] [--xlabel TEXT] [--ylabel TEXT] "
-                     "[-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]",
+                     "[--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]...",
                      programName());
 }
 
@@ -35,7 +36,7 @@ Command misusedOption(const char *argument, const std::string &why)
 
 // The help, with the program's name for %1$s.
 const char helpText[] =
-    "Usage: %1$s [OPTION]... [FILE]\n"
+    "Usage: %1$s [OPTION]... [FILE]...\n"
     "Reads a data file of numbers, counts how often each value or bin of\n"
     "values occurs, prints the counts as a table with a bar of asterisks per row,\n"
     "draws them as a bar chart in a window of its own and reports the mode. By\n"
@@ -48,7 +49,9 @@ const char helpText[] =
     "(unless FILE is -): the key is waited for at the terminal the program was\n"
     "started at, and in the chart window; with neither, as in a script run by\n"
     "cron, the program does not wait. A FILE that cannot be used is refused on\n"
-    "standard error, without waiting.\n"
+    "standard error, without waiting. Several FILEs (up to 8) are compared:\n"
+    "counted in the same bins, a count column each in the table and their bars\n"
+    "side by side in the chart.\n"
     "\n"
     "  -n, --no-count        the file has no count line: count every value in it,\n"
     "                        any number of them\n"
@@ -95,6 +98,8 @@ const char helpText[] =
     "                        percentiles, the largest, the mean and the standard\n"
     "                        deviation (of a sample: n - 1), each exact from the\n"
     "                        values' digits, of every value read\n"
+    "      --label NAME      name a data set NAME in the table and the legend, not\n"
+    "                        by its file's name: once for each FILE\n"
     "      --xlabel TEXT     caption the value axis TEXT, not Data\n"
     "      --ylabel TEXT     caption the count axis TEXT, not #\n"
     "  -t, --title TEXT      title the window and the chart TEXT, not Histogram\n"
@@ -125,6 +130,7 @@ enum LongOnly {
     breaksOption,
     logOption,
     statsOption,
+    labelOption,
 };
 
 const option longOptions[] = {
@@ -140,6 +146,7 @@ const option longOptions[] = {
     {"breaks", required_argument, nullptr, breaksOption},
     {"log", no_argument, nullptr, logOption},
     {"stats", no_argument, nullptr, statsOption},
+    {"label", required_argument, nullptr, labelOption},
     {"outside", required_argument, nullptr, outsideOption},
     {"style", required_argument, nullptr, styleOption},
     {"xlabel", required_argument, nullptr, xlabelOption},
@@ -164,6 +171,7 @@ const char *missingValue(int option)
     case xlabelOption: return "it needs the value axis's caption";
     case ylabelOption: return "it needs the count axis's caption";
     case formatOption: return "it needs png, svg or pdf";
+    case labelOption: return "it needs a data set's name";
     default: return "it needs a value";
     }
 }
@@ -203,6 +211,11 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
     case decimalCommaOption: arguments.decimalComma = arguments.shaped = true; return "";
     case logOption: arguments.chart.logCounts = true; return "";
     case statsOption: arguments.stats = true; return "";
+    case labelOption:
+        if (!*value)
+            return missingValue(option);
+        arguments.labels.push_back(value);
+        return "";
     case 'o': arguments.pictureFile = value; return "";
     case 't': arguments.title = value; return "";
     case formatOption:
@@ -273,12 +286,28 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
         if (!why.empty())
             return misusedOption(named.c_str(), why);
     }
+    bool standardInput = false;
     for (int operand = optind; operand < argc; ++operand) {
-        if (arguments.fileName) {
-            notice("one file only, not also \"%s\"; %s", escaped(argv[operand]).c_str(), usageLine().c_str());
+        if (int(arguments.fileNames.size()) == mostDataSets) {
+            notice("%d files at the most, not also \"%s\"; %s", mostDataSets, escaped(argv[operand]).c_str(),
+                   usageLine().c_str());
             return Command::misused;
         }
-        arguments.fileName = argv[operand];
+        const bool dash = std::strcmp(argv[operand], "-") == 0;
+        if (dash && standardInput) {
+            notice("standard input (-) is named twice; %s", usageLine().c_str());
+            return Command::misused;
+        }
+        standardInput = standardInput || dash;
+        arguments.fileNames.push_back(argv[operand]);
+    }
+    if (!arguments.fileNames.empty())
+        arguments.fileName = arguments.fileNames[0];
+    if (!arguments.labels.empty() && arguments.labels.size() != std::max<std::size_t>(arguments.fileNames.size(), 1)) {
+        notice("%zu --label for %zu data set%s: one for each; %s", arguments.labels.size(),
+               std::max<std::size_t>(arguments.fileNames.size(), 1), arguments.fileNames.size() > 1 ? "s" : "",
+               usageLine().c_str());
+        return Command::misused;
     }
     if (arguments.pictureFile && !*arguments.pictureFile) {
         notice("the picture's file name is empty; %s", usageLine().c_str());

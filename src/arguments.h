@@ -7,9 +7,16 @@
 #include "histogram.h"
 #include "value_range.h"
 
+#include <vector>
+
+// Data sets one run compares, at the most.
+const int mostDataSets = 8;
+
 // What the command line asks for.
 struct Arguments {
     const char *fileName = nullptr;     // the data file ("-": standard input); null: ask for its name
+    std::vector<const char *> fileNames;  // every data file, fileName the first; several are compared
+    std::vector<const char *> labels;   // the data sets' names in the table and the legend, when given
     bool noCountLine = false;           // the file holds values only
     ValueRange range;                   // the values reported, and their bins
     bool rangeGiven = false;            // any number of values may then be read

@@ -115,6 +115,41 @@ int countColor(int bar)
     return color < DARKGRAY ? color + 8 : color;
 }
 
+// A data set's colour, in the order of a plotting library's: blue, orange,
+// green, red, purple, brown, cyan, grey; on black in their light tones.
+int setColor(int set, ChartStyle style)
+{
+    const int onWhite[] = {BLUE, BROWN, GREEN, RED, MAGENTA, DARKGRAY, CYAN, LIGHTBLUE};
+    const int onBlack[] = {LIGHTBLUE, YELLOW, LIGHTGREEN, LIGHTRED, LIGHTMAGENTA, BROWN, LIGHTCYAN, LIGHTGRAY};
+    return (style == ChartStyle::report ? onWhite : onBlack)[set % 8];
+}
+
+// The data sets' legend in one row between the frame's top and the count
+// axis's arrowhead, right-aligned: a box of each set's colour and its name,
+// each name shortened with "..." to its share of the row.
+void drawLegend(const std::vector<std::string> &names, ChartStyle style, int textColor)
+{
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
+    const int box = 10, gap = 6, left = 100, right = windowWidth - 8;
+    const int share = (right - left) / int(names.size()) - box - 2 * gap;
+    std::vector<std::string> shown;
+    int width = 0;
+    for (const std::string &name : names) {
+        shown.push_back(fittedText(name, share));
+        width += box + gap + textwidth(shown.back().c_str()) + gap;
+    }
+    int x = right - width + gap;
+    const int top = frameTop + 10;
+    for (std::size_t set = 0; set < names.size(); ++set) {
+        setfillstyle(SOLID_FILL, setColor(int(set), style));
+        bar(x, top + 1, x + box - 1, top + box);
+        setcolor(textColor);
+        outtextxy(x + box + gap / 2, top - 1, shown[set].c_str());
+        x += box + gap + textwidth(shown[set].c_str()) + gap;
+    }
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
+}
+
 // The value axis's caption right of its arrowhead, in the usual size when
 // it fits before the window's edge, else in the smaller one: on two lines
 // when it does not fit one and has a blank where the first line fits, and
@@ -276,12 +311,13 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, const Ch
                      const Palette &colors)
 {
     const ChartStyle style = options.style;
+    const int sets = std::max(1, int(options.setNames.size()));
     std::vector<std::string> labels;
     for (int bar = 0; bar < n; ++bar)
         labels.push_back(range.binLabel(bar));
     const BinEdges edges = binEdgesOf(range);
-    const ChartLayout layout =
-        layoutChart(std::vector<int>(counts, counts + n), labels, style, measured, &edges, options.logCounts);
+    const ChartLayout layout = layoutChart(std::vector<int>(counts, counts + n * sets), labels, style, measured,
+                                           &edges, options.logCounts, sets);
 
     // The ticks' faint lines first, so that the bars stand in front of them.
     setlinestyle(SOLID_LINE, 0, 1);
@@ -296,11 +332,21 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, const Ch
         drawText(tick.label);
     }
 
-    for (int bar = 0; bar < n; ++bar) {
+    for (int bar = 0; bar < n * sets; ++bar) {
         const BarPlace &place = layout.bars[std::size_t(bar)];
         // On a logarithmic axis an empty bin, which has no height, has no bar.
         if (options.logCounts && counts[bar] <= 0)
             continue;
+        if (sets > 1) {
+            // A set's bars flat in its colour, an empty bin's none.
+            if (counts[bar] <= 0)
+                continue;
+            setlinestyle(SOLID_LINE, 0, 1);
+            setfillstyle(SOLID_FILL, setColor(bar / n, style));
+            setcolor(setColor(bar / n, style));
+            bar3d(place.left, place.top, place.right, baseLine, 0, 0);
+            continue;
+        }
         // Bars that touch are drawn flat, as in a report, in one colour.
         if (style == ChartStyle::report || layout.touching) {
             setlinestyle(SOLID_LINE, 0, 1);
@@ -332,8 +378,10 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, const Ch
         drawText(tick.label);
     }
     markNarrowerBars(range, [&layout](int bar) {
-        return (layout.bars[std::size_t(bar)].left + layout.bars[std::size_t(bar)].right) / 2;
+        return (layout.groups[std::size_t(bar)].left + layout.groups[std::size_t(bar)].right) / 2;
     });
+    if (sets > 1)
+        drawLegend(options.setNames, style, colors.text);
 }
 
 }  // namespace
@@ -360,7 +408,8 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
         bar(0, 0, windowWidth - 1, windowHeight - 1);
     }
     drawFrameAndAxes(shownTitle, options, colors);
-    if (options.classic && options.style == ChartStyle::screen && !options.logCounts && usualLabelsFit(n, counts, range))
+    if (options.classic && options.style == ChartStyle::screen && !options.logCounts && options.setNames.size() <= 1 &&
+        usualLabelsFit(n, counts, range))
         drawUsualBars(n, counts, range);
     else
         drawLaidOutBars(n, counts, range, options, colors);

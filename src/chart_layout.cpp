@@ -202,13 +202,13 @@ void layOutValueAxis(ChartLayout &layout, const std::vector<std::string> &labels
         const bool own = int(bar) < edges.barsBefore || int(bar) >= edges.barsBefore + edges.bins;
         if (own)
             apart.push_back(keptUnderAxis(
-                centred(labels[bar], (layout.bars[bar].left + layout.bars[bar].right) / 2, top, 1, measure)));
+                centred(labels[bar], (layout.groups[bar].left + layout.groups[bar].right) / 2, top, 1, measure)));
     }
     layout.values = apart;
-    if (edges.bins < 1 || layout.bars.empty())
+    if (edges.bins < 1 || layout.groups.empty())
         return;
-    const int pitch = columnsFor(int(layout.bars.size())).pitch;
-    const int firstX = layout.bars[std::size_t(edges.barsBefore)].cellLeft;
+    const int pitch = columnsFor(int(layout.groups.size())).pitch;
+    const int firstX = layout.groups[std::size_t(edges.barsBefore)].cellLeft;
     const int gap = 4 * std::max(measure(" ", 1), 2);
     // Whether marks stand a few blanks apart, clear of the bars' own labels;
     // if so they are the axis's.
@@ -286,22 +286,40 @@ int lineHeightOf(int charSize)
 }
 
 ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::string> &labels, ChartStyle style,
-                        const TextMeasure &measure, const BinEdges *edges, bool logCounts)
+                        const TextMeasure &measure, const BinEdges *edges, bool logCounts, int sets)
 {
     ChartLayout layout;
+    const int bins = int(labels.size());
     const int bars = int(counts.size());
-    layout.bars = barColumns(bars, style, layout.depth, layout.touching);
-    const int pitch = columnsFor(bars).pitch;
-    layout.values = bars <= mostLabelledBars ? valueLabels(labels, layout.bars, measure, layout.fits)
+    layout.groups = barColumns(bins, style, layout.depth, layout.touching);
+    const int pitch = columnsFor(bins).pitch;
+    if (sets <= 1) {
+        layout.bars = layout.groups;
+    } else {
+        // Four fifths of the column for the group, a bar of it each, flat.
+        layout.depth = 0;
+        const int width = std::max(1, pitch * 4 / 5 / sets);
+        layout.touching = width < 3;
+        for (int set = 0; set < sets; ++set)
+            for (BarPlace group : layout.groups) {
+                const int left = group.cellLeft + (pitch - width * sets) / 2 + width * set;
+                layout.bars.push_back({left, left + width - 1, baseLine, group.cellLeft, group.cellRight});
+            }
+        for (BarPlace &group : layout.groups) {
+            group.left = layout.bars[std::size_t(&group - layout.groups.data())].left;
+            group.right = group.left + width * sets - 1;
+        }
+    }
+    layout.values = bins <= mostLabelledBars ? valueLabels(labels, layout.groups, measure, layout.fits)
                                              : std::vector<TextPlace>();
-    layout.fits = layout.fits && bars <= mostLabelledBars;
+    layout.fits = layout.fits && bins <= mostLabelledBars;
     const bool usualLabels = layout.fits && !layout.values.empty() && layout.values[0].charSize == 2;
     if (edges && (!layout.fits || (edges->axisPreferred && !usualLabels)))
         layOutValueAxis(layout, labels, *edges, measure);
 
-    // More bars than are each labelled have no count over them: the count
-    // axis's numbers tell their heights.
-    const bool counted = bars <= mostLabelledBars;
+    // More bars than are each labelled have no count over them, nor have
+    // the bars of several sets: the count axis's numbers tell their heights.
+    const bool counted = bars <= mostLabelledBars && sets <= 1;
     std::vector<std::string> countTexts;
     for (int count : counts)
         countTexts.push_back(counted ? std::to_string(count) : "");

@@ -82,7 +82,10 @@ struct ChartLayout {
     bool fits = true;  // every value label stands apart under its bar
     int depth = 0;     // of the 3-D bars
     bool touching = false;  // bars a few pixels wide, side by side, flat
+    // Every bar: of several data sets, flat, side by side in their bin's
+    // group, the first set's bars first.
     std::vector<BarPlace> bars;
+    std::vector<BarPlace> groups;  // each bin's place, its bars' together
     std::vector<TextPlace> counts, values;
     std::vector<Tick> ticks;
     // Where the labels do not fit: the value axis's marks at round edges,
@@ -93,8 +96,11 @@ struct ChartLayout {
 // The chart of counts, bar i labelled labels[i]; when the labels do not
 // fit and edges are given, a value axis with marks at round edges instead.
 // With logCounts the count axis is logarithmic, ticked at 1, 10, 100, ...
+// Of several data sets, counts holds each set's bins in turn, and no bar
+// has its count written over it.
 ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::string> &labels, ChartStyle style,
-                        const TextMeasure &measure, const BinEdges *edges = nullptr, bool logCounts = false);
+                        const TextMeasure &measure, const BinEdges *edges = nullptr, bool logCounts = false,
+                        int sets = 1);
 
 // The most bars a chart holds: a pixel's column each.
 const int mostChartBars = chartGeometry::roomRight - chartGeometry::roomLeft + 1;

@@ -38,6 +38,9 @@ struct ChartOptions {
     const char *valueAxis = valueCaption;  // the captions of the axes
     const char *countAxis = countCaption;
     bool logCounts = false;  // a logarithmic count axis
+    // Data sets compared, for a legend: their bars stand side by side in
+    // each bin, a colour each. Empty, or one, for a single set.
+    std::vector<std::string> setNames;
 };
 
 // How a run's report is made.
@@ -57,8 +60,22 @@ struct ReportRules {
 void mode(const Tally &frequency, int count, const char *about, const char *title = chartTitle,
           const ReportRules &rules = ReportRules());
 
+// A data set of a run: its counts, the count of its values, its name in
+// the table and the legend, and what a notice calls it.
+struct DataSet {
+    const Tally *frequency;
+    int count;
+    std::string name, about;
+};
+
+// The same for one or more data sets counted in the same bins: a count
+// column each in the table, side by side bars in the chart, and the mode
+// (and the figures, when asked for) of each.
+void mode(const std::vector<DataSet> &sets, const char *title = chartTitle, const ReportRules &rules = ReportRules());
+
 // Draws counts[0..n-1] as a bar chart in a new window titled title, bar i
-// labelled as range labels it: i+1 for the usual values 1 to 9.
+// labelled as range labels it: i+1 for the usual values 1 to 9. With the
+// options' setNames, counts holds n for each set, one set after the other.
 void histogram(int n, const int *counts, const char *title = chartTitle, const ValueRange &range = ValueRange(),
                const ChartOptions &options = ChartOptions());
 

@@ -16,6 +16,7 @@
 #include "pause.h"
 #include "streams.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,7 +74,6 @@ void takeDisplayWait()
 
 int main(int argc, char **argv)
 {
-    int count = 0;
     Arguments arguments;
 
     keepStandardStreamsOpen();
@@ -125,10 +126,12 @@ int main(int argc, char **argv)
     // The graphics library's notices keep clear of the pause's prompt.
     setnoticehook(aroundNotice);
 
-    Tally frequency(arguments.range);
-    Summary summary;
-    if (arguments.stats)
-        frequency.summariseInto(&summary);
+    // One data set a file, or the one whose name is asked for.
+    const std::size_t sets = std::max<std::size_t>(arguments.fileNames.size(), 1);
+    std::vector<Tally> frequencies(sets, Tally(arguments.range));
+    std::vector<Summary> summaries(sets);
+    for (std::size_t set = 0; set < sets && arguments.stats; ++set)
+        frequencies[set].summariseInto(&summaries[set]);
     ReadRules rules;
     // A column has no count line: every row's field is counted.
     rules.countLine = arguments.noCountLine || arguments.column ? CountLine::none : CountLine::first;
@@ -137,43 +140,58 @@ int main(int argc, char **argv)
     rules.decimalMark = arguments.decimalComma ? ',' : '.';
     if (arguments.rangeGiven || arguments.noCountLine || arguments.column)
         rules.mostValues = INT_MAX;
-    FileRead read = readFile(frequency, arguments.fileName, rules);
-    if (!read.refusal.empty()) {
-        // A file named on the command line, as a script names it: the
-        // refusal goes where scripts look for it, and with no chart to look
-        // at there is no key to wait for.
-        if (arguments.fileName) {
-            read.refusal[0] = char(std::tolower(static_cast<unsigned char>(read.refusal[0])));
-            notice("%s", read.refusal.c_str());
-            return 1;
+    std::vector<FileRead> reads(sets);
+    for (std::size_t set = 0; set < sets; ++set) {
+        FileRead &read = reads[set];
+        read = readFile(frequencies[set], arguments.fileName ? arguments.fileNames[set] : nullptr, rules);
+        if (!read.refusal.empty()) {
+            // A file named on the command line, as a script names it: the
+            // refusal goes where scripts look for it, and with no chart to
+            // look at there is no key to wait for.
+            if (arguments.fileName) {
+                read.refusal[0] = char(std::tolower(static_cast<unsigned char>(read.refusal[0])));
+                notice("%s", read.refusal.c_str());
+                return 1;
+            }
+            std::printf("%s\n", read.refusal.c_str());
+            if (!arguments.noWait)
+                pauseForKey(-1, keys);
+            return standardOutputFailed(read.refusal.c_str()) ? 2 : 1;
         }
-        std::printf("%s\n", read.refusal.c_str());
-        if (!arguments.noWait)
-            pauseForKey(-1, keys);
-        return standardOutputFailed(read.refusal.c_str()) ? 2 : 1;
+        if (arguments.pictureFile && !pictureToOutput && read.opened &&
+            pictureLeadsTo(arguments.pictureFile, read.file)) {
+            refuseToReplace(arguments.pictureFile, "the data file", read.file);
+            return 2;
+        }
     }
-    if (arguments.pictureFile && !pictureToOutput && read.opened &&
-        pictureLeadsTo(arguments.pictureFile, read.file)) {
-        refuseToReplace(arguments.pictureFile, "the data file", read.file);
-        return 2;
-    }
-    std::string unfit = frequency.settle(chartRoom);
+    std::vector<Tally *> settled;
+    for (Tally &frequency : frequencies)
+        settled.push_back(&frequency);
+    std::string unfit = Tally::settleTogether(settled, chartRoom);
     if (!unfit.empty()) {
-        notice("%s: %s", read.about.c_str(), unfit.c_str());
+        notice("%s: %s", sets == 1 ? reads[0].about.c_str() : "the data", unfit.c_str());
         return 2;
     }
-    count = read.count;
     // An empty column from cut, say: the empty chart would say nothing.
-    if ((arguments.noCountLine || arguments.column) && count == 0)
-        notice("%s holds no values", read.about.c_str());
+    for (const FileRead &read : reads)
+        if ((arguments.noCountLine || arguments.column) && read.count == 0)
+            notice("%s holds no values", read.about.c_str());
+    std::vector<DataSet> dataSets;
+    for (std::size_t set = 0; set < sets; ++set) {
+        const char *name = arguments.fileName ? arguments.fileNames[set] : "";
+        const std::string shown = !arguments.labels.empty()   ? escaped(arguments.labels[set])
+                                  : std::strcmp(name, "-") == 0 ? std::string("standard input")
+                                                                : escaped(name);
+        dataSets.push_back({&frequencies[set], reads[set].count, shown, reads[set].about});
+    }
     ReportRules report;
     report.classic = !arguments.shaped;
     report.chart = arguments.chart;
     report.chart.classic = !arguments.shaped;
     // A spreadsheet's column names its values, unless a caption was asked for.
-    if (!read.caption.empty() && !arguments.captionGiven)
-        report.chart.valueAxis = read.caption.c_str();
-    mode(frequency, count, read.about.c_str(), arguments.title, report);
+    if (!reads[0].caption.empty() && !arguments.captionGiven)
+        report.chart.valueAxis = reads[0].caption.c_str();
+    mode(dataSets, arguments.title, report);
     // A key in the chart window ends the pause as a console key does, and
     // so does its close button; at the terminal a window off screen takes
     // no key.

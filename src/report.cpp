@@ -1,6 +1,7 @@
 // The frequency table with its star bars, the chart, and the mode.
 #include "histogram.h"
 
+#include "comparison.h"
 #include "tally.h"
 
 #include "escape.h"
@@ -82,15 +83,18 @@ int charactersOf(const std::string &text)
     return characters;
 }
 
-// Prints the table: a row per bar with its count and its bar of stars,
-// under a heading whose first column is named as the chart's value axis is.
-// The classic table gives each value a star; any other fits 80 columns, a
-// star then standing for as many values as it takes.
-ModeFound printTable(const Tally &frequency, bool classic, const char *valueHeading)
+// Prints the table: a row per bar with its count in each data set and the
+// first one's bar of stars, under a heading whose first column is named as
+// the chart's value axis is (and, for several sets, a column each named as
+// its set). The classic table gives each value a star; any other fits 80
+// columns, a star then standing for as many values as it takes.
+std::vector<ModeFound> printTable(const std::vector<DataSet> &sets, bool classic, const char *valueHeading)
 {
-    const ValueRange &range = frequency.range();
-    const std::vector<int> &counts = frequency.counts();
+    const Tally &first = *sets[0].frequency;
+    const ValueRange &range = first.range();
+    const std::vector<int> &counts = first.counts();
     const int bins = int(counts.size());
+    const bool several = sets.size() > 1;
 
     // The labels stand right-aligned in a column at least as wide as its
     // heading, and as "Data", which the ruler is drawn for.
@@ -101,22 +105,43 @@ ModeFound printTable(const Tally &frequency, bool classic, const char *valueHead
         labelWidth = std::max(labelWidth, int(range.binLabel(bin).size()));
     const std::string indent(std::size_t(labelWidth - 4), ' ');
     const std::string headingIndent(std::size_t(labelWidth - headingWidth), ' ');
-    const int largest = bins ? *std::max_element(counts.begin(), counts.end()) : 0;
     // The counts stand right-aligned in 10 columns, or in as many as keep a
-    // blank before the widest of them.
-    const int countWidth = std::max(10, int(std::to_string(largest).size()) + 1);
-    const std::string countIndent(std::size_t(countWidth - 10), ' ');
+    // blank before the widest of them, or, for several sets, before the
+    // set's name.
+    std::vector<int> countWidths;
+    std::vector<std::string> names;
+    for (const DataSet &set : sets) {
+        const std::vector<int> &setCounts = set.frequency->counts();
+        const int largest = setCounts.empty() ? 0 : *std::max_element(setCounts.begin(), setCounts.end());
+        names.push_back(several ? escaped(set.name.c_str(), longestHeading) : "");
+        countWidths.push_back(std::max({10, int(std::to_string(largest).size()) + 1, charactersOf(names.back()) + 2}));
+    }
+    int countsWidth = 0;
+    for (int width : countWidths)
+        countsWidth += width;
+    const int largest = bins ? *std::max_element(counts.begin(), counts.end()) : 0;
+    const std::string countIndent(std::size_t(countsWidth - 10), ' ');
     const ValueRange::Bars narrower = range.narrowerBars();
     std::size_t longestNote = 0;
     for (int which = 0; which < narrower.count; ++which)
         longestNote = std::max(longestNote, std::strlen(NarrowerNote(range, narrower.bar[which]).text));
-    const int starRoom = lineColumns - (labelWidth + countWidth + 9) - int(longestNote);
+    // At least a column of stars, however wide the rest of a row is.
+    const int starRoom = std::max(1, lineColumns - (labelWidth + countsWidth + 9) - int(longestNote));
     // The classic table's counts are at most its 150 values: one star each.
     const int perStar = classic || largest <= starRoom ? 1 : int((largest - 1LL + starRoom) / starRoom);
 
     // The heading, and a ruler of star positions, which counts single stars.
     const char headingEnd[] = "  Frequency       Histogram";
-    std::printf("%s%s%s%s", heading.c_str(), headingIndent.c_str(), countIndent.c_str(), headingEnd);
+    std::size_t headingColumns = std::size_t(labelWidth) + countIndent.size() + sizeof headingEnd - 1;
+    if (!several) {
+        std::printf("%s%s%s%s", heading.c_str(), headingIndent.c_str(), countIndent.c_str(), headingEnd);
+    } else {
+        std::printf("%s%s", heading.c_str(), headingIndent.c_str());
+        for (std::size_t set = 0; set < sets.size(); ++set)
+            std::printf("%*s%s", countWidths[set] - charactersOf(names[set]), "", names[set].c_str());
+        std::printf("        Histogram of %s", names[0].c_str());
+        headingColumns = std::size_t(labelWidth + countsWidth + 8 + 13 + charactersOf(names[0]));
+    }
     if (perStar == 1) {
         std::printf("\n"
                     "%s%s                                1    1    2    2\n"
@@ -124,7 +149,6 @@ ModeFound printTable(const Tally &frequency, bool classic, const char *valueHead
                     "\n",
                     indent.c_str(), countIndent.c_str(), indent.c_str(), countIndent.c_str());
     } else {
-        const std::size_t headingColumns = std::size_t(labelWidth) + countIndent.size() + sizeof headingEnd - 1;
         char scale[64];
         std::snprintf(scale, sizeof scale, " (each * stands for %d values)", perStar);
         if (headingColumns + std::strlen(scale) > std::size_t(lineColumns))
@@ -132,14 +156,19 @@ ModeFound printTable(const Tally &frequency, bool classic, const char *valueHead
         std::printf("%s\n\n", scale);
     }
 
-    ModeFound mode;
+    std::vector<ModeFound> modes(sets.size());
     for (int bin = 0; bin < bins; ++bin) {
-        const int frequencyOfBin = counts[std::size_t(bin)];
-        std::printf("%*s%*d         ", labelWidth, range.binLabel(bin).c_str(), countWidth, frequencyOfBin);
-        if (frequencyOfBin > mode.count) {
-            mode.bin = bin;
-            mode.count = frequencyOfBin;
+        std::printf("%*s", labelWidth, range.binLabel(bin).c_str());
+        for (std::size_t set = 0; set < sets.size(); ++set) {
+            const int frequencyOfBin = sets[set].frequency->counts()[std::size_t(bin)];
+            std::printf("%*d", countWidths[set], frequencyOfBin);
+            if (frequencyOfBin > modes[set].count) {
+                modes[set].bin = bin;
+                modes[set].count = frequencyOfBin;
+            }
         }
+        std::printf("         ");
+        const int frequencyOfBin = counts[std::size_t(bin)];
         // A count above 0 keeps at least one star when they are scaled.
         int stars = frequencyOfBin <= 0 ? 0
                     : perStar == 1      ? frequencyOfBin
@@ -149,18 +178,19 @@ ModeFound printTable(const Tally &frequency, bool classic, const char *valueHead
         std::fputs(NarrowerNote(range, bin).text, stdout);
         std::putchar('\n');
     }
-    return mode;
+    return modes;
 }
 
-// Says how many values outside the range were left out of the bars.
-void printDropped(const Tally &frequency)
+// Says how many values outside the range were left out of the bars;
+// prefix names the data set, when there are several.
+void printDropped(const Tally &frequency, const std::string &prefix)
 {
     const ValueRange &range = frequency.range();
     if (range.outside != Outside::drop || (frequency.below() == 0 && frequency.above() == 0))
         return;
     const int below = frequency.below(), above = frequency.above();
     const int first = below ? below : above;
-    std::printf("%d value%s %s %s", first, first == 1 ? "" : "s", below ? "below" : "above",
+    std::printf("%s%d value%s %s %s", prefix.c_str(), first, first == 1 ? "" : "s", below ? "below" : "above",
                 range.valueText(below ? range.lowest : range.highest).c_str());
     if (below && above)
         std::printf(" and %d above %s", above, range.valueText(range.highest).c_str());
@@ -169,10 +199,10 @@ void printDropped(const Tally &frequency)
 
 // Prints the values' figures in one line of labelled ones, as a script
 // takes them, and says what they are of where the table shows less.
-void printFigures(const Tally &frequency)
+void printFigures(const Tally &frequency, const std::string &prefix)
 {
     const Summary::Figures figures = frequency.summary()->figures();
-    std::printf("N=%lld", figures.values);
+    std::printf("%sN=%lld", prefix.c_str(), figures.values);
     if (figures.values > 0)
         std::printf("  min=%s  p25=%s  median=%s  p75=%s  p90=%s  p99=%s  max=%s  mean=%s  sd=%s",
                     figures.min.c_str(), figures.p25.c_str(), figures.median.c_str(), figures.p75.c_str(),
@@ -180,48 +210,84 @@ void printFigures(const Tally &frequency)
                     figures.sd.c_str());
     std::printf("\n");
     if (figures.cells == Summary::Cells::tooManyValues)
-        std::printf("Over %zu different values: each is kept as the cell %s wide that holds it, and each "
+        std::printf("%sOver %zu different values: each is kept as the cell %s wide that holds it, and each "
                     "figure is the interval known to hold it.\n",
-                    Summary::mostDistinct, figures.cellWidth.c_str());
+                    prefix.c_str(), Summary::mostDistinct, figures.cellWidth.c_str());
     else if (figures.cells == Summary::Cells::tooManyPlaces)
-        std::printf("A value has more than %d decimal places: each is kept as the cell %s wide that holds it, "
+        std::printf("%sA value has more than %d decimal places: each is kept as the cell %s wide that holds it, "
                     "and each figure is the interval known to hold it.\n",
-                    mostDecimals, figures.cellWidth.c_str());
+                    prefix.c_str(), mostDecimals, figures.cellWidth.c_str());
     const ValueRange &range = frequency.range();
     const long long outside = (long long)frequency.below() + frequency.above();
     if (outside > 0)
-        std::printf("The figures are of every value read, the %lld outside %s to %s among them.\n", outside,
+        std::printf("%sThe figures are of every value read, the %lld outside %s to %s among them.\n",
+                    prefix.c_str(), outside,
                     range.valueText(range.lowest).c_str(), range.valueText(range.highest).c_str());
     else if (frequency.zeros() > 0)
-        std::printf("The figures are of every value read, the %d zero%s left out among them.\n",
-                    frequency.zeros(), frequency.zeros() == 1 ? "" : "s");
+        std::printf("%sThe figures are of every value read, the %d zero%s left out among them.\n",
+                    prefix.c_str(), frequency.zeros(), frequency.zeros() == 1 ? "" : "s");
 }
 
 }  // namespace
 
 void mode(const Tally &frequency, int count, const char *about, const char *title, const ReportRules &rules)
 {
-    const ValueRange &range = frequency.range();
+    mode(std::vector<DataSet>{{&frequency, count, "", about}}, title, rules);
+}
+
+void mode(const std::vector<DataSet> &sets, const char *title, const ReportRules &rules)
+{
+    const bool several = sets.size() > 1;
+    // What starts a data set's own line, when there are several.
+    auto prefixOf = [several](const DataSet &set) { return several ? set.name + ": " : std::string(); };
     // A file full of zeros would otherwise look nearly empty without a word.
-    if (frequency.zeros() > 0)
-        notice("%s: %d of its %d value%s %s 0, which the table and the chart leave out", about, frequency.zeros(),
-               count, count == 1 ? "" : "s", frequency.zeros() == 1 ? "is" : "are");
-    ModeFound found = printTable(frequency, rules.classic, rules.chart.valueAxis);
-    printDropped(frequency);
-    if (frequency.summary())
-        printFigures(frequency);
+    for (const DataSet &set : sets) {
+        const Tally &frequency = *set.frequency;
+        if (frequency.zeros() > 0)
+            notice("%s: %d of its %d value%s %s 0, which the table and the chart leave out", set.about.c_str(),
+                   frequency.zeros(), set.count, set.count == 1 ? "" : "s", frequency.zeros() == 1 ? "is" : "are");
+    }
+    const std::vector<ModeFound> found = printTable(sets, rules.classic, rules.chart.valueAxis);
+    for (const DataSet &set : sets)
+        printDropped(*set.frequency, prefixOf(set));
+    for (const DataSet &set : sets)
+        if (set.frequency->summary())
+            printFigures(*set.frequency, prefixOf(set));
+    // Each set after the first, its mean against the first one's.
+    for (std::size_t set = 1; set < sets.size() && sets[0].frequency->summary(); ++set)
+        std::printf("%s.\n", meansCompared(sets[0].frequency->summary()->figures(),
+                                           sets[set].frequency->summary()->figures(), sets[0].name, sets[set].name)
+                                 .c_str());
     // The whole table is on the console before the window opens.
     flushStandardOutput();
 
-    histogram(int(frequency.counts().size()), frequency.counts().data(), title, range, rules.chart);
+    const Tally &first = *sets[0].frequency;
+    const ValueRange &range = first.range();
+    if (!several) {
+        histogram(int(first.counts().size()), first.counts().data(), title, range, rules.chart);
+    } else {
+        // The sets' counts one after the other, each set's bins in order.
+        std::vector<int> all;
+        ChartOptions chart = rules.chart;
+        for (const DataSet &set : sets) {
+            all.insert(all.end(), set.frequency->counts().begin(), set.frequency->counts().end());
+            chart.setNames.push_back(set.name);
+        }
+        histogram(int(first.counts().size()), all.data(), title, range, chart);
+    }
 
     std::printf("The mode is the most frequent value.\n");
-    // Nothing counted: the classic report gives the mode 0, occurring 0 times.
-    if (found.bin < 0 && !rules.classic)
-        std::printf("For this run there is no mode: no value was counted.\n");
-    else
-        std::printf("For this run the mode is %s which occurred %d times.\n",
-                    found.bin < 0 ? "0" : range.binLabel(found.bin).c_str(), found.count);
+    for (std::size_t set = 0; set < sets.size(); ++set) {
+        const ModeFound &mode = found[set];
+        const char *forWhat = several ? sets[set].name.c_str() : "this run";
+        // Nothing counted: the classic report gives the mode 0, occurring 0 times.
+        if (mode.bin < 0 && !rules.classic)
+            std::printf("For %s there is no mode: no value was counted.\n", forWhat);
+        else
+            std::printf("For %s the mode is %s which occurred %d times.\n", forWhat,
+                        mode.bin < 0 ? "0" : range.binLabel(mode.bin).c_str(), mode.count);
+    }
     flushStandardOutput();
-    tellTies(frequency, found.count, about);
+    for (std::size_t set = 0; set < sets.size(); ++set)
+        tellTies(*sets[set].frequency, found[set].count, sets[set].about.c_str());
 }

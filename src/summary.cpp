@@ -87,8 +87,12 @@ void Summary::addAt(long long scaled, int places)
 
 void Summary::countApart(long long key)
 {
-    if (!dense_ && sparse_.empty())
+    if (!dense_ && sparse_.empty()) {
         centre(key);
+    } else if (dense_ && denseSize_ < mostDense) {
+        // A value outside: the array twice as large, about the same values.
+        rekey([](long long kept) { return kept; }, denseSize_ * 2);
+    }
     place(key, 1);
     if (sparse_.size() > mostDistinct)
         coarsen();
@@ -96,14 +100,14 @@ void Summary::countApart(long long key)
 
 void Summary::centre(long long key)
 {
-    dense_.reset(static_cast<std::uint32_t *>(std::calloc(denseSize, sizeof(std::uint32_t))));
-    denseFrom_ = key - (long long)denseSize / 2;
+    dense_.reset(static_cast<std::uint32_t *>(std::calloc(denseSize_, sizeof(std::uint32_t))));
+    denseFrom_ = key - (long long)denseSize_ / 2;
 }
 
 void Summary::place(long long key, long long times)
 {
     const unsigned long long offset = (unsigned long long)key - (unsigned long long)denseFrom_;
-    if (dense_ && offset < denseSize)
+    if (dense_ && offset < denseSize_)
         dense_[offset] += std::uint32_t(times);
     else
         sparse_[key] += times;
@@ -113,7 +117,7 @@ std::vector<std::pair<long long, long long>> Summary::entries() const
 {
     std::vector<std::pair<long long, long long>> all(sparse_.begin(), sparse_.end());
     if (dense_)
-        for (std::size_t offset = 0; offset < denseSize; ++offset)
+        for (std::size_t offset = 0; offset < denseSize_; ++offset)
             if (dense_[offset])
                 all.emplace_back(denseFrom_ + (long long)offset, dense_[offset]);
     std::sort(all.begin(), all.end());
@@ -121,9 +125,10 @@ std::vector<std::pair<long long, long long>> Summary::entries() const
 }
 
 template <class Change>
-void Summary::rekey(Change change)
+void Summary::rekey(Change change, std::size_t denseSize)
 {
     const std::vector<std::pair<long long, long long>> all = entries();
+    denseSize_ = denseSize;
     dense_.reset();
     sparse_.clear();
     if (all.empty())
@@ -138,7 +143,8 @@ void Summary::growPlaces(int places)
     // Only a value past what is read (whose file is refused) could leave
     // the keys' bounds.
     const long long factor = powerOfTen(places - places_);
-    rekey([factor](long long key) { return std::clamp(key, -largestKey / factor, largestKey / factor) * factor; });
+    rekey([factor](long long key) { return std::clamp(key, -largestKey / factor, largestKey / factor) * factor; },
+          denseSize_);
     places_ = places;
 }
 
@@ -147,7 +153,7 @@ void Summary::coarsen()
     cells_ = true;
     why_ = Cells::tooManyValues;
     while (sparse_.size() > mostDistinct) {
-        rekey([](long long key) { return floorDivided(key, 10); });
+        rekey([](long long key) { return floorDivided(key, 10); }, denseSize_);
         --places_;
     }
 }
@@ -212,6 +218,9 @@ Summary::Figures Summary::figures() const
     __int128 sum = 0;
     for (const auto &[key, times] : all)
         sum += __int128(key) * times;
+    const long double unit = places_ < 0 ? (long double)keyUnit : 1.0L / (long double)powerOfTen(places_);
+    figures.meanValue = (long double)sum / (long double)n * unit;
+    figures.meanPlaces = places + 2;
     if (!cells_) {
         figures.mean = fixedText(roundedQuotient(sum * 100 * keyUnit, n), places + 2, places + 2);
     } else {
@@ -239,6 +248,10 @@ Summary::Figures Summary::figures() const
     WideUnsigned spread = squares;
     spread *= (unsigned long long)n;
     spread -= WideUnsigned::product(distances, distances);
+    long double spreadValue = 0;
+    for (int limb = 3; limb >= 0; --limb)
+        spreadValue = spreadValue * 18446744073709551616.0L + (long double)spread.limb[limb];
+    figures.variance = spreadValue / ((long double)n * (long double)(n - 1)) * unit * unit;
     // Twice the deviation at two more places, rounded down: 4 * 10^4 times
     // the variance, in whole units of the keys, under the root.
     spread *= 40000ull * (unsigned long long)keyUnit * (unsigned long long)keyUnit;

@@ -46,6 +46,11 @@ public:
         std::string min, p25, median, p75, p90, p99, max, mean, sd;
         Cells cells = Cells::none;
         std::string cellWidth;  // of the cells, when there are any
+        // For comparing sets: the mean and the sample variance as near as
+        // a long double comes (of the cells' lower ends, past the bound),
+        // and the decimal places the mean is shown with.
+        long double meanValue = 0, variance = 0;
+        int meanPlaces = 0;
     };
     Figures figures() const;
 
@@ -54,9 +59,11 @@ private:
     bool cells_ = false;   // a key stands for the values from it up to, not including, the next
     Cells why_ = Cells::none;
     // The values near the first, a count each, in an array that grows in
-    // memory only where values fall; the rest in a map of mostDistinct
+    // memory only where values fall, and doubles, up to mostDense values,
+    // while values fall outside it; the rest in a map of mostDistinct
     // values at the most.
-    static const std::size_t denseSize = std::size_t(1) << 20;
+    static const std::size_t fewestDense = std::size_t(1) << 14, mostDense = std::size_t(1) << 20;
+    std::size_t denseSize_ = fewestDense;
     struct FreeMemory {
         void operator()(std::uint32_t *memory) const { std::free(memory); }
     };
@@ -67,7 +74,7 @@ private:
     void count(long long key)
     {
         const unsigned long long offset = (unsigned long long)key - (unsigned long long)denseFrom_;
-        if (dense_ && offset < denseSize)
+        if (offset < denseSize_ && dense_)
             ++dense_[offset];
         else
             countApart(key);
@@ -80,9 +87,10 @@ private:
     void growPlaces(int places);
     // Every key with its count, from the lowest.
     std::vector<std::pair<long long, long long>> entries() const;
-    // Keeps the entries again, each key changed by change.
+    // Keeps the entries again, each key changed by change, in an array of
+    // denseSize values.
     template <class Change>
-    void rekey(Change change);
+    void rekey(Change change, std::size_t denseSize);
 };
 
 #endif

@@ -82,17 +82,103 @@ bool Tally::addDistinct(long long value, int times)
     return true;
 }
 
+void Tally::addOutsideBars(bool below, bool above)
+{
+    if (range_.outside != Outside::show)
+        return;
+    range_.belowBar = below;
+    range_.aboveBar = above;
+    if (range_.belowBar)
+        counts_.insert(counts_.begin(), below_);
+    if (range_.aboveBar)
+        counts_.push_back(above_);
+}
+
+void Tally::keepDistinctAt(int places)
+{
+    if (places == range_.decimals)
+        return;
+    std::unordered_map<long long, int> rescaled;
+    if (places > range_.decimals) {
+        const long long factor = powerOfTen(places - range_.decimals);
+        for (const auto &[value, count] : distinct_)
+            rescaled.emplace(value * factor, count);
+        range_.countAt(places);
+    } else {
+        const long long factor = powerOfTen(range_.decimals - places);
+        for (const auto &[value, count] : distinct_)
+            rescaled[floorDivided(value, factor)] += count;
+        if (range_.widthGiven)
+            range_.binWidth /= factor;
+        range_.decimals = places;
+        range_.finerDigits = true;
+    }
+    distinct_.swap(rescaled);
+    mostPlaces_ = std::min(mostPlaces_, places);
+}
+
+void Tally::countDistinctIn(const ValueRange &range)
+{
+    range_ = range;
+    range_.automatic = false;
+    range_.fromData = true;
+    counts_.assign(std::size_t(range_.bins()), 0);
+    for (const auto &[value, count] : distinct_)
+        counts_[std::size_t(range_.binOf(value))] += count;
+    distinct_.clear();
+}
+
+std::string Tally::settleTogether(const std::vector<Tally *> &tallies, const BarRoom &room)
+{
+    if (tallies.size() == 1)
+        return tallies[0]->settle(room);
+    if (!tallies[0]->range_.automatic) {
+        bool below = false, above = false;
+        for (const Tally *tally : tallies) {
+            below = below || tally->below_ > 0;
+            above = above || tally->above_ > 0;
+        }
+        for (Tally *tally : tallies)
+            tally->addOutsideBars(below, above);
+        return "";
+    }
+    // At the places the finest values need, unless a set keeps fewer.
+    int places = 0, mostPlaces = mostDecimals;
+    for (const Tally *tally : tallies) {
+        places = std::max(places, tally->range_.decimals);
+        mostPlaces = std::min(mostPlaces, tally->mostPlaces_);
+    }
+    places = std::min(places, mostPlaces);
+    ValueRange range = tallies[0]->range_;
+    bool any = false;
+    for (Tally *tally : tallies) {
+        tally->keepDistinctAt(places);
+        range.fractional = range.fractional || tally->range_.fractional;
+        range.finerDigits = range.finerDigits || tally->range_.finerDigits;
+        for (const auto &entry : tally->distinct_) {
+            range.lowest = any ? std::min(range.lowest, entry.first) : entry.first;
+            range.highest = any ? std::max(range.highest, entry.first) : entry.first;
+            any = true;
+        }
+    }
+    range.decimals = places;
+    range.binWidth = tallies[0]->range_.binWidth;
+    std::string refusal = fitBins(range, room);
+    for (Tally *tally : tallies) {
+        tally->range_.automatic = false;
+        tally->range_.fromData = true;
+    }
+    if (!refusal.empty())
+        return refusal;
+    for (Tally *tally : tallies)
+        tally->countDistinctIn(range);
+    return "";
+}
+
 std::string Tally::settle(const BarRoom &room)
 {
     if (!range_.automatic) {
-        if (range_.outside == Outside::show) {
-            range_.belowBar = below_ > 0;
-            range_.aboveBar = above_ > 0;
-            if (range_.belowBar)
-                counts_.insert(counts_.begin(), below_);
-            if (range_.aboveBar)
-                counts_.push_back(above_);
-        }
+        addOutsideBars(below_ > 0, above_ > 0);
         return "";
     }
     // No value at all: the usual values, each counted 0 times.

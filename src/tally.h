@@ -90,6 +90,10 @@ public:
     // a range get their bars, where they are shown and there are any.
     // Returns why the bin width asked for does not fit, or "".
     std::string settle(const BarRoom &room);
+    // The same for data sets compared: bins chosen over all their values,
+    // and a bar for the values below or above a range where any set has
+    // some, so that bar i of each is the same bin.
+    static std::string settleTogether(const std::vector<Tally *> &tallies, const BarRoom &room);
 
     // Values counted in each bar, from the lowest (once settled: with the
     // bars of the values outside the range, when they are shown); the zeros
@@ -113,6 +117,12 @@ private:
     std::vector<std::uint16_t> binOfValue_;
 
     bool addDistinct(long long value, int times);
+    void addOutsideBars(bool below, bool above);
+    // An automatic range's values from now on at places decimal places,
+    // those kept so far rescaled exactly, or rounded down to fewer.
+    void keepDistinctAt(int places);
+    // Fitted: the bins' counts from the values kept.
+    void countDistinctIn(const ValueRange &range);
     std::size_t binOf(long long value) const
     {
         const std::size_t offset = std::size_t(value - range_.binsFrom);

@@ -103,6 +103,7 @@ struct GoldenRangeChart {
     ChartStyle style = ChartStyle::screen;
     const char *countCaption = "#";
     bool logCounts = false;
+    std::vector<std::string> setNames = {};  // data sets compared: counts holds each one's in turn
 };
 
 // The charts people make of their data, on a screen and for a report.
@@ -177,6 +178,18 @@ const GoldenRangeChart goldenRangeCharts[] = {
     {"wide-counts", nullptr, nullptr, {968, 1007, 1021, 1036, 991, 977, 0, 0, 0}},
     {"widest-bins", "-2147483648:2147483647", nullptr, {2147483647, 0, 0, 1000000, 7, 2147483647}},
     // Counts as wide as three bars: their labels stand above one another.
+    // Two and three classes' marks in bins of 10, side by side, a legend
+    // naming them; a long name shortened to its share of the legend.
+    {"two-classes", "0:100", "10", {0, 0, 1, 1, 3, 10, 7, 3, 1, 2, 0, 0, 0, 0, 0, 1, 3, 10, 11, 3, 3, 0}, false, "Mark",
+     ChartStyle::screen, "#", false, {"7A", "7B"}},
+    {"two-classes-report", "0:100", "10", {0, 0, 1, 1, 3, 10, 7, 3, 1, 2, 0, 0, 0, 0, 0, 1, 3, 10, 11, 3, 3, 0}, false,
+     "Mark", ChartStyle::report, "#", false, {"7A", "7B"}},
+    {"three-classes", "0:100", "10", {0, 0, 1, 1, 3, 10, 7, 3, 1, 2, 0, 0, 0, 0, 0, 1, 3, 10, 11, 3, 3, 0,
+                                      0, 1, 1, 5, 3, 7, 3, 4, 1, 0, 0}, false, "Mark", ChartStyle::screen, "#", false,
+     {"7A (Smith)", "7B", "7C, the class with the longest name of all"}},
+    {"three-classes-report", "0:100", "10", {0, 0, 1, 1, 3, 10, 7, 3, 1, 2, 0, 0, 0, 0, 0, 1, 3, 10, 11, 3, 3, 0,
+                                             0, 1, 1, 5, 3, 7, 3, 4, 1, 0, 0}, false, "Mark", ChartStyle::report, "#",
+     false, {"7A (Smith)", "7B", "7C, the class with the longest name of all"}},
     {"stacked-labels", "1:25", nullptr, {1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567,
                                          1234567, 1234567, 7654321, 7654321, 7654321, 7654321, 7654321, 1, 1, 1, 1, 1,
                                          1, 1, 1, 1, 1}},
@@ -198,8 +211,9 @@ TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
         SCOPED_TRACE(golden.name);
         ValueRange range = fittedRange(golden.range, golden.width);
         range.belowBar = range.aboveBar = golden.outsideBars;  // as counting values outside gives them
-        ASSERT_EQ(std::size_t(range.bars()), golden.counts.size());
+        ASSERT_EQ(std::size_t(range.bars()) * std::max<std::size_t>(1, golden.setNames.size()), golden.counts.size());
         ChartOptions options;
+        options.setNames = golden.setNames;
         options.classic = false;  // charts of runs with a range or a bin width
         options.style = golden.style;
         options.valueAxis = golden.caption;

@@ -334,19 +334,22 @@ TEST_F(ProgramTest, AFileNamedOnTheCommandLineIsReadWithoutAPrompt)
 TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
 {
     const std::string usage =
-        "usage: histogram [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--log] [--stats] [--xlabel TEXT] [--ylabel TEXT] [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
-        "[FILE]\n";
+        "usage: histogram [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--log] [--stats] [--xlabel TEXT] [--ylabel TEXT] [--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
+        "[FILE]...\n";
     const std::string notPng = "histogram: the picture is written as PNG, so ";
     struct Case {
         std::vector<std::string> arguments;
         int status;
         std::string outStart, err;
     } cases[] = {
-        {{"--help"}, 0, "Usage: histogram [OPTION]... [FILE]\n", ""},
-        {{"-h"}, 0, "Usage: histogram [OPTION]... [FILE]\n", ""},
+        {{"--help"}, 0, "Usage: histogram [OPTION]... [FILE]...\n", ""},
+        {{"-h"}, 0, "Usage: histogram [OPTION]... [FILE]...\n", ""},
         {{"--version"}, 0, "histogram 1.0\n", ""},
         {{"--colour"}, 2, "", "histogram: unknown option \"--colour\"; " + usage},
-        {{"a.txt", "b.txt"}, 2, "", "histogram: one file only, not also \"b.txt\"; " + usage},
+        {{"1", "2", "3", "4", "5", "6", "7", "8", "9.txt"}, 2, "",
+         "histogram: 8 files at the most, not also \"9.txt\"; " + usage},
+        {{"-", "a.txt", "-"}, 2, "", "histogram: standard input (-) is named twice; " + usage},
+        {{"--label", "A", "a.txt", "b.txt"}, 2, "", "histogram: 1 --label for 2 data sets: one for each; " + usage},
         {{"--\x1b[2J\x9b"}, 2, "", "histogram: unknown option \"--\\033[2J\\233\"; " + usage},
         {{"a.txt", "-o"}, 2, "", "histogram: option \"-o\" needs the name of a file; " + usage},
         {{"--output"}, 2, "", "histogram: option \"--output\" needs the name of a file; " + usage},

@@ -22,8 +22,8 @@ const std::string header = "Data  Frequency       Histogram\n"
                            "\n";
 const std::string modeIntro = "The mode is the most frequent value.\n";
 const std::string usage =
-    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--log] [--stats] [--xlabel TEXT] [--ylabel TEXT] [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
-    "[FILE]\n";
+    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--log] [--stats] [--xlabel TEXT] [--ylabel TEXT] [--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
+    "[FILE]...\n";
 
 std::string stars(int n)
 {

@@ -1,0 +1,142 @@
+// Several data sets in one run: counted in the same bins, a count column
+// each in the table, the mode and the figures of each, and each set's
+// mean tested against the first one's. Run as a process without a display.
+#include "child_process.h"
+#include "comparison.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string ruler = "                                          1    1    2    2\n"
+                          "                                     5    0    5    0    5\n"
+                          "\n";
+
+struct CompareRun {
+    const char *what;
+    std::vector<std::string> arguments;
+    std::string input;  // standard input
+    std::string out, err;
+};
+
+TEST(Compare, SeveralDataSetsShareTheirBinsAndGetAColumnEach)
+{
+    ScratchFolder folder;
+    folder.write("a.txt", "1 2 2 3\n");
+    folder.write("b.txt", "2.5 3 3 4.25 1\n");
+    folder.write("c.txt", "1 2 50\n");
+    folder.write("counted.txt", "3\n1 2 2\n");
+    folder.write("counted2.txt", "2\n9 9\n");
+    const CompareRun runs[] = {
+        {"a range given, a bar of the values above it where one set has some",
+         {"-n", "-r", "0:3", "--outside", "show", "a.txt", "c.txt"}, "",
+         "Data     a.txt     c.txt        Histogram of a.txt\n" + ruler +
+             "   0         0         0         \n"
+             "   1         1         1         *\n"
+             "   2         2         1         **\n"
+             "   3         1         0         *\n"
+             "  >3         0         1         \n"
+             "The mode is the most frequent value.\n"
+             "For a.txt the mode is 2 which occurred 2 times.\n"
+             "For c.txt the mode is 1 which occurred 1 times.\n",
+         "histogram: file \"c.txt\": the values 1, 2 and >3 each occur 1 time; the smallest is reported as the "
+         "mode\n"},
+        {"the data's own range over both, at the places the finer one needs",
+         {"-n", "-r", "auto", "-b", "1", "a.txt", "b.txt"}, "",
+         "Data     a.txt     b.txt        Histogram of a.txt\n" + ruler +
+             " 1-2         1         1         *\n"
+             " 2-3         2         1         **\n"
+             " 3-4         1         2         *\n"
+             " 4-5         0         1         \n"
+             "The mode is the most frequent value.\n"
+             "For a.txt the mode is 2-3 which occurred 2 times.\n"
+             "For b.txt the mode is 3-4 which occurred 2 times.\n",
+         ""},
+        {"labels, standard input among the files, the figures and the means compared",
+         {"-n", "-r", "1:6", "--label", "first", "--label", "piped", "--stats", "a.txt", "-"}, "5 6\n",
+         "Data     first     piped        Histogram of first\n" + ruler +
+             "   1         1         0         *\n"
+             "   2         2         0         **\n"
+             "   3         1         0         *\n"
+             "   4         0         0         \n"
+             "   5         0         1         \n"
+             "   6         0         1         \n"
+             "first: N=4  min=1  p25=1.75  median=2  p75=2.25  p90=2.7  p99=2.97  max=3  mean=2.00  sd=0.82\n"
+             "piped: N=2  min=5  p25=5.25  median=5.5  p75=5.75  p90=5.9  p99=5.99  max=6  mean=5.50  sd=0.71\n"
+             "piped against first: the means differ by 3.50 +/- 1.90 at 95% confidence (Student's t, pooled sd "
+             "0.79).\n"
+             "The mode is the most frequent value.\n"
+             "For first the mode is 2 which occurred 2 times.\n"
+             "For piped the mode is 5 which occurred 1 times.\n",
+         "histogram: standard input: the values 5 and 6 each occur 1 time; the smallest is reported as the mode\n"},
+        {"files with their count lines, as the classic run reads one", {"counted.txt", "counted2.txt"}, "",
+         "Data  counted.txt  counted2.txt        Histogram of counted.txt\n"
+         "                                                 1    1    2    2\n"
+         "                                            5    0    5    0    5\n"
+         "\n"
+         "   1            1             0         *\n"
+         "   2            2             0         **\n"
+         "   3            0             0         \n"
+         "   4            0             0         \n"
+         "   5            0             0         \n"
+         "   6            0             0         \n"
+         "   7            0             0         \n"
+         "   8            0             0         \n"
+         "   9            0             2         \n"
+         "The mode is the most frequent value.\n"
+         "For counted.txt the mode is 2 which occurred 2 times.\n"
+         "For counted2.txt the mode is 9 which occurred 2 times.\n",
+         ""},
+        {"a file refused: the run ends there, with nothing printed", {"-n", "a.txt", "nothing.txt"}, "", "",
+         "histogram: \"nothing.txt\": No such file or directory\n"
+         "histogram: file \"nothing.txt\" cannot be found or opened!\n"},
+    };
+    for (const CompareRun &run : runs) {
+        SCOPED_TRACE(run.what);
+        std::vector<std::string> argv = {HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png"};
+        argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+        RunResult result = runToEnd(argv, folder.path(), run.input, Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+        EXPECT_EQ(result.out, run.out);
+        EXPECT_EQ(result.err, run.err);
+        EXPECT_EQ(result.status, run.err.find("cannot be found") == std::string::npos ? 0 : 1);
+    }
+}
+
+TEST(Compare, MeansAreComparedAsStudentsTTestComparesThem)
+{
+    // Two samples of one distribution, and two whose means lie apart; the
+    // interval and the pooled deviation as scipy gives them, the interval
+    // t.ppf(0.975, 14) * sp * sqrt(1/8 + 1/8) about the difference.
+    ScratchFolder folder;
+    folder.write("a.txt", "10 12 11 13 9 10 12 11\n");
+    folder.write("same.txt", "11 10 12 12 9 11 10 13\n");
+    folder.write("apart.txt", "14 15 13 16 14 15 17 14\n");
+    RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png", "-n", "-r", "9:17", "--stats",
+                                 "a.txt", "same.txt", "apart.txt"},
+                                folder.path(), "", Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("same.txt against a.txt: no difference proven at 95% confidence (Student's t, pooled "
+                              "sd 1.31).\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("apart.txt against a.txt: the means differ by 3.75 +/- 1.39 at 95% confidence "
+                              "(Student's t, pooled sd 1.30).\n"),
+              std::string::npos)
+        << result.out;
+}
+
+TEST(Compare, TheQuantilesOfStudentsTAreThoseOfItsTables)
+{
+    // Two-sided 95%: the 0.975 quantile, as statistics tables give it.
+    const struct {
+        double degrees, quantile;
+    } table[] = {{1, 12.7062}, {2, 4.3027}, {5, 2.5706}, {10, 2.2281}, {30, 2.0423}, {100, 1.9840}, {1000, 1.9623}};
+    for (const auto &row : table)
+        EXPECT_NEAR(double(studentQuantile(0.975L, row.degrees)), row.quantile, 0.00006) << row.degrees;
+}
+
+}  // namespace
