@@ -2,6 +2,8 @@
 // either style: the bins must fit or be refused, nothing may crash,
 // overflow, or reach past the frame into the title's band or below the
 // frame, and every label keeps to its place, apart from its neighbours.
+// Now and then the counts are those of two or three data sets side by
+// side, shares in per cent, or read against an axis of a top given.
 #include "histogram.h"
 
 #include "chart_invariant.h"
@@ -47,12 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     options.classic = in.ConsumeBool();
     options.style = in.ConsumeBool() ? ChartStyle::report : ChartStyle::screen;
     options.logCounts = in.ConsumeBool();
-    histogram(range.bins(), counts.data(), "fuzz", range, options);
+    options.countTop = in.ConsumeBool() ? in.ConsumeIntegralInRange<long long>(1, 1LL << 31) : 0;
+    options.percent = in.ConsumeBool();
+    const int sets = in.ConsumeIntegralInRange<int>(1, 3);
+    std::vector<int> all = counts;
+    for (int set = 1; set < sets; ++set)
+        for (int bin = 0; bin < range.bins(); ++bin)
+            all.push_back(in.ConsumeIntegralInRange<int>(0, 1 << 20));
+    for (int set = 0; set < sets && sets > 1; ++set)
+        options.setNames.push_back(in.ConsumeRandomLengthString(40));
+    histogram(range.bins(), all.data(), "fuzz", range, options);
     bool countsFromData = true;
     for (int count : counts)
         countsFromData = countsFromData && count >= 0;
-    // Counts a tally can give keep every label in its place.
-    if (countsFromData) {
+    // Counts a tally can give keep every label in its place, on the chart's
+    // own scale (over a top given, a bar cut there has its count over it).
+    if (countsFromData && sets == 1 && options.countTop == 0) {
         std::vector<std::string> labels;
         for (int bin = 0; bin < range.bins(); ++bin)
             labels.push_back(range.binLabel(bin));
@@ -60,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return measuretext(SANS_SERIF_FONT, charSize, text.c_str());
         };
         const BinEdges edges = binEdgesOf(range);
-        const ChartLayout layout = layoutChart(counts, labels, options.style, measure, &edges, options.logCounts);
+        CountAxis axis;
+        axis.logarithmic = options.logCounts;
+        axis.top = options.countTop;
+        axis.percent = options.percent;
+        const ChartLayout layout = layoutChart(counts, labels, options.style, measure, &edges, axis);
         std::string broken = brokenPromise(layout);
         // The classic chart's own places stand for up to nine bars.
         if (broken.empty() && !(options.classic && options.style == ChartStyle::screen && range.bins() <= 9))

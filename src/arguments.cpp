@@ -3,6 +3,7 @@
 
 #include "picture_file.h"
 
+#include "decimal.h"
 #include "escape.h"
 #include "graphics.h"
 #include "notice.h"
@@ -18,9 +19,9 @@ namespace {
 // The line that ends every refusal of the command line.
 std::string usageLine()
 {
-    return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] "
+    return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [--by COLUMN] [--separator SEP] [--decimal-comma] "
                      "[-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] "
-                     "[--outside refuse|drop|show] [--style screen|report] [--log] [--stats] [--xlabel TEXT] [--ylabel TEXT] "
+                     "[--outside refuse|drop|show] [--style screen|report] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] "
                      "[--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]...",
                      programName());
 }
@@ -60,6 +61,9 @@ const char helpText[] =
     "                        COLUMN of each line, by its number from 1 or its name\n"
     "                        in the header line; empty fields and NA, N/A, NaN or\n"
     "                        null are skipped\n"
+    "      --by COLUMN       with -c: compare the rows grouped by field COLUMN (a\n"
+    "                        class, a condition), a data set for each of its\n"
+    "                        values, up to 8\n"
     "      --separator SEP   the table's fields are separated by SEP: a byte, tab\n"
     "                        or blanks\n"
     "      --decimal-comma   a comma is the values' decimal mark (as it is in a\n"
@@ -93,6 +97,10 @@ const char helpText[] =
     "      --log             draw the count axis logarithmic (1, 10, 100, ...), so\n"
     "                        that a count of 1 shows beside a million; the table's\n"
     "                        stars stay linear\n"
+    "      --percent         draw each data set's bars as per cent of its values,\n"
+    "                        so that sets of different sizes compare\n"
+    "      --ymax N          end the count axis at N (per cent with --percent),\n"
+    "                        so that charts of separate runs share it\n"
     "      --stats           print under the table how many values there are, the\n"
     "                        smallest, the 25th, 50th (median), 75th, 90th and 99th\n"
     "                        percentiles, the largest, the mean and the standard\n"
@@ -131,6 +139,9 @@ enum LongOnly {
     logOption,
     statsOption,
     labelOption,
+    byOption,
+    percentOption,
+    ymaxOption,
 };
 
 const option longOptions[] = {
@@ -147,6 +158,9 @@ const option longOptions[] = {
     {"log", no_argument, nullptr, logOption},
     {"stats", no_argument, nullptr, statsOption},
     {"label", required_argument, nullptr, labelOption},
+    {"by", required_argument, nullptr, byOption},
+    {"percent", no_argument, nullptr, percentOption},
+    {"ymax", required_argument, nullptr, ymaxOption},
     {"outside", required_argument, nullptr, outsideOption},
     {"style", required_argument, nullptr, styleOption},
     {"xlabel", required_argument, nullptr, xlabelOption},
@@ -172,6 +186,8 @@ const char *missingValue(int option)
     case ylabelOption: return "it needs the count axis's caption";
     case formatOption: return "it needs png, svg or pdf";
     case labelOption: return "it needs a data set's name";
+    case byOption: return "it needs the number, from 1, or the name of the column that groups the rows";
+    case ymaxOption: return "it needs the count (or with --percent the per cent) where the count axis ends";
     default: return "it needs a value";
     }
 }
@@ -211,6 +227,17 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
     case decimalCommaOption: arguments.decimalComma = arguments.shaped = true; return "";
     case logOption: arguments.chart.logCounts = true; return "";
     case statsOption: arguments.stats = true; return "";
+    case percentOption:
+        arguments.chart.percent = arguments.shaped = true;
+        return "";
+    case ymaxOption:
+        arguments.countTop = value;
+        arguments.shaped = true;
+        return *value ? "" : missingValue(option);
+    case byOption:
+        arguments.groupColumn = value;
+        arguments.shaped = true;
+        return *value ? "" : missingValue(option);
     case labelOption:
         if (!*value)
             return missingValue(option);
@@ -234,13 +261,31 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
         arguments.chart.valueAxis = value;
         arguments.captionGiven = true;
         return "";
-    case ylabelOption: arguments.chart.countAxis = value; return "";
+    case ylabelOption:
+        arguments.chart.countAxis = value;
+        arguments.countCaptionGiven = true;
+        return "";
     default: return "";
     }
 }
 
-// Takes the command line, as getopt_long reads one (clustered letters,
-// unambiguous abbreviations of long options, -- before operands):
+// Takes the top of the count axis: a whole count from 1, or with --percent
+// a per cent above 0 and at most 100 with up to two places; "" or why not.
+std::string parseCountTop(const char *text, Arguments &arguments)
+{
+    DecimalNumber number;
+    for (const char *at = text; *at; ++at)
+        number.add(static_cast<unsigned char>(*at));
+    const bool percent = arguments.chart.percent;
+    bool beyond = false;
+    const long long most = percent ? 10000 : 2147483647;
+    const long long top = number.complete() ? number.scaled(percent ? 2 : 0, most, beyond) : -1;
+    if (!number.complete() || beyond || top < 1 || top > most)
+        return "\"" + escaped(text) + "\" is no " +
+               (percent ? "per cent above 0 and at most 100, with two places at the most" : "whole count from 1");
+    arguments.chart.countTop = top;
+    return "";
+}
 
 }  // namespace
 
@@ -303,6 +348,16 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
     }
     if (!arguments.fileNames.empty())
         arguments.fileName = arguments.fileNames[0];
+    if (arguments.countTop) {
+        const std::string why = parseCountTop(arguments.countTop, arguments);
+        if (!why.empty())
+            return misusedOption("--ymax", why);
+    }
+    if (arguments.groupColumn && (!arguments.column || arguments.fileNames.size() > 1 || !arguments.labels.empty())) {
+        notice("--by groups the rows of one table's column: it needs -c, one FILE and no --label; %s",
+               usageLine().c_str());
+        return Command::misused;
+    }
     if (!arguments.labels.empty() && arguments.labels.size() != std::max<std::size_t>(arguments.fileNames.size(), 1)) {
         notice("%zu --label for %zu data set%s: one for each; %s", arguments.labels.size(),
                std::max<std::size_t>(arguments.fileNames.size(), 1), arguments.fileNames.size() > 1 ? "s" : "",

@@ -23,6 +23,7 @@ struct Arguments {
     bool breaksGiven = false;           // bins of one's own
     bool widthGiven = false;            // -b
     const char *column = nullptr;       // the field of each line that holds the values: its number or name
+    const char *groupColumn = nullptr;  // the field that splits the rows into data sets compared
     char separator = guessSeparator;    // between a table's fields
     bool decimalComma = false;          // a comma is the values' decimal mark
     bool shaped = false;                // an option shapes the data: not the classic report
@@ -31,8 +32,10 @@ struct Arguments {
     const char *title = chartTitle;     // the chart window's title and heading
     ChartOptions chart;                 // the chart's style and its axes' captions
     bool captionGiven = false;          // the value axis's caption was asked for
+    bool countCaptionGiven = false;     // and the count axis's
     bool noWait = false;                // no pause: the chart closes once it is drawn
     bool stats = false;                 // the values' figures under the table
+    const char *countTop = nullptr;     // --ymax as given: checked once --percent is known
 };
 
 enum class Command { run, done, misused };

@@ -316,8 +316,12 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, const Ch
     for (int bar = 0; bar < n; ++bar)
         labels.push_back(range.binLabel(bar));
     const BinEdges edges = binEdgesOf(range);
-    const ChartLayout layout = layoutChart(std::vector<int>(counts, counts + n * sets), labels, style, measured,
-                                           &edges, options.logCounts, sets);
+    CountAxis axis;
+    axis.logarithmic = options.logCounts;
+    axis.top = options.countTop;
+    axis.percent = options.percent;
+    const ChartLayout layout =
+        layoutChart(std::vector<int>(counts, counts + n * sets), labels, style, measured, &edges, axis, sets);
 
     // The ticks' faint lines first, so that the bars stand in front of them.
     setlinestyle(SOLID_LINE, 0, 1);
@@ -409,7 +413,7 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
     }
     drawFrameAndAxes(shownTitle, options, colors);
     if (options.classic && options.style == ChartStyle::screen && !options.logCounts && options.setNames.size() <= 1 &&
-        usualLabelsFit(n, counts, range))
+        options.countTop == 0 && !options.percent && usualLabelsFit(n, counts, range))
         drawUsualBars(n, counts, range);
     else
         drawLaidOutBars(n, counts, range, options, colors);

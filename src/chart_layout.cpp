@@ -87,10 +87,13 @@ int countHeight(const std::string &text, const CountForm &form, const TextMeasur
 struct TickUnit {
     long long size = 1;
     const char *suffix = "";
+    bool percent = false;  // the numbers are basis points, written in per cent
 };
 
-TickUnit tickUnitFor(long long largest)
+TickUnit tickUnitFor(long long largest, bool percent)
 {
+    if (percent)
+        return {1, "", true};
     const TickUnit units[] = {{1000000000, "G"}, {1000000, "M"}, {1000, "k"}};
     for (const TickUnit &unit : units)
         if (largest >= 100000 && largest >= unit.size)
@@ -102,6 +105,8 @@ TickUnit tickUnitFor(long long largest)
 // step is never finer than a fifth of the unit).
 std::string tickText(long long value, const TickUnit &unit)
 {
+    if (unit.percent)
+        return decimalText(value, 2);
     char text[32];
     if (value == 0 || value % unit.size == 0)
         std::snprintf(text, sizeof text, "%lld%s", value / unit.size, value == 0 ? "" : unit.suffix);
@@ -286,8 +291,9 @@ int lineHeightOf(int charSize)
 }
 
 ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::string> &labels, ChartStyle style,
-                        const TextMeasure &measure, const BinEdges *edges, bool logCounts, int sets)
+                        const TextMeasure &measure, const BinEdges *edges, const CountAxis &axis, int sets)
 {
+    const bool logCounts = axis.logarithmic;
     ChartLayout layout;
     const int bins = int(labels.size());
     const int bars = int(counts.size());
@@ -319,7 +325,7 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
 
     // More bars than are each labelled have no count over them, nor have
     // the bars of several sets: the count axis's numbers tell their heights.
-    const bool counted = bars <= mostLabelledBars && sets <= 1;
+    const bool counted = bars <= mostLabelledBars && sets <= 1 && !axis.percent;
     std::vector<std::string> countTexts;
     for (int count : counts)
         countTexts.push_back(counted ? std::to_string(count) : "");
@@ -347,13 +353,19 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
             den = counts[std::size_t(bar)];
         }
     }
+    // An axis up to a top given: the top as high as its number stays clear
+    // of the arrowhead, whatever the bars; one taller is cut at the plot's top.
+    if (axis.top > 0) {
+        num = baseLine - (countArrowheadBottom + lineHeightOf(1) / 2 + 1);
+        den = axis.top;
+        pixelsPerDecade = double(num) / decades(axis.top);
+    }
     // Where a count stands above the base line.
     auto heightOf = [&](long long count) -> long long {
         if (count <= 0 || den == 0)
             return 0;
-        if (logCounts)
-            return std::max(1LL, (long long)(pixelsPerDecade * decades(count)));
-        return std::max(1LL, count * num / den);
+        const long long height = logCounts ? (long long)(pixelsPerDecade * decades(count)) : count * num / den;
+        return std::clamp(height, 1LL, (long long)(baseLine - plotTop));
     };
     for (int bar = 0; bar < bars; ++bar) {
         const int count = counts[std::size_t(bar)];
@@ -362,8 +374,11 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
         place.top = int(baseLine - height);
         // The count over its own bar, centred on the bar and its depth.
         const int centre = (place.left + place.right + layout.depth) / 2;
-        const int bottom = place.top - rise;
         const std::string &text = countTexts[std::size_t(bar)];
+        // Over an axis of a top given, a bar's count stays below the plot's
+        // top, over the bar where the bar reaches that high.
+        const int bottom = axis.top > 0 ? std::max(place.top - rise, plotTop + countHeight(text, form, measure) - 1)
+                                        : place.top - rise;
         TextPlace label;
         if (form.upright) {
             const int length = measure(text, form.charSize);
@@ -384,7 +399,7 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
     // plot's top, from 1.
     if (logCounts && den > 0) {
         const long long largest = *std::max_element(counts.begin(), counts.end());
-        const TickUnit unit = tickUnitFor(largest);
+        const TickUnit unit = tickUnitFor(largest, axis.percent);
         for (long long value = 1; value <= 10 * (long long)largest && value < (1LL << 62) / 10; value *= 10) {
             const int y = int(baseLine - heightOf(value));
             const int top = y - lineHeightOf(1) / 2;
@@ -402,7 +417,7 @@ ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::s
         for (long long multiple : {1, 2, 5})
             if (step == 0 && shown / (multiple * power) <= 7)
                 step = multiple * power;
-    const TickUnit unit = tickUnitFor(shown / step * step);
+    const TickUnit unit = tickUnitFor(shown / step * step, axis.percent);
     for (long long value = 0; value <= shown; value += step) {
         const int y = int(baseLine - (den > 0 ? value * num / den : value * (baseLine - plotTop)));
         const int top = y - lineHeightOf(1) / 2;

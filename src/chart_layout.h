@@ -93,14 +93,22 @@ struct ChartLayout {
     std::vector<EdgeTick> edgeTicks;
 };
 
+// How the count axis reads: logarithmic, ticked at 1, 10, 100, ...;
+// reaching up to top (0: to the tallest bar); the counts shares of a
+// hundredth of a per cent (basis points), ticked in per cent.
+struct CountAxis {
+    bool logarithmic = false;
+    long long top = 0;
+    bool percent = false;
+};
+
 // The chart of counts, bar i labelled labels[i]; when the labels do not
 // fit and edges are given, a value axis with marks at round edges instead.
-// With logCounts the count axis is logarithmic, ticked at 1, 10, 100, ...
 // Of several data sets, counts holds each set's bins in turn, and no bar
-// has its count written over it.
+// has its count written over it, nor has a share.
 ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::string> &labels, ChartStyle style,
-                        const TextMeasure &measure, const BinEdges *edges = nullptr, bool logCounts = false,
-                        int sets = 1);
+                        const TextMeasure &measure, const BinEdges *edges = nullptr,
+                        const CountAxis &axis = CountAxis(), int sets = 1);
 
 // The most bars a chart holds: a pixel's column each.
 const int mostChartBars = chartGeometry::roomRight - chartGeometry::roomLeft + 1;

@@ -40,6 +40,10 @@ struct ReadRules {
     // The decimal mark of values: '.', or ','; a table separated by
     // semicolons takes ',' whatever this says.
     char decimalMark = '.';
+    // With a column: the field that splits the rows into groups, by its
+    // number or its name, each group's values counted in its own tally.
+    const char *groupColumn = nullptr;
+    TallyGroups *groups = nullptr;
 };
 
 // What follows the last number the reader needed, when more than white

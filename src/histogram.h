@@ -38,6 +38,10 @@ struct ChartOptions {
     const char *valueAxis = valueCaption;  // the captions of the axes
     const char *countAxis = countCaption;
     bool logCounts = false;  // a logarithmic count axis
+    long long countTop = 0;  // where the count axis ends: 0 at the tallest bar
+    // Each set's bars as shares of its values: the counts given are then
+    // basis points, hundredths of a per cent.
+    bool percent = false;
     // Data sets compared, for a legend: their bars stand side by side in
     // each bin, a colour each. Empty, or one, for a single set.
     std::vector<std::string> setNames;

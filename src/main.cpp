@@ -140,6 +140,12 @@ int main(int argc, char **argv)
     rules.decimalMark = arguments.decimalComma ? ',' : '.';
     if (arguments.rangeGiven || arguments.noCountLine || arguments.column)
         rules.mostValues = INT_MAX;
+    // The rows of a table split by a column: a tally for each group.
+    TallyGroups groups(arguments.range, mostDataSets, arguments.stats);
+    if (arguments.groupColumn) {
+        rules.groupColumn = arguments.groupColumn;
+        rules.groups = &groups;
+    }
     std::vector<FileRead> reads(sets);
     for (std::size_t set = 0; set < sets; ++set) {
         FileRead &read = reads[set];
@@ -165,8 +171,24 @@ int main(int argc, char **argv)
         }
     }
     std::vector<Tally *> settled;
-    for (Tally &frequency : frequencies)
-        settled.push_back(&frequency);
+    std::vector<DataSet> dataSets;
+    if (groups.size() > 0) {
+        for (int group : groups.inOrder()) {
+            settled.push_back(&groups.tally(group));
+            const std::string &name = groups.name(group);
+            dataSets.push_back({&groups.tally(group), groups.count(group), name.empty() ? "(empty)" : escaped(name.c_str()),
+                                reads[0].about + ", group \"" + escaped(name.c_str()) + "\""});
+        }
+    } else {
+        for (std::size_t set = 0; set < sets; ++set) {
+            const char *name = arguments.fileName ? arguments.fileNames[set] : "";
+            const std::string shown = !arguments.labels.empty()     ? escaped(arguments.labels[set])
+                                      : std::strcmp(name, "-") == 0 ? std::string("standard input")
+                                                                    : escaped(name);
+            settled.push_back(&frequencies[set]);
+            dataSets.push_back({&frequencies[set], reads[set].count, shown, reads[set].about});
+        }
+    }
     std::string unfit = Tally::settleTogether(settled, chartRoom);
     if (!unfit.empty()) {
         notice("%s: %s", sets == 1 ? reads[0].about.c_str() : "the data", unfit.c_str());
@@ -176,18 +198,13 @@ int main(int argc, char **argv)
     for (const FileRead &read : reads)
         if ((arguments.noCountLine || arguments.column) && read.count == 0)
             notice("%s holds no values", read.about.c_str());
-    std::vector<DataSet> dataSets;
-    for (std::size_t set = 0; set < sets; ++set) {
-        const char *name = arguments.fileName ? arguments.fileNames[set] : "";
-        const std::string shown = !arguments.labels.empty()   ? escaped(arguments.labels[set])
-                                  : std::strcmp(name, "-") == 0 ? std::string("standard input")
-                                                                : escaped(name);
-        dataSets.push_back({&frequencies[set], reads[set].count, shown, reads[set].about});
-    }
     ReportRules report;
     report.classic = !arguments.shaped;
     report.chart = arguments.chart;
     report.chart.classic = !arguments.shaped;
+    // Shares are in per cent, unless another caption was asked for.
+    if (arguments.chart.percent && !arguments.countCaptionGiven)
+        report.chart.countAxis = "%";
     // A spreadsheet's column names its values, unless a caption was asked for.
     if (!reads[0].caption.empty() && !arguments.captionGiven)
         report.chart.valueAxis = reads[0].caption.c_str();

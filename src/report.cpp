@@ -263,18 +263,25 @@ void mode(const std::vector<DataSet> &sets, const char *title, const ReportRules
 
     const Tally &first = *sets[0].frequency;
     const ValueRange &range = first.range();
-    if (!several) {
-        histogram(int(first.counts().size()), first.counts().data(), title, range, rules.chart);
-    } else {
-        // The sets' counts one after the other, each set's bins in order.
-        std::vector<int> all;
-        ChartOptions chart = rules.chart;
-        for (const DataSet &set : sets) {
-            all.insert(all.end(), set.frequency->counts().begin(), set.frequency->counts().end());
+    // The sets' counts one after the other, each set's bins in order; as
+    // shares of the set's bars, in basis points, for a chart in per cent.
+    std::vector<int> all;
+    ChartOptions chart = rules.chart;
+    for (const DataSet &set : sets) {
+        const std::vector<int> &counts = set.frequency->counts();
+        long long total = 0;
+        for (int count : counts)
+            total += count;
+        for (int count : counts)
+            all.push_back(!chart.percent || total == 0 ? count : int((count * 20000LL + total) / (2 * total)));
+        if (several)
             chart.setNames.push_back(set.name);
-        }
-        histogram(int(first.counts().size()), all.data(), title, range, chart);
     }
+    const int tallest = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
+    if (chart.countTop > 0 && tallest > chart.countTop)
+        notice("a bar reaches above the count axis's top, --ymax %s: it is cut there",
+               chart.percent ? decimalText(chart.countTop, 2).c_str() : std::to_string(chart.countTop).c_str());
+    histogram(int(first.counts().size()), all.data(), title, range, chart);
 
     std::printf("The mode is the most frequent value.\n");
     for (std::size_t set = 0; set < sets.size(); ++set) {

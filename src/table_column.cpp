@@ -140,6 +140,9 @@ const std::size_t fieldBytes = Piece::shownBytes;
 // The longest line of a spreadsheet's table that is kept whole: its header.
 const std::size_t longestFirstLine = 1 << 20;
 
+// Bytes of a group's name kept at the most.
+const std::size_t groupBytes = 256;
+
 void Field::add(int byte)
 {
     number.add(byte);
@@ -155,9 +158,11 @@ void Field::add(int byte)
 // (0: none, the line is one field); a field that starts with a quote is
 // quoted ("...", "" for a quote) and may hold separators and line ends; a
 // quote elsewhere is a byte like any other. Reads field wanted (from 0)
-// into field, or, with all, keeps every field whole. False at the end of
-// the file, with nothing read.
-bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, std::vector<std::string> *all = nullptr)
+// into field, or, with all, keeps every field whole; and field grouped
+// into group, its start up to a bound, when that is given. False at the end
+// of the file, with nothing read.
+bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, std::vector<std::string> *all = nullptr,
+                int grouped = -1, std::string *group = nullptr)
 {
     int c = bytesIn.next();
     if (c == EOF)
@@ -171,6 +176,8 @@ bool readRecord(TableBytes &bytesIn, char separator, int wanted, Field &field, s
             field.add(byte);
         else if (all)
             current += char(byte);
+        if (index == grouped && group && group->size() < groupBytes)
+            *group += char(byte);
     };
     auto endField = [&] {
         if (all)
@@ -313,39 +320,51 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
         return refused(formatted("%s: line %lld is longer than %zu bytes, more than a table's line!", subject,
                                  firstLine, longestFirstLine));
 
-    // The column by its number, or by its name in the header.
+    // A column by its number, or by its name in the header; -1, with why
+    // in refusal, when there is none.
     DataRead read;
-    long long number = 0;
-    int wanted = -1;
-    const std::string asked = rules.column;
-    if (!asked.empty() && std::isdigit(static_cast<unsigned char>(asked[0])) && numberOf(asked, 1 << 20, number) &&
-        trimmed(asked) == asked) {
-        if (number < 1)
-            return refused(formatted("%s: there is no column 0; columns are counted from 1", subject));
-        if (!first.empty() && std::size_t(number) > names.size())
-            return refused(formatted("%s: line %lld has %zu field%s; there is no column %lld!", subject, firstLine,
-                                     names.size(), names.size() == 1 ? "" : "s", number));
-        wanted = int(number - 1);
-    } else {
-        for (std::size_t i = 0; i < names.size() && wanted < 0; ++i)
+    std::string refusal;
+    auto columnOf = [&](const std::string &asked) {
+        long long number = 0;
+        if (!asked.empty() && std::isdigit(static_cast<unsigned char>(asked[0])) &&
+            numberOf(asked, 1 << 20, number) && trimmed(asked) == asked) {
+            if (number < 1)
+                refusal = formatted("%s: there is no column 0; columns are counted from 1", subject);
+            else if (!first.empty() && std::size_t(number) > names.size())
+                refusal = formatted("%s: line %lld has %zu field%s; there is no column %lld!", subject, firstLine,
+                                    names.size(), names.size() == 1 ? "" : "s", number);
+            return refusal.empty() ? int(number - 1) : -1;
+        }
+        for (std::size_t i = 0; i < names.size(); ++i)
             if (trimmed(names[i]) == asked)
-                wanted = int(i);
-        if (wanted < 0)
-            return refused(formatted("%s: its first line (line %lld) names no column \"%s\"!", subject, firstLine,
-                                     escaped(asked.c_str()).c_str()));
-    }
+                return int(i);
+        refusal = formatted("%s: its first line (line %lld) names no column \"%s\"!", subject, firstLine,
+                            escaped(asked.c_str()).c_str());
+        return -1;
+    };
+    const int wanted = columnOf(rules.column);
+    const int grouped = wanted >= 0 && rules.groups ? columnOf(rules.groupColumn) : -1;
+    if (!refusal.empty())
+        return refused(refusal);
     const std::string head = std::size_t(wanted) < names.size() ? trimmed(names[std::size_t(wanted)]) : "";
     const bool header = !head.empty() && !isNumber(head, mark);
     if (header)
         read.columnName = head;
 
-    // A row's field: skipped when empty, else a value to count.
+    // A row's field: skipped when empty, else a value to count, in the
+    // tally of its group when the rows are grouped.
     long long counted = 0;
-    auto take = [&](const Field &row, long long line) -> std::string {
+    auto take = [&](const Field &row, const std::string &groupName, long long line) -> std::string {
         if (row.number.empty()) {
             ++read.emptyFields;
             return "";
         }
+        const int group = rules.groups ? rules.groups->of(trimmed(groupName)) : -1;
+        if (rules.groups && group < 0)
+            return formatted("%s: line %lld starts a group more than the %zu that are compared at the most, "
+                             "\"%s\"!",
+                             subject, line, rules.groups->most(), escaped(trimmed(groupName).c_str()).c_str());
+        Tally &tally = rules.groups ? rules.groups->tally(group) : data.tally;
         // The field as a message quotes it: blanks that a cut leaves at the
         // end stand for more of it.
         const std::string text = row.cut ? row.text : trimmed(row.text);
@@ -356,20 +375,22 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
             return "";
         }
         const bool decimal = number && !number->plainWhole();
-        if (!number || (decimal && !data.tally.range().readsDecimals()))
+        if (!number || (decimal && !tally.range().readsDecimals()))
             return formatted("%s: value %lld on line %lld, \"%s\", is not a %snumber!%s", subject, counted + 1,
-                             line, shown().c_str(), data.tally.range().readsDecimals() ? "" : "whole ",
+                             line, shown().c_str(), tally.range().readsDecimals() ? "" : "whole ",
                              decimal ? decimalHint() : "");
-        const long long value = data.tally.valueOf(*number);
-        if (!data.tally.reads(value))
+        const long long value = tally.valueOf(*number);
+        if (!tally.reads(value))
             return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown().c_str(),
-                             outsideRange(data.tally, true).c_str());
+                             outsideRange(tally, true).c_str());
         if (counted == rules.mostValues)
             return formatted("%s holds more than %d values: value %lld is on line %lld!", subject, rules.mostValues,
                              counted + 1, line);
-        if (!data.tally.add(value))
+        if (!tally.add(value))
             return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown().c_str(),
                              tooManyDifferent().c_str());
+        if (rules.groups)
+            rules.groups->counted(group);
         ++counted;
         return "";
     };
@@ -377,20 +398,21 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
         Field row(mark);
         for (char byte : names[std::size_t(wanted)])
             row.add(static_cast<unsigned char>(byte));
-        std::string refusal = take(row, firstLine);
-        if (!refusal.empty())
-            return refused(refusal);
+        const std::string rowRefusal = take(row, grouped >= 0 ? names[std::size_t(grouped)] : "", firstLine);
+        if (!rowRefusal.empty())
+            return refused(rowRefusal);
     }
     for (;;) {
         const long long line = table.line;
         Field row(mark);
-        if (!readRecord(table, separator, wanted, row))
+        std::string group;
+        if (!readRecord(table, separator, wanted, row, nullptr, grouped, &group))
             break;
         if (row.blankLine)
             continue;
-        std::string refusal = take(row, line);
-        if (!refusal.empty())
-            return refused(refusal);
+        const std::string rowRefusal = take(row, group, line);
+        if (!rowRefusal.empty())
+            return refused(rowRefusal);
     }
     if (std::ferror(data.file))
         return refused(formatted("%s cannot be read!", subject));

@@ -200,3 +200,33 @@ std::string Tally::settle(const BarRoom &room)
     distinct_.clear();
     return "";
 }
+
+int TallyGroups::of(const std::string &name)
+{
+    for (std::size_t group = 0; group < names_.size(); ++group)
+        if (names_[group] == name)
+            return int(group);
+    if (names_.size() == most_)
+        return -1;
+    names_.push_back(name);
+    counts_.push_back(0);
+    tallies_.emplace_back(range_);
+    if (summarised_) {
+        summaries_.emplace_back();
+        tallies_.back().summariseInto(&summaries_.back());
+    }
+    return int(names_.size() - 1);
+}
+
+std::vector<int> TallyGroups::inOrder() const
+{
+    std::vector<int> order(names_.size());
+    for (std::size_t group = 0; group < order.size(); ++group)
+        order[group] = int(group);
+    // Rows with no group's name last.
+    std::sort(order.begin(), order.end(), [this](int a, int b) {
+        const std::string &first = names_[std::size_t(a)], &second = names_[std::size_t(b)];
+        return first.empty() != second.empty() ? second.empty() : first < second;
+    });
+    return order;
+}

@@ -7,6 +7,7 @@
 #include "value_range.h"
 
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -130,6 +131,40 @@ private:
                : binOfValue_.empty()   ? std::size_t(range_.binOf(value))
                                        : binOfValue_[offset];
     }
+};
+
+// The tallies of a table's rows split by another column's value: one for
+// each value met, made as it is first met, all of one range and, when
+// asked, each with its summary; at most most of them.
+class TallyGroups {
+public:
+    TallyGroups(const ValueRange &range, std::size_t most, bool summarised)
+        : range_(range), most_(most), summarised_(summarised)
+    {
+    }
+
+    // The group named name, made if it is new; -1 when it would be one
+    // group too many.
+    int of(const std::string &name);
+    Tally &tally(int group) { return tallies_[std::size_t(group)]; }
+    void counted(int group) { ++counts_[std::size_t(group)]; }
+
+    std::size_t size() const { return names_.size(); }
+    std::size_t most() const { return most_; }
+    // The groups in the order of their names, as bytes compare, the one of
+    // rows whose name is empty last.
+    std::vector<int> inOrder() const;
+    const std::string &name(int group) const { return names_[std::size_t(group)]; }
+    int count(int group) const { return counts_[std::size_t(group)]; }
+
+private:
+    ValueRange range_;
+    std::size_t most_;
+    bool summarised_;
+    std::vector<std::string> names_;
+    std::vector<int> counts_;
+    std::deque<Tally> tallies_;  // a deque: a tally stays where it is as others are made
+    std::deque<Summary> summaries_;
 };
 
 #endif

@@ -104,6 +104,8 @@ struct GoldenRangeChart {
     const char *countCaption = "#";
     bool logCounts = false;
     std::vector<std::string> setNames = {};  // data sets compared: counts holds each one's in turn
+    long long countTop = 0;
+    bool percent = false;  // the counts are basis points of each set's values
 };
 
 // The charts people make of their data, on a screen and for a report.
@@ -190,6 +192,13 @@ const GoldenRangeChart goldenRangeCharts[] = {
     {"three-classes-report", "0:100", "10", {0, 0, 1, 1, 3, 10, 7, 3, 1, 2, 0, 0, 0, 0, 0, 1, 3, 10, 11, 3, 3, 0,
                                              0, 1, 1, 5, 3, 7, 3, 4, 1, 0, 0}, false, "Mark", ChartStyle::report, "#",
      false, {"7A (Smith)", "7B", "7C, the class with the longest name of all"}},
+    // Classes of 28 and 31 as shares of their own, in per cent.
+    {"two-classes-percent", "0:100", "10", {0, 0, 357, 357, 1071, 3571, 2500, 1071, 357, 714, 0,
+                                            0, 0, 0, 0, 323, 968, 3226, 3548, 968, 968, 0}, false, "Mark",
+     ChartStyle::report, "%", false, {"7A", "7B"}, 0, true},
+    // A count axis up to 20 however tall the bars, for charts side by side.
+    {"count-top", "0:100", "10", {0, 0, 1, 1, 3, 10, 7, 3, 1, 2, 0}, false, "Mark", ChartStyle::screen, "#", false,
+     {}, 20},
     {"stacked-labels", "1:25", nullptr, {1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567,
                                          1234567, 1234567, 7654321, 7654321, 7654321, 7654321, 7654321, 1, 1, 1, 1, 1,
                                          1, 1, 1, 1, 1}},
@@ -214,6 +223,8 @@ TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
         ASSERT_EQ(std::size_t(range.bars()) * std::max<std::size_t>(1, golden.setNames.size()), golden.counts.size());
         ChartOptions options;
         options.setNames = golden.setNames;
+        options.countTop = golden.countTop;
+        options.percent = golden.percent;
         options.classic = false;  // charts of runs with a range or a bin width
         options.style = golden.style;
         options.valueAxis = golden.caption;

@@ -106,6 +106,72 @@ TEST(Compare, SeveralDataSetsShareTheirBinsAndGetAColumnEach)
     }
 }
 
+TEST(Compare, ATablesRowsGroupedByAColumnAreDataSetsInTheOrderOfTheirNames)
+{
+    ScratchFolder folder;
+    // Two groups and rows of none, a value missing; five groups by number.
+    folder.write("two.csv", "Name,Group,Score\na,y,1\nb,x,2\nc,y,2\nd,,3\ne,x,\nf,x,3\n");
+    std::string five = "Class;Mark\n";
+    for (int row = 0; row < 25; ++row)
+        five += "G" + std::to_string(4 - row % 5) + ";" + std::to_string(row % 7) + ",5\n";
+    folder.write("five.csv", five);
+    std::string nine = "Class,Mark\n";
+    for (int row = 1; row <= 9; ++row)
+        nine += "c" + std::to_string(row) + ",1\n";
+    folder.write("nine.csv", nine);
+    const CompareRun runs[] = {
+        {"two groups by name, the rows of none last", {"-c", "Score", "--by", "Group", "-r", "1:3", "two.csv"}, "",
+         "Score         x         y   (empty)        Histogram of x\n"
+         "                                                     1    1    2    2\n"
+         "                                                5    0    5    0    5\n"
+         "\n"
+         "    1         0         1         0         \n"
+         "    2         1         1         0         *\n"
+         "    3         1         0         1         *\n"
+         "The mode is the most frequent value.\n"
+         "For x the mode is 2 which occurred 1 times.\n"
+         "For y the mode is 1 which occurred 1 times.\n"
+         "For (empty) the mode is 3 which occurred 1 times.\n",
+         "histogram: file \"two.csv\": 1 row with an empty field in column \"Score\" is skipped\n"
+         "histogram: file \"two.csv\", group \"x\": the values 2 and 3 each occur 1 time; the smallest is "
+         "reported as the mode\n"
+         "histogram: file \"two.csv\", group \"y\": the values 1 and 2 each occur 1 time; the smallest is "
+         "reported as the mode\n"},
+        {"five groups by the column's number, decimals with a comma", {"-c", "Mark", "--by", "1", "-r", "0:7",
+                                                                        "-b", "2", "five.csv"}, "",
+         "Mark        G0        G1        G2        G3        G4        Histogram of G0\n"
+         "                                                                        1    1    2    2\n"
+         "                                                                   5    0    5    0    5\n"
+         "\n"
+         " 0-2         1         1         2         2         2         *\n"
+         " 2-4         2         2         2         1         1         **\n"
+         " 4-6         2         1         1         1         1         **\n"
+         " 6-7         0         1         0         1         1         \n"
+         "The mode is the most frequent value.\n"
+         "For G0 the mode is 2-4 which occurred 2 times.\n"
+         "For G1 the mode is 2-4 which occurred 2 times.\n"
+         "For G2 the mode is 0-2 which occurred 2 times.\n"
+         "For G3 the mode is 0-2 which occurred 2 times.\n"
+         "For G4 the mode is 0-2 which occurred 2 times.\n",
+         "histogram: file \"five.csv\", group \"G0\": the bins 2-4 and 4-6 each hold 2 values; the lowest is "
+         "reported as the mode\n"
+         "histogram: file \"five.csv\", group \"G2\": the bins 0-2 and 2-4 each hold 2 values; the lowest is "
+         "reported as the mode\n"},
+        {"a ninth group: refused where it starts", {"-c", "Mark", "--by", "Class", "-r", "0:9", "nine.csv"}, "", "",
+         "histogram: file \"nine.csv\": line 10 starts a group more than the 8 that are compared at the most, "
+         "\"c9\"!\n"},
+    };
+    for (const CompareRun &run : runs) {
+        SCOPED_TRACE(run.what);
+        std::vector<std::string> argv = {HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png"};
+        argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+        RunResult result = runToEnd(argv, folder.path(), run.input, Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+        EXPECT_EQ(result.out, run.out);
+        EXPECT_EQ(result.err, run.err);
+        EXPECT_EQ(result.status, run.out.empty() ? 1 : 0);
+    }
+}
+
 TEST(Compare, MeansAreComparedAsStudentsTTestComparesThem)
 {
     // Two samples of one distribution, and two whose means lie apart; the

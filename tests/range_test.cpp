@@ -22,7 +22,7 @@ const std::string header = "Data  Frequency       Histogram\n"
                            "\n";
 const std::string modeIntro = "The mode is the most frequent value.\n";
 const std::string usage =
-    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--log] [--stats] [--xlabel TEXT] [--ylabel TEXT] [--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
+    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [--by COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] [--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
     "[FILE]...\n";
 
 std::string stars(int n)
@@ -673,6 +673,14 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
         {{"--xlabel"}, "option \"--xlabel\": it needs the value axis's caption"},
         {{"-r"}, "option \"-r\": it needs LO:HI or auto"},
         {{"-b"}, "option \"-b\": it needs a width"},
+        {{"--ymax", "2.5"}, "option \"--ymax\": \"2.5\" is no whole count from 1"},
+        {{"--ymax", "0"}, "option \"--ymax\": \"0\" is no whole count from 1"},
+        {{"--ymax", "12.5", "--percent"}, ""},  // a share: taken, and the run goes on
+        {{"--percent", "--ymax", "100.01"},
+         "option \"--ymax\": \"100.01\" is no per cent above 0 and at most 100, with two places at the most"},
+        {{"--by", "Class", "-r", "0:9"}, "--by groups the rows of one table's column: it needs -c, one FILE and no "
+                                         "--label"},
+        {{"--label", ""}, "option \"--label\": it needs a data set's name"},
     };
     ScratchFolder folder;
     for (const auto &c : cases) {
@@ -681,6 +689,10 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
         if (arguments.size() > 1 || arguments[0].find('=') != std::string::npos)
             arguments.push_back("data.txt");
         RunResult result = runProgram(folder, arguments, "");
+        if (c.err.empty() && c.arguments[0] == "--ymax") {
+            EXPECT_EQ(result.err.find("usage"), std::string::npos) << result.err;
+            continue;
+        }
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         if (c.err.empty())
