@@ -21,7 +21,7 @@ std::string usageLine()
 {
     return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [--by COLUMN] [--separator SEP] [--decimal-comma] "
                      "[-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] "
-                     "[--outside refuse|drop|show] [--style screen|report] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] "
+                     "[--outside refuse|drop|show] [--style screen|report] [--size WxH] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] "
                      "[--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]...",
                      programName());
 }
@@ -94,6 +94,9 @@ const char helpText[] =
     "      --style STYLE     screen (black, a colour a bar, 3-D; the default) or\n"
     "                        report (white, flat bars of one colour that touch,\n"
     "                        for a printed page)\n"
+    "      --size WxH        make the chart W by H pixels (640x480), which are a\n"
+    "                        PDF picture's points, or give lengths in pt, in, cm\n"
+    "                        or mm: 3.5x2.5in fits a column of a paper at 100%%\n"
     "      --log             draw the count axis logarithmic (1, 10, 100, ...), so\n"
     "                        that a count of 1 shows beside a million; the table's\n"
     "                        stars stay linear\n"
@@ -142,6 +145,7 @@ enum LongOnly {
     byOption,
     percentOption,
     ymaxOption,
+    sizeOption,
 };
 
 const option longOptions[] = {
@@ -161,6 +165,7 @@ const option longOptions[] = {
     {"by", required_argument, nullptr, byOption},
     {"percent", no_argument, nullptr, percentOption},
     {"ymax", required_argument, nullptr, ymaxOption},
+    {"size", required_argument, nullptr, sizeOption},
     {"outside", required_argument, nullptr, outsideOption},
     {"style", required_argument, nullptr, styleOption},
     {"xlabel", required_argument, nullptr, xlabelOption},
@@ -188,6 +193,7 @@ const char *missingValue(int option)
     case labelOption: return "it needs a data set's name";
     case byOption: return "it needs the number, from 1, or the name of the column that groups the rows";
     case ymaxOption: return "it needs the count (or with --percent the per cent) where the count axis ends";
+    case sizeOption: return "it needs the chart's width and height, such as 800x600 or 9x7cm";
     default: return "it needs a value";
     }
 }
@@ -227,6 +233,10 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
     case decimalCommaOption: arguments.decimalComma = arguments.shaped = true; return "";
     case logOption: arguments.chart.logCounts = true; return "";
     case statsOption: arguments.stats = true; return "";
+    case sizeOption:
+        arguments.size = value;
+        arguments.shaped = true;
+        return *value ? "" : missingValue(option);
     case percentOption:
         arguments.chart.percent = arguments.shaped = true;
         return "";
@@ -267,6 +277,70 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
         return "";
     default: return "";
     }
+}
+
+// Takes a chart's size, WxH: pixels of the window and of a PNG or SVG
+// picture (an SVG's a 96th of an inch), which are a PDF's points; or
+// lengths in pt, in, cm or mm (a unit after H is W's too), made whole
+// pixels (96 an inch) or, for a PDF, points (72). "" or why not.
+std::string parseSize(const char *text, int pictureFormat, ChartOptions &chart)
+{
+    const std::string refusal = "\"" + escaped(text) + "\" is no size such as 800x600, 3.5x2.5in or 9x7cm, from " +
+                                std::to_string(smallestChartWidth) + "x" + std::to_string(smallestChartHeight) +
+                                " to " + std::to_string(largestChartSide) + "x" + std::to_string(largestChartSide) +
+                                " pixels (a PDF's points)";
+    // A length: its number in ten-thousandths, and its unit's points times
+    // 100000 (0: no unit given).
+    struct Length {
+        long long tenThousandths = 0;
+        long long points100000 = 0;  // 0: pixels
+        bool unitGiven = false;
+    };
+    const char *at = text;
+    auto lengthAt = [&at](Length &length) {
+        DecimalNumber number;
+        const char *start = at;
+        while ((*at >= '0' && *at <= '9') || *at == '.')
+            number.add(static_cast<unsigned char>(*at++));
+        bool beyond = false;
+        if (at == start || !number.complete())
+            return false;
+        length.tenThousandths = number.scaled(4, 100000000, beyond);
+        if (beyond)
+            return false;
+        // Exact for in, pt and px; cm and mm as 72 / 2.54 to five places.
+        const struct {
+            const char *name;
+            long long points100000;
+        } units[] = {{"px", 0}, {"pt", 100000}, {"in", 7200000}, {"cm", 2834646}, {"mm", 283465}};
+        for (const auto &unit : units)
+            if (std::strncmp(at, unit.name, 2) == 0) {
+                length.points100000 = unit.points100000;
+                length.unitGiven = true;
+                at += 2;
+                break;
+            }
+        return true;
+    };
+    Length width, height;
+    if (!lengthAt(width) || *at++ != 'x' || !lengthAt(height) || *at != '\0')
+        return refusal;
+    if (!width.unitGiven)
+        width = {width.tenThousandths, height.points100000, height.unitGiven};
+    // Whole pixels (or a PDF's points), rounded to the nearest: a length of
+    // points is 4/3 pixels.
+    const long long perPoint = pictureFormat == PDF_PICTURE ? 3 : 4;
+    auto points = [perPoint](const Length &length) {
+        if (!length.unitGiven || length.points100000 == 0)
+            return (length.tenThousandths + 5000) / 10000;
+        return (length.tenThousandths * length.points100000 * perPoint / 3 + 500000000) / 1000000000;
+    };
+    const long long w = points(width), h = points(height);
+    if (w < smallestChartWidth || h < smallestChartHeight || w > largestChartSide || h > largestChartSide)
+        return refusal;
+    chart.width = int(w);
+    chart.height = int(h);
+    return "";
 }
 
 // Takes the top of the count axis: a whole count from 1, or with --percent
@@ -371,6 +445,11 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
     // The picture's format: asked for, or as its name's extension says.
     if (arguments.pictureFormat < 0)
         arguments.pictureFormat = arguments.pictureFile ? pictureFormatOf(arguments.pictureFile) : PNG_PICTURE;
+    if (arguments.size) {
+        const std::string why = parseSize(arguments.size, arguments.pictureFormat, arguments.chart);
+        if (!why.empty())
+            return misusedOption("--size", why);
+    }
     std::string unfitName =
         arguments.pictureFile ? pictureNameRefusal(arguments.pictureFile, arguments.pictureFormat) : "";
     if (!unfitName.empty()) {
@@ -386,7 +465,8 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
     // A range whose bounds are known gets its bins now; an automatic one
     // once the data is read; the usual values need none but their own.
     const bool binned = arguments.rangeGiven || arguments.range.widthGiven || arguments.range.outside != Outside::refuse;
-    std::string unfit = arguments.range.automatic || !binned ? "" : fitBins(arguments.range, chartRoom);
+    const BarRoom room = chartRoomFor(ChartGeometry::ofSize(arguments.chart.width, arguments.chart.height));
+    std::string unfit = arguments.range.automatic || !binned ? "" : fitBins(arguments.range, room);
     if (!unfit.empty()) {
         notice("%s; %s", unfit.c_str(), usageLine().c_str());
         return Command::misused;

@@ -36,6 +36,7 @@ struct Arguments {
     bool noWait = false;                // no pause: the chart closes once it is drawn
     bool stats = false;                 // the values' figures under the table
     const char *countTop = nullptr;     // --ymax as given: checked once --percent is known
+    const char *size = nullptr;         // --size as given: taken once the picture's format is known
 };
 
 enum class Command { run, done, misused };

@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace chartGeometry;
-
 // The classic chart: up to nine bars stand where they always have when
 // their labels fit there.
 const int usualBars = 9;
@@ -57,8 +55,9 @@ std::vector<long long> barHeights(int n, const int *counts, long long tallest)
 // picture if need be, where the drawing calls clip it.
 int topOf(long long height)
 {
+    const ChartGeometry g;
     const long long farOff = 1000000000;
-    return int(std::clamp(baseLine - height, -farOff, farOff));
+    return int(std::clamp(g.baseLine - height, -farOff, farOff));
 }
 
 std::string countText(int count, const char *format)
@@ -127,10 +126,10 @@ int setColor(int set, ChartStyle style)
 // The data sets' legend in one row between the frame's top and the count
 // axis's arrowhead, right-aligned: a box of each set's colour and its name,
 // each name shortened with "..." to its share of the row.
-void drawLegend(const std::vector<std::string> &names, ChartStyle style, int textColor)
+void drawLegend(const std::vector<std::string> &names, ChartStyle style, int textColor, const ChartGeometry &g)
 {
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
-    const int box = 10, gap = 6, left = 100, right = windowWidth - 8;
+    const int box = 10, gap = 6, left = 100, right = g.windowWidth - 8;
     const int share = (right - left) / int(names.size()) - box - 2 * gap;
     std::vector<std::string> shown;
     int width = 0;
@@ -139,7 +138,7 @@ void drawLegend(const std::vector<std::string> &names, ChartStyle style, int tex
         width += box + gap + textwidth(shown.back().c_str()) + gap;
     }
     int x = right - width + gap;
-    const int top = frameTop + 10;
+    const int top = g.frameTop + 10;
     for (std::size_t set = 0; set < names.size(); ++set) {
         setfillstyle(SOLID_FILL, setColor(int(set), style));
         bar(x, top + 1, x + box - 1, top + box);
@@ -154,10 +153,10 @@ void drawLegend(const std::vector<std::string> &names, ChartStyle style, int tex
 // it fits before the window's edge, else in the smaller one: on two lines
 // when it does not fit one and has a blank where the first line fits, and
 // shortened by whole characters with "..." where it still does not.
-void drawValueCaption(const char *caption)
+void drawValueCaption(const char *caption, const ChartGeometry &g)
 {
     const std::string shown = escaped(caption);
-    const int room = windowWidth - 3 - captionLeft;
+    const int room = g.windowWidth - 3 - g.captionLeft;
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
     if (textwidth(shown.c_str()) > room)
         settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
@@ -165,19 +164,19 @@ void drawValueCaption(const char *caption)
     while (cut != std::string::npos && cut > 0 && textwidth(shown.substr(0, cut).c_str()) > room)
         cut = shown.rfind(' ', cut - 1);
     if (cut == std::string::npos || cut == 0) {
-        outtextxy(captionLeft, captionTop, fittedText(shown, room).c_str());
+        outtextxy(g.captionLeft, g.captionTop, fittedText(shown, room).c_str());
     } else {
         // Two lines of the smaller size, centred where one would stand.
-        const int line = lineHeightOf(1), top = captionTop - line / 2;
-        outtextxy(captionLeft, top, shown.substr(0, cut).c_str());
-        outtextxy(captionLeft, top + line, fittedText(shown.substr(cut + 1), room).c_str());
+        const int line = lineHeightOf(1), top = g.captionTop - line / 2;
+        outtextxy(g.captionLeft, top, shown.substr(0, cut).c_str());
+        outtextxy(g.captionLeft, top + line, fittedText(shown.substr(cut + 1), room).c_str());
     }
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
 }
 
 // The count axis's caption above its arrowhead: "#" where it has always
 // stood, another one from the frame's left, within the title's half.
-void drawCountCaption(const char *caption)
+void drawCountCaption(const char *caption, const ChartGeometry &g)
 {
     const std::string shown = escaped(caption);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
@@ -185,7 +184,7 @@ void drawCountCaption(const char *caption)
         outtextxy(55, 35, countCaption);
         return;
     }
-    const int room = windowWidth / 2 - 10;
+    const int room = g.windowWidth / 2 - 10;
     if (textwidth(shown.c_str()) > room)
         settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
     outtextxy(8, 35, fittedText(shown, room).c_str());
@@ -197,7 +196,7 @@ void drawCountCaption(const char *caption)
 // read as a dip. One line for both, between them, or a line each under its
 // bar where one line would not fit; centreOf(bar) is a bar's centre.
 template <class CentreOf>
-void markNarrowerBars(const ValueRange &range, CentreOf centreOf)
+void markNarrowerBars(const ValueRange &range, CentreOf centreOf, const ChartGeometry &g)
 {
     const ValueRange::Bars narrower = range.narrowerBars();
     if (narrower.count == 0)
@@ -209,49 +208,52 @@ void markNarrowerBars(const ValueRange &range, CentreOf centreOf)
     }
     const std::string others = "the others " + range.valueText(range.binWidth);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 1);
-    auto centredAt = [](const std::string &note, int centre, int top) {
+    auto centredAt = [&g](const std::string &note, int centre, int top) {
         const int noteWidth = textwidth(note.c_str());
-        outtextxy(std::clamp(centre - noteWidth / 2, 3, windowWidth - 3 - noteWidth), top, note.c_str());
+        outtextxy(std::clamp(centre - noteWidth / 2, 3, g.windowWidth - 3 - noteWidth), top, note.c_str());
     };
     const std::string oneLine = parts[0] + parts[1] + others;
-    if (narrower.count == 1 || textwidth(oneLine.c_str()) <= windowWidth - 6) {
-        centredAt(oneLine, (centreOf(narrower.bar[0]) + centreOf(narrower.bar[narrower.count - 1])) / 2, 454);
+    if (narrower.count == 1 || textwidth(oneLine.c_str()) <= g.windowWidth - 6) {
+        centredAt(oneLine, (centreOf(narrower.bar[0]) + centreOf(narrower.bar[narrower.count - 1])) / 2,
+                  g.frameBottom + 4);
         return;
     }
     for (int which = 0; which < 2; ++which)
-        centredAt(parts[which] + others, centreOf(narrower.bar[which]), frameBottom + 2 + which * (lineHeightOf(1) + 1));
+        centredAt(parts[which] + others, centreOf(narrower.bar[which]), g.frameBottom + 2 + which * (lineHeightOf(1) + 1));
 }
 
 // The frame, the title, the axes with their arrowheads and captions.
-void drawFrameAndAxes(const std::string &shownTitle, const ChartOptions &options, const Palette &colors)
+void drawFrameAndAxes(const std::string &shownTitle, const ChartOptions &options, const Palette &colors,
+                      const ChartGeometry &g)
 {
     setcolor(colors.frame);
-    rectangle(0, frameTop, windowWidth - 1, frameBottom);
+    rectangle(0, g.frameTop, g.windowWidth - 1, g.frameBottom);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2);
     setcolor(colors.text);
     // The usual title where it has always stood; another one centred.
-    if (shownTitle == chartTitle) {
+    if (shownTitle == chartTitle && g.windowWidth == ChartGeometry().windowWidth) {
         outtextxy(275, 0, chartTitle);
     } else {
         // Between the frame's corners.
-        const std::string heading = fittedText(shownTitle, windowWidth);
-        outtextxy((windowWidth - textwidth(heading.c_str())) / 2, 0, heading.c_str());
+        const std::string heading = fittedText(shownTitle, g.windowWidth);
+        outtextxy((g.windowWidth - textwidth(heading.c_str())) / 2, 0, heading.c_str());
     }
 
     setlinestyle(SOLID_LINE, 0, 2);
-    line(axisX, axisY, axisX, axisTop);
-    line(axisX, axisY, axisEnd, axisY);
-    line(axisX - 10, axisTop + 10, axisX, axisTop);
-    line(axisX + 10, axisTop + 10, axisX, axisTop);
-    line(axisEnd - 10, axisY - 10, axisEnd, axisY);
-    line(axisEnd - 10, axisY + 10, axisEnd, axisY);
-    drawCountCaption(options.countAxis);
-    drawValueCaption(options.valueAxis);
+    line(g.axisX, g.axisY, g.axisX, g.axisTop);
+    line(g.axisX, g.axisY, g.axisEnd, g.axisY);
+    line(g.axisX - 10, g.axisTop + 10, g.axisX, g.axisTop);
+    line(g.axisX + 10, g.axisTop + 10, g.axisX, g.axisTop);
+    line(g.axisEnd - 10, g.axisY - 10, g.axisEnd, g.axisY);
+    line(g.axisEnd - 10, g.axisY + 10, g.axisEnd, g.axisY);
+    drawCountCaption(options.countAxis, g);
+    drawValueCaption(options.valueAxis, g);
 }
 
 // The classic chart's bars, where they have always stood.
 void drawUsualBars(int n, const int *counts, const ValueRange &range)
 {
+    const ChartGeometry g;
     // Up to 29 the counts are drawn 12 pixels each; a larger count would
     // reach past the frame, so then the tallest bar gets 348 pixels.
     const std::vector<long long> heights = barHeights(n, counts, 348);
@@ -261,16 +263,16 @@ void drawUsualBars(int n, const int *counts, const ValueRange &range)
         char label[64];
 
         setfillstyle(INTERLEAVE_FILL, i + 1);
-        bar3d(left, barTop, left + usualWidth, baseLine, usualDepth, 2);
+        bar3d(left, barTop, left + usualWidth, g.baseLine, usualDepth, 2);
 
         setcolor(i + 1);
         outtextxy(left + 10, barTop - 31, countText(counts[i], "%2d").c_str());
 
         setcolor(WHITE);
         std::snprintf(label, sizeof label, "%2s", range.binLabel(i).c_str());
-        outtextxy(left + 4, baseLine + 5, label);
+        outtextxy(left + 4, g.baseLine + 5, label);
     }
-    markNarrowerBars(range, [](int bar) { return usualFirstLeft + usualPitch * bar + usualWidth / 2; });
+    markNarrowerBars(range, [](int bar) { return usualFirstLeft + usualPitch * bar + usualWidth / 2; }, g);
 }
 
 }  // namespace
@@ -308,7 +310,7 @@ void drawText(const TextPlace &place)
 // Bars that share the room between the axes, laid out as layoutChart says,
 // with a count axis whose ticks the bars' heights are read against.
 void drawLaidOutBars(int n, const int *counts, const ValueRange &range, const ChartOptions &options,
-                     const Palette &colors)
+                     const Palette &colors, const ChartGeometry &g)
 {
     const ChartStyle style = options.style;
     const int sets = std::max(1, int(options.setNames.size()));
@@ -321,17 +323,17 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, const Ch
     axis.top = options.countTop;
     axis.percent = options.percent;
     const ChartLayout layout =
-        layoutChart(std::vector<int>(counts, counts + n * sets), labels, style, measured, &edges, axis, sets);
+        layoutChart(std::vector<int>(counts, counts + n * sets), labels, style, measured, &edges, axis, sets, g);
 
     // The ticks' faint lines first, so that the bars stand in front of them.
     setlinestyle(SOLID_LINE, 0, 1);
     for (const Tick &tick : layout.ticks) {
         if (tick.value != 0) {
             setcolor(colors.grid);
-            line(axisX + 2, tick.y, roomRight, tick.y);
+            line(g.axisX + 2, tick.y, g.roomRight, tick.y);
         }
         setcolor(colors.frame == YELLOW ? colors.text : colors.frame);
-        line(axisX - 4, tick.y, axisX, tick.y);
+        line(g.axisX - 4, tick.y, g.axisX, tick.y);
         setcolor(colors.tickText);
         drawText(tick.label);
     }
@@ -348,7 +350,7 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, const Ch
             setlinestyle(SOLID_LINE, 0, 1);
             setfillstyle(SOLID_FILL, setColor(bar / n, style));
             setcolor(setColor(bar / n, style));
-            bar3d(place.left, place.top, place.right, baseLine, 0, 0);
+            bar3d(place.left, place.top, place.right, g.baseLine, 0, 0);
             continue;
         }
         // Bars that touch are drawn flat, as in a report, in one colour.
@@ -356,12 +358,12 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, const Ch
             setlinestyle(SOLID_LINE, 0, 1);
             setfillstyle(SOLID_FILL, LIGHTBLUE);
             setcolor(BLUE);
-            bar3d(place.left, place.top, place.right, baseLine, 0, 0);
+            bar3d(place.left, place.top, place.right, g.baseLine, 0, 0);
         } else {
             setlinestyle(SOLID_LINE, 0, 2);
             setfillstyle(INTERLEAVE_FILL, barColor(bar));
             setcolor(WHITE);
-            bar3d(place.left, place.top, place.right, baseLine, layout.depth, 2);
+            bar3d(place.left, place.top, place.right, g.baseLine, layout.depth, 2);
         }
     }
     // Each count over its own bar, on the background alone: what a faint
@@ -378,45 +380,55 @@ void drawLaidOutBars(int n, const int *counts, const ValueRange &range, const Ch
         drawText(label);
     setlinestyle(SOLID_LINE, 0, 1);
     for (const EdgeTick &tick : layout.edgeTicks) {
-        line(tick.x, axisY + 2, tick.x, axisY + 4);
+        line(tick.x, g.axisY + 2, tick.x, g.axisY + 4);
         drawText(tick.label);
     }
     markNarrowerBars(range, [&layout](int bar) {
         return (layout.groups[std::size_t(bar)].left + layout.groups[std::size_t(bar)].right) / 2;
-    });
+    }, g);
     if (sets > 1)
-        drawLegend(options.setNames, style, colors.text);
+        drawLegend(options.setNames, style, colors.text, g);
 }
 
 }  // namespace
 
-bool barsFit(const std::vector<std::string> &labels)
+bool barsFit(const std::vector<std::string> &labels, const ChartGeometry &geometry)
 {
     const int bars = int(labels.size());
-    if (bars > chartRoom.mostBars)
+    if (bars > geometry.mostBars())
         return false;
     // Bins are chosen before the style is looked at: their labels fit both.
     for (ChartStyle style : {ChartStyle::screen, ChartStyle::report})
-        if (!layoutChart(std::vector<int>(std::size_t(bars), 0), labels, style, measured).fits)
+        if (!layoutChart(std::vector<int>(std::size_t(bars), 0), labels, style, measured, nullptr, CountAxis(), 1,
+                         geometry)
+                 .fits)
             return false;
     return true;
+}
+
+BarRoom chartRoomFor(const ChartGeometry &geometry)
+{
+    return {geometry.mostBars(), mostLabelledBars, 25,
+            [geometry](const std::vector<std::string> &labels) { return barsFit(labels, geometry); }};
 }
 
 void histogram(int n, const int *counts, const char *title, const ValueRange &range, const ChartOptions &options)
 {
     const std::string shownTitle = escaped(title);
-    initwindow(windowWidth, windowHeight, shownTitle.c_str(), 50, 50, false, true);
+    const ChartGeometry g = ChartGeometry::ofSize(options.width, options.height);
+    initwindow(g.windowWidth, g.windowHeight, shownTitle.c_str(), 50, 50, false, true);
     const Palette colors = paletteOf(options.style);
     if (options.style == ChartStyle::report) {
         setfillstyle(SOLID_FILL, colors.background);
-        bar(0, 0, windowWidth - 1, windowHeight - 1);
+        bar(0, 0, g.windowWidth - 1, g.windowHeight - 1);
     }
-    drawFrameAndAxes(shownTitle, options, colors);
+    drawFrameAndAxes(shownTitle, options, colors, g);
+    const bool usualSize = options.width == ChartGeometry().windowWidth && options.height == ChartGeometry().windowHeight;
     if (options.classic && options.style == ChartStyle::screen && !options.logCounts && options.setNames.size() <= 1 &&
-        options.countTop == 0 && !options.percent && usualLabelsFit(n, counts, range))
+        options.countTop == 0 && !options.percent && usualSize && usualLabelsFit(n, counts, range))
         drawUsualBars(n, counts, range);
     else
-        drawLaidOutBars(n, counts, range, options, colors);
+        drawLaidOutBars(n, counts, range, options, colors, g);
     // Everything drawn is on its way to the display when this returns.
     waituntilshown();
 }

@@ -17,21 +17,31 @@ enum class ChartStyle { screen, report };
 // drawn.
 using TextMeasure = std::function<int(const std::string &text, int charSize)>;
 
-// The fixed places of the window's chart.
-namespace chartGeometry {
-const int windowWidth = 640, windowHeight = 480;
-const int frameTop = 30, frameBottom = 450;
-const int axisX = 60, axisY = 420;   // the vertical and the horizontal axis
-const int axisTop = 60, axisEnd = 560;
-const int baseLine = 419;            // every bar's bottom edge
-const int plotTop = 72;              // nothing of the bars reaches above it: the arrowhead is there
-const int roomLeft = 62, roomRight = 552;  // for the bars, their depth included
-const int captionLeft = 565, captionTop = 405;  // the value axis's caption, right of its arrowhead
-// The value axis's arrowhead, its width of line included.
-const int arrowheadLeft = axisEnd - 11, arrowheadTop = axisY - 11, arrowheadBottom = axisY + 11;
-// The count axis's arrowhead reaches down to here.
-const int countArrowheadBottom = axisTop + 11;
-}  // namespace chartGeometry
+// Where the fixed parts of a chart stand in its window: as in the usual
+// 640x480 window, the parts on the right and at the bottom following a
+// window of another size.
+struct ChartGeometry {
+    int windowWidth = 640, windowHeight = 480;
+    int frameTop = 30, frameBottom = 450;
+    int axisX = 60, axisY = 420;   // the vertical and the horizontal axis
+    int axisTop = 60, axisEnd = 560;
+    int baseLine = 419;            // every bar's bottom edge
+    int plotTop = 72;              // nothing of the bars reaches above it: the arrowhead is there
+    int roomLeft = 62, roomRight = 552;  // for the bars, their depth included
+    int captionLeft = 565, captionTop = 405;  // the value axis's caption, right of its arrowhead
+    // The value axis's arrowhead, its width of line included.
+    int arrowheadLeft = 549, arrowheadTop = 409, arrowheadBottom = 431;
+    // The count axis's arrowhead reaches down to here.
+    int countArrowheadBottom = 71;
+
+    // The places in a window of a size; the usual ones for 640x480.
+    static ChartGeometry ofSize(int width, int height);
+    // The most bars a chart holds: a pixel's column each.
+    int mostBars() const { return roomRight - roomLeft + 1; }
+};
+
+// The sizes a chart's window may have, in pixels.
+const int smallestChartWidth = 240, smallestChartHeight = 180, largestChartSide = 4096;
 
 // The height of a line of text in a character size, 1 or 2.
 int lineHeightOf(int charSize);
@@ -108,10 +118,11 @@ struct CountAxis {
 // has its count written over it, nor has a share.
 ChartLayout layoutChart(const std::vector<int> &counts, const std::vector<std::string> &labels, ChartStyle style,
                         const TextMeasure &measure, const BinEdges *edges = nullptr,
-                        const CountAxis &axis = CountAxis(), int sets = 1);
+                        const CountAxis &axis = CountAxis(), int sets = 1,
+                        const ChartGeometry &geometry = ChartGeometry());
 
-// The most bars a chart holds: a pixel's column each.
-const int mostChartBars = chartGeometry::roomRight - chartGeometry::roomLeft + 1;
+// The most bars the usual chart holds: a pixel's column each.
+const int mostChartBars = ChartGeometry().mostBars();
 // The most bars labelled each under its own: with upright count labels,
 // each still in a column of its own.
 const int mostLabelledBars = 40;

@@ -14,16 +14,18 @@ class Tally;
 
 const char chartTitle[] = "Histogram";  // the chart window's title and heading unless another is given
 
-// Whether the chart can show bars of these labels, each readable under its
-// own bar, measured in the face it is drawn in.
-bool barsFit(const std::vector<std::string> &labels);
+// Whether a chart of a geometry can show bars of these labels, each
+// readable under its own bar, measured in the face it is drawn in.
+bool barsFit(const std::vector<std::string> &labels, const ChartGeometry &geometry);
 
 // Where a range's bins have their edges, for the chart's value axis.
 BinEdges binEdgesOf(const ValueRange &range);
 
-// The chart's room for bars: a pixel's column each at the most, as many as
-// are each labelled, and 25 when it chooses their width.
-const BarRoom chartRoom{mostChartBars, mostLabelledBars, 25, barsFit};
+// A chart's room for bars: a pixel's column each at the most, as many as
+// are each labelled, and 25 when it chooses their width; chartRoom in the
+// usual window.
+BarRoom chartRoomFor(const ChartGeometry &geometry);
+const BarRoom chartRoom = chartRoomFor(ChartGeometry());
 
 // The captions of the chart's axes unless others are given.
 const char valueCaption[] = "Data";
@@ -38,6 +40,7 @@ struct ChartOptions {
     const char *valueAxis = valueCaption;  // the captions of the axes
     const char *countAxis = countCaption;
     bool logCounts = false;  // a logarithmic count axis
+    int width = 640, height = 480;  // of the window and its pictures, in pixels (a picture's points)
     long long countTop = 0;  // where the count axis ends: 0 at the tallest bar
     // Each set's bars as shares of its values: the counts given are then
     // basis points, hundredths of a per cent.

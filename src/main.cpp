@@ -189,7 +189,8 @@ int main(int argc, char **argv)
             dataSets.push_back({&frequencies[set], reads[set].count, shown, reads[set].about});
         }
     }
-    std::string unfit = Tally::settleTogether(settled, chartRoom);
+    std::string unfit =
+        Tally::settleTogether(settled, chartRoomFor(ChartGeometry::ofSize(arguments.chart.width, arguments.chart.height)));
     if (!unfit.empty()) {
         notice("%s: %s", sets == 1 ? reads[0].about.c_str() : "the data", unfit.c_str());
         return 2;

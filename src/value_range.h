@@ -6,6 +6,7 @@
 #include "decimal.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,7 @@ struct BarRoom {
     int mostBars;          // with a width asked for: a value axis below them
     int mostLabelledBars;  // with one bar per value, each labelled
     int mostChosenBars;    // with a width chosen here: fewer bars read better
-    bool (*fits)(const std::vector<std::string> &labels);
+    std::function<bool(const std::vector<std::string> &labels)> fits;
 };
 
 // Groups a range whose bounds are known into bins that room shows. A width

@@ -106,6 +106,7 @@ struct GoldenRangeChart {
     std::vector<std::string> setNames = {};  // data sets compared: counts holds each one's in turn
     long long countTop = 0;
     bool percent = false;  // the counts are basis points of each set's values
+    int windowWidth = 640, windowHeight = 480;
 };
 
 // The charts people make of their data, on a screen and for a report.
@@ -199,17 +200,23 @@ const GoldenRangeChart goldenRangeCharts[] = {
     // A count axis up to 20 however tall the bars, for charts side by side.
     {"count-top", "0:100", "10", {0, 0, 1, 1, 3, 10, 7, 3, 1, 2, 0}, false, "Mark", ChartStyle::screen, "#", false,
      {}, 20},
+    // Charts of other sizes: the layout follows, the text keeps its size.
+    {"three-classes-800x600", "0:100", "10", {0, 0, 1, 1, 3, 10, 7, 3, 1, 2, 0, 0, 0, 0, 0, 1, 3, 10, 11, 3, 3, 0,
+                                              0, 1, 1, 5, 3, 7, 3, 4, 1, 0, 0}, false, "Mark", ChartStyle::screen,
+     "#", false, {"7A", "7B", "7C"}, 0, false, 800, 600},
+    {"reaction-times-column", "0:2599", "200", reactionTimes, false, "ms", ChartStyle::report, "#", false, {}, 0,
+     false, 252, 180},
     {"stacked-labels", "1:25", nullptr, {1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567, 1234567,
                                          1234567, 1234567, 7654321, 7654321, 7654321, 7654321, 7654321, 1, 1, 1, 1, 1,
                                          1, 1, 1, 1, 1}},
 };
 
-ValueRange fittedRange(const char *text, const char *width)
+ValueRange fittedRange(const char *text, const char *width, const BarRoom &room = chartRoom)
 {
     ValueRange range;
     EXPECT_EQ(text ? parseRange(text, range) : "", "");
     EXPECT_EQ(width ? parseBinWidth(width, range) : "", "");
-    EXPECT_EQ(fitBins(range, chartRoom), "");
+    EXPECT_EQ(fitBins(range, room), "");
     return range;
 }
 
@@ -218,12 +225,15 @@ TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
     unsetenv("DISPLAY");
     for (const GoldenRangeChart &golden : goldenRangeCharts) {
         SCOPED_TRACE(golden.name);
-        ValueRange range = fittedRange(golden.range, golden.width);
+        ValueRange range =
+            fittedRange(golden.range, golden.width, chartRoomFor(ChartGeometry::ofSize(golden.windowWidth, golden.windowHeight)));
         range.belowBar = range.aboveBar = golden.outsideBars;  // as counting values outside gives them
         ASSERT_EQ(std::size_t(range.bars()) * std::max<std::size_t>(1, golden.setNames.size()), golden.counts.size());
         ChartOptions options;
         options.setNames = golden.setNames;
         options.countTop = golden.countTop;
+        options.width = golden.windowWidth;
+        options.height = golden.windowHeight;
         options.percent = golden.percent;
         options.classic = false;  // charts of runs with a range or a bin width
         options.style = golden.style;
@@ -235,7 +245,7 @@ TEST(ChartGolden, ChartsOfOtherRangesEqualTheirCommittedPictures)
             remakeGolden(golden.name, "Histogram");
             continue;
         }
-        EXPECT_TRUE(matchesGolden(currentWindowPicture(640, 480), golden.name));
+        EXPECT_TRUE(matchesGolden(currentWindowPicture(golden.windowWidth, golden.windowHeight), golden.name));
         closegraph(ALL_WINDOWS);
     }
 }
@@ -291,6 +301,25 @@ TEST(ChartLabels, EveryLabelStaysInsideTheFrameWhateverTheCounts)
 }  // namespace
 
 namespace {
+
+TEST(ChartLabels, LabelsTooWideForASmallWindowDoNotFitIt)
+{
+    // Level with the value axis's arrowhead a label that reaches it does
+    // not stand apart: such bins do not fit a narrow window, and others
+    // are chosen.
+    const std::vector<std::string> labels{"-1049075359..-512108854", "-512108853..-210406593"};
+    EXPECT_TRUE(barsFit(labels, ChartGeometry()));
+    EXPECT_FALSE(barsFit(labels, ChartGeometry::ofSize(241, 180)));
+    ValueRange range;
+    ASSERT_EQ(parseRange("-1049075359:-210406593", range), "");
+    ASSERT_EQ(fitBins(range, chartRoomFor(ChartGeometry::ofSize(241, 180))), "");
+    std::vector<std::string> chosen;
+    for (int bin = 0; bin < range.bins(); ++bin)
+        chosen.push_back(range.binLabel(bin));
+    const ChartLayout layout = layoutChart(std::vector<int>(chosen.size(), 1), chosen, ChartStyle::report,
+                                           measuredText, nullptr, CountAxis(), 1, ChartGeometry::ofSize(241, 180));
+    EXPECT_EQ(brokenPromise(layout, ChartGeometry::ofSize(241, 180)), "");
+}
 
 TEST(ChartLabels, EveryLabelKeepsToItsPlaceOverRandomData)
 {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,32 @@ TEST(Compare, MeansAreComparedAsStudentsTTestComparesThem)
                               "(Student's t, pooled sd 1.30).\n"),
               std::string::npos)
         << result.out;
+}
+
+TEST(Compare, ASizeIsTheWindowsAndThePicturesInItsUnits)
+{
+    // Pixels; inches of a PNG or an SVG at 96 a pixel, of a PDF at 72 a
+    // point; centimetres; points, which are 4/3 pixels.
+    const struct {
+        const char *size, *picture, *check;
+    } cases[] = {
+        {"800x600", "chart.png", "file chart.png | grep -q '800 x 600'"},
+        {"3.5x2.5in", "chart.png", "file chart.png | grep -q '336 x 240'"},
+        {"3.5x2.5in", "chart.svg", "grep -q 'width=\"336px\" height=\"240px\"' chart.svg"},
+        {"3.5x2.5in", "chart.pdf", "pdfinfo chart.pdf | grep -q '^Page size: *252 x 180 pts'"},
+        {"9x7cm", "chart.pdf", "pdfinfo chart.pdf | grep -q '^Page size: *255 x 198 pts'"},
+        {"300x200pt", "chart.svg", "grep -q 'width=\"400px\" height=\"267px\"' chart.svg"},
+    };
+    ScratchFolder folder;
+    folder.write("a.txt", "1 2 2 3\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.picture);
+        RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-n", "-r", "1:3", "--size", c.size, "-o",
+                                     c.picture, "a.txt"},
+                                    folder.path(), "", Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(std::system(("cd '" + folder.path() + "' && " + c.check).c_str()), 0);
+    }
 }
 
 TEST(Compare, TheQuantilesOfStudentsTAreThoseOfItsTables)

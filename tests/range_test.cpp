@@ -22,7 +22,7 @@ const std::string header = "Data  Frequency       Histogram\n"
                            "\n";
 const std::string modeIntro = "The mode is the most frequent value.\n";
 const std::string usage =
-    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [--by COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] [--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
+    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [--by COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--size WxH] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] [--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
     "[FILE]...\n";
 
 std::string stars(int n)
@@ -681,6 +681,12 @@ TEST(Ranges, OptionsThatCannotBeUsedAreRefusedInOneLine)
         {{"--by", "Class", "-r", "0:9"}, "--by groups the rows of one table's column: it needs -c, one FILE and no "
                                          "--label"},
         {{"--label", ""}, "option \"--label\": it needs a data set's name"},
+        {{"--size", "100x100"}, "option \"--size\": \"100x100\" is no size such as 800x600, 3.5x2.5in or 9x7cm, "
+                                "from 240x180 to 4096x4096 pixels (a PDF's points)"},
+        {{"--size", "3.5inx2.5"}, "option \"--size\": \"3.5inx2.5\" is no size such as 800x600, 3.5x2.5in or "
+                                  "9x7cm, from 240x180 to 4096x4096 pixels (a PDF's points)"},
+        {{"--size", "800 x 600"}, "option \"--size\": \"800 x 600\" is no size such as 800x600, 3.5x2.5in or "
+                                  "9x7cm, from 240x180 to 4096x4096 pixels (a PDF's points)"},
     };
     ScratchFolder folder;
     for (const auto &c : cases) {

@@ -12,9 +12,9 @@
 #include <string>
 
 // "", or the first place where the layout breaks its promise.
-inline std::string brokenPromise(const ChartLayout &layout)
+// In a chart of geometry g.
+inline std::string brokenPromise(const ChartLayout &layout, const ChartGeometry &g = ChartGeometry())
 {
-    using namespace chartGeometry;
     auto overlap = [](const TextPlace &a, const TextPlace &b) {
         return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
     };
@@ -26,7 +26,7 @@ inline std::string brokenPromise(const ChartLayout &layout)
             return where("count label outside its bar's column: bar", bar);
         if (label.bottom >= place.top - layout.depth / 2)
             return where("count label not above its bar: bar", bar);
-        if (label.top <= frameTop || label.left <= 0 || label.right >= windowWidth - 1)
+        if (label.top <= g.frameTop || label.left <= 0 || label.right >= g.windowWidth - 1)
             return where("count label outside the frame: bar", bar);
         for (std::size_t other = 0; other < layout.counts.size(); ++other)
             if (other != bar && overlap(label, layout.counts[other]))
@@ -47,7 +47,7 @@ inline std::string brokenPromise(const ChartLayout &layout)
     for (const Tick &tick : layout.ticks) {
         if (tick.value == 0)
             continue;
-        if (tick.label.top <= axisTop + 11)
+        if (tick.label.top <= g.axisTop + 11)
             return "a count axis number under its arrowhead: " + tick.label.text;
         const std::string suffix = tick.label.text.substr(tick.label.text.find_last_of("0123456789") + 1);
         if (unit != "?" && suffix != unit)
@@ -60,9 +60,9 @@ inline std::string brokenPromise(const ChartLayout &layout)
         values.push_back(tick.label);
     for (std::size_t bar = 0; bar < values.size(); ++bar) {
         const TextPlace &label = values[bar];
-        if (label.bottom >= frameBottom || label.left <= 0 || label.right >= windowWidth - 1 || label.top <= axisY)
+        if (label.bottom >= g.frameBottom || label.left <= 0 || label.right >= g.windowWidth - 1 || label.top <= g.axisY)
             return where("value label outside its room: bar", bar);
-        if (label.right >= arrowheadLeft && label.left <= axisEnd + 1 && label.top <= arrowheadBottom)
+        if (label.right >= g.arrowheadLeft && label.left <= g.axisEnd + 1 && label.top <= g.arrowheadBottom)
             return where("value label over the value axis's arrowhead: bar", bar);
         for (std::size_t other = bar + 1; other < values.size(); ++other)
             if (overlap(label, values[other]))
@@ -76,9 +76,9 @@ inline std::string brokenPromise(const ChartLayout &layout)
 // of ink apart by clearly more than the characters of a label are (at most
 // 4 pixels in the usual size, 2 in the smaller) must be as many as the
 // labels the layout puts in that row.
-inline std::string valueLabelsRunTogether(const ChartLayout &layout, int textColor)
+inline std::string valueLabelsRunTogether(const ChartLayout &layout, int textColor,
+                                          const ChartGeometry &g = ChartGeometry())
 {
-    using namespace chartGeometry;
     std::map<int, std::pair<int, int>> rows;  // a row's top: its labels, its character size
     std::vector<TextPlace> values = layout.values;
     for (const EdgeTick &tick : layout.edgeTicks)
@@ -88,7 +88,7 @@ inline std::string valueLabelsRunTogether(const ChartLayout &layout, int textCol
     for (const auto &row : rows) {
         const int top = row.first, bottom = top + lineHeightOf(row.second.second) - 1;
         // The value axis's arrowhead and caption stand level with the upper row.
-        const int right = top <= arrowheadBottom ? arrowheadLeft - 1 : windowWidth - 2;
+        const int right = top <= g.arrowheadBottom ? g.arrowheadLeft - 1 : g.windowWidth - 2;
         const int apart = row.second.second == 2 ? 7 : 3;
         int words = 0, blank = apart;
         for (int x = 1; x <= right; ++x) {
