@@ -235,7 +235,37 @@ def main():
                                                              "auto --no-wait -o /dev/null -"], "", no_display, None),
     ], max(3, rounds // 6), work)
     print_table("Ten million decimals, no display", rows)
-    os.remove(decimals)
+
+    # The figures of --stats over ten million values of at most 100,000
+    # different ones: latencies in whole milliseconds, and the decimals
+    # above; and two files of half the values each against one of all.
+    latencies = os.path.join(work, "latencies.txt")
+    with open(latencies, "w") as file:
+        for _ in range(100):
+            file.write("".join(f"{generator.randint(0, 99999)}\n" for _ in range(100_000)))
+    halves = [os.path.join(work, f"half{i}.txt") for i in (1, 2)]
+    with open(latencies) as whole, open(halves[0], "w") as first, open(halves[1], "w") as second:
+        for number, line in enumerate(whole):
+            (first if number < 5_000_000 else second).write(line)
+    plain = [program, "-n", "-r", "0:100000", "--no-wait", "-o", "/dev/null"]
+    rounds_here = max(3, rounds // 6)
+    rows = measure([
+        ("histogram -n -r 0:100000, 10 million latencies", plain + ["latencies.txt"], "", no_display, None),
+        ("the same with --stats", plain + ["--stats", "latencies.txt"], "", no_display, None),
+        ("the same, two files of half of them each", plain + ["--stats", "half1.txt", "half2.txt"], "",
+         no_display, None),
+    ], rounds_here, work)
+    print_table("The figures of --stats over 10 million latencies (ratio to the run without)", rows)
+    for arguments in (["-r", "0:100"], ["--range", "auto"]):
+        decimal_run = [program, "-n"] + arguments + ["--no-wait", "-o", "/dev/null"]
+        rows = measure([
+            (f"histogram -n {' '.join(arguments)}, 10 million decimals", decimal_run + ["decimals.txt"], "",
+             no_display, None),
+            ("the same with --stats", decimal_run + ["--stats", "decimals.txt"], "", no_display, None),
+        ], rounds_here, work)
+        print_table("The figures of --stats over 10 million decimals (ratio to the run without)", rows)
+    for name in [latencies, decimals] + halves:
+        os.remove(name)
 
     # A billion values made on the fly into a pipe, as a log is piped in:
     # one round each, seconds rather than milliseconds.

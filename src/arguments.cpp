@@ -125,7 +125,12 @@ const char helpText[] =
     "  %1$s -n -r 0:999 --outside show latencies.txt\n"
     "  %1$s -c Mark -r 0:100 marks.csv\n"
     "  %1$s -c Masse_g -r 10:13 -b 0.5 masses.csv\n"
-    "  %1$s -c Mark --breaks 0,50,60,70,80,90,101 marks.csv\n";
+    "  %1$s -c Mark --breaks 0,50,60,70,80,90,101 marks.csv\n"
+    "Latencies' percentiles and their long tail; two classes of a table compared\n"
+    "as shares; two conditions, their means tested:\n"
+    "  %1$s -n -r 0:999 --outside show --stats --log latencies.txt\n"
+    "  %1$s -c Mark --by Class -r 0:100 -b 10 --percent marks.csv\n"
+    "  %1$s -n -r auto --stats control.txt treated.txt\n";
 
 // The options that have no letter of their own.
 enum LongOnly {

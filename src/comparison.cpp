@@ -1,8 +1,10 @@
 // Student's t test of two sets' means, from their exact figures.
 #include "comparison.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -52,6 +54,41 @@ long double studentShareBelow(long double t, long double degreesOfFreedom)
     return t >= 0 ? 1 - tail : tail;
 }
 
+// The difference of the means, other's less first's, at places decimal
+// places: from the exact sums, rounded half away from zero, where the
+// whole-number arithmetic holds them; else as near as a long double comes.
+std::string differenceText(const Summary::Figures &first, const Summary::Figures &other, int places)
+{
+    const int sumPlaces = std::max(first.sumPlaces, other.sumPlaces);
+    __int128 scaledFirst = first.sum, scaledOther = other.sum, numerator = 0, a = 0, b = 0;
+    bool overflow = false;
+    for (int place = first.sumPlaces; place < places; ++place)
+        overflow = overflow || __builtin_mul_overflow(scaledFirst, 10, &scaledFirst);
+    for (int place = other.sumPlaces; place < places; ++place)
+        overflow = overflow || __builtin_mul_overflow(scaledOther, 10, &scaledOther);
+    overflow = overflow || sumPlaces > places || __builtin_mul_overflow(scaledOther, (__int128)first.values, &a) ||
+               __builtin_mul_overflow(scaledFirst, (__int128)other.values, &b) ||
+               __builtin_sub_overflow(a, b, &numerator);
+    char text[64];
+    if (overflow || first.cells != Summary::Cells::none || other.cells != Summary::Cells::none) {
+        std::snprintf(text, sizeof text, "%.*Lf", places, other.meanValue - first.meanValue);
+        return text;
+    }
+    // numerator / (n1 n2) in units of ten to the minus places.
+    const __int128 denominator = (__int128)first.values * other.values;
+    const bool negative = numerator < 0;
+    const unsigned __int128 magnitude = negative ? 0 - (unsigned __int128)numerator : (unsigned __int128)numerator;
+    unsigned __int128 rounded = (magnitude * 2 + (unsigned __int128)denominator) / ((unsigned __int128)denominator * 2);
+    std::string digits;
+    for (int place = 0; place <= places || rounded > 0; ++place) {
+        if (place == places && places > 0)
+            digits.insert(digits.begin(), '.');
+        digits.insert(digits.begin(), char('0' + int(rounded % 10)));
+        rounded /= 10;
+    }
+    return (negative && digits.find_first_not_of("0.") != std::string::npos ? "-" : "") + digits;
+}
+
 }  // namespace
 
 long double studentQuantile(long double share, long double degreesOfFreedom)
@@ -81,8 +118,9 @@ std::string meansCompared(const Summary::Figures &first, const Summary::Figures 
     const int places = std::max(first.meanPlaces, other.meanPlaces);
     if (std::fabs(difference) > halfWidth)
         std::snprintf(line, sizeof line,
-                      "%sthe means differ by %.*Lf +/- %.*Lf at 95%% confidence (Student's t, pooled sd %.*Lf)",
-                      against.c_str(), places, difference, places, halfWidth, places, pooled);
+                      "%sthe means differ by %s +/- %.*Lf at 95%% confidence (Student's t, pooled sd %.*Lf)",
+                      against.c_str(), differenceText(first, other, places).c_str(), places, halfWidth, places,
+                      pooled);
     else
         std::snprintf(line, sizeof line, "%sno difference proven at 95%% confidence (Student's t, pooled sd %.*Lf)",
                       against.c_str(), places, pooled);

@@ -221,6 +221,8 @@ Summary::Figures Summary::figures() const
     const long double unit = places_ < 0 ? (long double)keyUnit : 1.0L / (long double)powerOfTen(places_);
     figures.meanValue = (long double)sum / (long double)n * unit;
     figures.meanPlaces = places + 2;
+    figures.sum = sum * keyUnit;
+    figures.sumPlaces = places;
     if (!cells_) {
         figures.mean = fixedText(roundedQuotient(sum * 100 * keyUnit, n), places + 2, places + 2);
     } else {

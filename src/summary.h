@@ -51,6 +51,10 @@ public:
         // and the decimal places the mean is shown with.
         long double meanValue = 0, variance = 0;
         int meanPlaces = 0;
+        // The values' exact sum, in units of ten to the minus sumPlaces
+        // (of the cells' lower ends, past the bound).
+        __int128 sum = 0;
+        int sumPlaces = 0;
     };
     Figures figures() const;
 

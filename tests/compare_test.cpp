@@ -196,6 +196,28 @@ TEST(Compare, MeansAreComparedAsStudentsTTestComparesThem)
         << result.out;
 }
 
+TEST(Compare, TheDifferenceOfTheMeansIsRoundedFromTheirExactSums)
+{
+    // 10 ones among 80 values against 80 zeros: the means differ by
+    // -0.125 exactly, which rounds half away from zero to -0.13 (a binary
+    // float's halves go to even, -0.12).
+    ScratchFolder folder;
+    std::string some, none;
+    for (int value = 0; value < 80; ++value) {
+        some += value < 10 ? "1\n" : "0\n";
+        none += "0\n";
+    }
+    folder.write("some.txt", some);
+    folder.write("none.txt", none);
+    RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png", "-n", "-r", "0:1", "--stats",
+                                 "some.txt", "none.txt"},
+                                folder.path(), "", Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+    EXPECT_NE(result.out.find("none.txt against some.txt: the means differ by -0.13 +/- 0.07 at 95% confidence "
+                              "(Student's t, pooled sd 0.24).\n"),
+              std::string::npos)
+        << result.out;
+}
+
 TEST(Compare, ASizeIsTheWindowsAndThePicturesInItsUnits)
 {
     // Pixels; inches of a PNG or an SVG at 96 a pixel, of a PDF at 72 a
