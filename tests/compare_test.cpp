@@ -3,6 +3,7 @@
 // mean tested against the first one's. Run as a process without a display.
 #include "child_process.h"
 #include "comparison.h"
+#include "golden.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -33,17 +34,17 @@ TEST(Compare, SeveralDataSetsShareTheirBinsAndGetAColumnEach)
     folder.write("counted.txt", "3\n1 2 2\n");
     folder.write("counted2.txt", "2\n9 9\n");
     const CompareRun runs[] = {
-        {"a range given, a bar of the values above it where one set has some",
-         {"-n", "-r", "0:3", "--outside", "show", "a.txt", "c.txt"}, "",
-         "Data     a.txt     c.txt        Histogram of a.txt\n" + ruler +
+        {"a range given, a bar of the values above it where the first set alone has some",
+         {"-n", "-r", "0:3", "--outside", "show", "c.txt", "a.txt"}, "",
+         "Data     c.txt     a.txt        Histogram of c.txt\n" + ruler +
              "   0         0         0         \n"
              "   1         1         1         *\n"
-             "   2         2         1         **\n"
-             "   3         1         0         *\n"
-             "  >3         0         1         \n"
+             "   2         1         2         *\n"
+             "   3         0         1         \n"
+             "  >3         1         0         *\n"
              "The mode is the most frequent value.\n"
-             "For a.txt the mode is 2 which occurred 2 times.\n"
-             "For c.txt the mode is 1 which occurred 1 times.\n",
+             "For c.txt the mode is 1 which occurred 1 times.\n"
+             "For a.txt the mode is 2 which occurred 2 times.\n",
          "histogram: file \"c.txt\": the values 1, 2 and >3 each occur 1 time; the smallest is reported as the "
          "mode\n"},
         {"the data's own range over both, at the places the finer one needs",
@@ -194,6 +195,29 @@ TEST(Compare, MeansAreComparedAsStudentsTTestComparesThem)
                               "(Student's t, pooled sd 1.30).\n"),
               std::string::npos)
         << result.out;
+}
+
+TEST(Compare, SharesInPerCentAreEachSetsBarsOverItsOwnValues)
+{
+    // Classes of 28 and 31, a mark in the middle of each bin: the picture
+    // is that of the counts' shares, in hundredths of a per cent.
+    const int counts[2][11] = {{0, 0, 1, 1, 3, 10, 7, 3, 1, 2, 0}, {0, 0, 0, 0, 1, 3, 10, 11, 3, 3, 0}};
+    ScratchFolder folder;
+    for (int set = 0; set < 2; ++set) {
+        std::string marks;
+        for (int bin = 0; bin < 11; ++bin)
+            for (int mark = 0; mark < counts[set][bin]; ++mark)
+                marks += std::to_string(bin * 10 + 5) + "\n";
+        folder.write(set == 0 ? "7A.txt" : "7B.txt", marks);
+    }
+    RunResult result = runToEnd({HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png", "-n", "-r", "0:100", "-b", "10",
+                                 "--percent", "--style", "report", "--xlabel", "Mark", "--label", "7A", "--label",
+                                 "7B", "7A.txt", "7B.txt"},
+                                folder.path(), "", Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    PalettePicture picture;
+    ASSERT_TRUE(readPalettePng(folder / "chart.png", picture));
+    EXPECT_TRUE(matchesGolden(picture, "two-classes-percent"));
 }
 
 TEST(Compare, TheDifferenceOfTheMeansIsRoundedFromTheirExactSums)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ TEST(Stats, TheFiguresOfSmallDataSetsAreThoseWorkedOutByHand)
          "max=2.000000000..2.000000001  mean=0.87448559633..0.87448559734  sd=0.99274024753..0.99274025056\n"
          "A value has more than 9 decimal places: each is kept as the cell 0.000000001 wide that holds it, and "
          "each figure is the interval known to hold it.\n"},
+        {"bins of two places over values of one: the figures at the data's own places", {"-n", "-r", "0:10", "-b",
+                                                                                         "0.25"},
+         "1.5 2.5 3.5\n", "N=3  min=1.5  p25=2.0  median=2.5  p75=3.0  p90=3.3  p99=3.48  max=3.5  mean=2.500  sd=1.000\n"},
         {"negative values and an exponent, a mean of 1.109375 rounded half away from zero", {"-n", "-r", "auto"},
          "-1.5 -0.25 3 7.125 -12 0 1e1 2.50\n",
          "N=8  min=-12.000  p25=-0.5625  median=1.250  p75=4.03125  p90=7.9875  p99=9.79875  max=10.000  "
@@ -143,7 +147,7 @@ TEST(Stats, FiguresOfManyValuesAreThoseOfTheSortedValues)
         if (i % 1000 == 0)
             value *= 4000;  // far from the others
         values.push_back(value);
-        if (i % 2) {
+        if (i % 2 == 0) {
             DecimalNumber number;
             for (char c : written(value))
                 number.add(c);
@@ -195,6 +199,47 @@ TEST(Stats, FiguresOfManyValuesAreThoseOfTheSortedValues)
     const __int128 scale = __int128(n) * n * (n - 1);
     EXPECT_LE(below * scale, scaledVariance4) << sd;
     EXPECT_GE(above * scale, scaledVariance4) << sd;
+}
+
+TEST(Stats, TheFileIsReadIntoTheFiguresAsEachValueItsDigitsExactly)
+{
+    // Many values a line, as the readers' fast loop takes them: negative
+    // and positive, with up to two places and trailing zeros, and whole
+    // ones; over a range of whole numbers, of one place, and the data's
+    // own. The figures must be those of each value's digits taken one by
+    // one.
+    std::uint32_t state = 777;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    std::string file;
+    Summary expected;
+    for (int i = 0; i < 20000; ++i) {
+        const long long hundredths = (long long)(next() % 19001) - 9500;
+        std::string text = (hundredths < 0 ? "-" : "") + std::to_string(std::abs(hundredths) / 100);
+        if (i % 3)
+            text += "." + std::to_string(std::abs(hundredths) / 10 % 10) + (i % 3 == 2 ? "0" : "") +
+                    (i % 5 == 0 ? std::to_string(std::abs(hundredths) % 10) : "");
+        file += text + (i % 10 == 9 ? "\n" : " ");
+        DecimalNumber number;
+        for (char c : text)
+            number.add(c);
+        expected.add(number);
+    }
+    const Summary::Figures f = expected.figures();
+    const std::string line = "N=" + std::to_string(f.values) + "  min=" + f.min + "  p25=" + f.p25 +
+                             "  median=" + f.median + "  p75=" + f.p75 + "  p90=" + f.p90 + "  p99=" + f.p99 +
+                             "  max=" + f.max + "  mean=" + f.mean + "  sd=" + f.sd + "\n";
+    ScratchFolder folder;
+    folder.write("data.txt", file);
+    for (const std::vector<std::string> &range :
+         {std::vector<std::string>{"-r", "-100:100"}, {"-r", "-100:100", "-b", "0.5"}, {"-r", "auto"}}) {
+        SCOPED_TRACE(range.back());
+        std::vector<std::string> argv = {HISTOGRAM_PROGRAM, "--stats", "--no-wait", "-o", "chart.png", "-n"};
+        argv.insert(argv.end(), range.begin(), range.end());
+        argv.push_back("data.txt");
+        RunResult result = runToEnd(argv, folder.path(), "", Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(figuresIn(result.out), line);
+    }
 }
 
 TEST(Stats, PastItsBoundTheSummaryGivesIntervalsThatHoldTheFigures)
