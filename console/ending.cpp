@@ -3,6 +3,9 @@
 #include "terminal.h"
 
 #include <cerrno>
+#include <sys/epoll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -166,4 +169,53 @@ void restartWhatHandlersInterrupt(std::initializer_list<int> signals)
             sigaction(signal, &action, nullptr);
         }
     }
+}
+
+LiveStops::LiveStops()
+{
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+    interrupts = signalfd(-1, &interrupt, SFD_NONBLOCK | SFD_CLOEXEC);
+    watch = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event readable{};
+    readable.events = EPOLLIN;
+    if (watch >= 0 && interrupts >= 0)
+        epoll_ctl(watch, EPOLL_CTL_ADD, interrupts, &readable);
+}
+
+void LiveStops::alsoOn(int fd)
+{
+    if (fd < 0 || also >= 0 || watch < 0)
+        return;
+    epoll_event readable{};
+    readable.events = EPOLLIN;
+    if (epoll_ctl(watch, EPOLL_CTL_ADD, fd, &readable) == 0)
+        also = fd;
+}
+
+bool LiveStops::interrupted()
+{
+    signalfd_siginfo taken;
+    while (interrupts >= 0 && read(interrupts, &taken, sizeof taken) == ssize_t(sizeof taken))
+        came = true;
+    return came;
+}
+
+LiveStops::~LiveStops()
+{
+    // The Ctrl+C that came is taken: it ended the reading, not the run.
+    interrupted();
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    const timespec now{};
+    while (sigtimedwait(&interrupt, nullptr, &now) == SIGINT) {
+    }
+    if (interrupts >= 0)
+        close(interrupts);
+    if (watch >= 0)
+        close(watch);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }

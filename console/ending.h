@@ -54,6 +54,29 @@ private:
     bool changedByOthers;
 };
 
+// While it lives, Ctrl+C (SIGINT) does not end the run on the calling
+// thread (the main one; the window's thread holds every signal): it makes
+// descriptor() readable instead, as a descriptor given to alsoOn (a window's
+// keys) does when it turns readable, so that a wait on it ends. A Ctrl+C
+// that came is taken when it ends.
+class LiveStops {
+public:
+    LiveStops();
+    ~LiveStops();
+    int descriptor() const { return watch; }
+    void alsoOn(int fd);
+    // Whether a Ctrl+C came (and took it).
+    bool interrupted();
+    LiveStops(const LiveStops &) = delete;
+    LiveStops &operator=(const LiveStops &) = delete;
+
+private:
+    sigset_t previous;
+    int interrupts = -1, watch = -1;
+    int also = -1;
+    bool came = false;
+};
+
 // Makes the handlers that others (a line editor) set for the given signals
 // restart the calls they interrupt, so that a resize does not fail a write.
 void restartWhatHandlersInterrupt(std::initializer_list<int> signals);

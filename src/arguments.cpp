@@ -1,9 +1,9 @@
 // The command line, read into the run's arguments.
 #include "arguments.h"
 
+#include "option_values.h"
 #include "picture_file.h"
 
-#include "decimal.h"
 #include "escape.h"
 #include "graphics.h"
 #include "notice.h"
@@ -22,7 +22,7 @@ std::string usageLine()
     return formatted("usage: %s [--help] [--version] [-n] [-c COLUMN] [--by COLUMN] [--separator SEP] [--decimal-comma] "
                      "[-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] "
                      "[--outside refuse|drop|show] [--style screen|report] [--size WxH] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] "
-                     "[--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]...",
+                     "[--label NAME]... [--live] [--last N] [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] [FILE]...",
                      programName());
 }
 
@@ -115,6 +115,11 @@ const char helpText[] =
     "      --ylabel TEXT     caption the count axis TEXT, not #\n"
     "  -t, --title TEXT      title the window and the chart TEXT, not Histogram\n"
     "      --no-wait         do not wait for a key: close the chart once drawn\n"
+    "      --live            follow FILE as its values come (a pipe from tail -f):\n"
+    "                        the table (at a terminal) and the chart show the\n"
+    "                        counts so far, a few times a second; Ctrl+C, a key\n"
+    "                        in the chart's window or its close button end it\n"
+    "      --last N          count the last N values only (with -r)\n"
     "  -h, --help            show this help and end\n"
     "      --version         show the version and end\n"
     "\n"
@@ -130,7 +135,13 @@ const char helpText[] =
     "as shares; two conditions, their means tested:\n"
     "  %1$s -n -r 0:999 --outside show --stats --log latencies.txt\n"
     "  %1$s -c Mark --by Class -r 0:100 -b 10 --percent marks.csv\n"
-    "  %1$s -n -r auto --stats control.txt treated.txt\n";
+    "  %1$s -n -r auto --stats control.txt treated.txt\n"
+    "A web server's response times as they come, and those of its last 10,000\n"
+    "requests:\n"
+    "  tail -f access.log | awk '{print $NF; fflush()}' |\n"
+    "      %1$s -n -r 0:999 --outside show --live -\n"
+    "  tail -f access.log | awk '{print $NF; fflush()}' |\n"
+    "      %1$s -n -r 0:999 --outside show --live --last 10000 -\n";
 
 // The options that have no letter of their own.
 enum LongOnly {
@@ -151,6 +162,8 @@ enum LongOnly {
     percentOption,
     ymaxOption,
     sizeOption,
+    liveOption,
+    lastOption,
 };
 
 const option longOptions[] = {
@@ -171,6 +184,8 @@ const option longOptions[] = {
     {"percent", no_argument, nullptr, percentOption},
     {"ymax", required_argument, nullptr, ymaxOption},
     {"size", required_argument, nullptr, sizeOption},
+    {"live", no_argument, nullptr, liveOption},
+    {"last", required_argument, nullptr, lastOption},
     {"outside", required_argument, nullptr, outsideOption},
     {"style", required_argument, nullptr, styleOption},
     {"xlabel", required_argument, nullptr, xlabelOption},
@@ -199,6 +214,7 @@ const char *missingValue(int option)
     case byOption: return "it needs the number, from 1, or the name of the column that groups the rows";
     case ymaxOption: return "it needs the count (or with --percent the per cent) where the count axis ends";
     case sizeOption: return "it needs the chart's width and height, such as 800x600 or 9x7cm";
+    case lastOption: return "it needs how many of the last values are counted";
     default: return "it needs a value";
     }
 }
@@ -245,6 +261,8 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
     case percentOption:
         arguments.chart.percent = arguments.shaped = true;
         return "";
+    case liveOption: arguments.live = arguments.shaped = true; return "";
+    case lastOption: arguments.shaped = true; return parseLast(value, arguments.last);
     case ymaxOption:
         arguments.countTop = value;
         arguments.shaped = true;
@@ -282,88 +300,6 @@ std::string takeOption(int option, const char *value, Arguments &arguments)
         return "";
     default: return "";
     }
-}
-
-// Takes a chart's size, WxH: pixels of the window and of a PNG or SVG
-// picture (an SVG's a 96th of an inch), which are a PDF's points; or
-// lengths in pt, in, cm or mm (a unit after H is W's too), made whole
-// pixels (96 an inch) or, for a PDF, points (72). "" or why not.
-std::string parseSize(const char *text, int pictureFormat, ChartOptions &chart)
-{
-    const std::string refusal = "\"" + escaped(text) + "\" is no size such as 800x600, 3.5x2.5in or 9x7cm, from " +
-                                std::to_string(smallestChartWidth) + "x" + std::to_string(smallestChartHeight) +
-                                " to " + std::to_string(largestChartSide) + "x" + std::to_string(largestChartSide) +
-                                " pixels (a PDF's points)";
-    // A length: its number in ten-thousandths, and its unit's points times
-    // 100000 (0: no unit given).
-    struct Length {
-        long long tenThousandths = 0;
-        long long points100000 = 0;  // 0: pixels
-        bool unitGiven = false;
-    };
-    const char *at = text;
-    auto lengthAt = [&at](Length &length) {
-        DecimalNumber number;
-        const char *start = at;
-        while ((*at >= '0' && *at <= '9') || *at == '.')
-            number.add(static_cast<unsigned char>(*at++));
-        bool beyond = false;
-        if (at == start || !number.complete())
-            return false;
-        length.tenThousandths = number.scaled(4, 100000000, beyond);
-        if (beyond)
-            return false;
-        // Exact for in, pt and px; cm and mm as 72 / 2.54 to five places.
-        const struct {
-            const char *name;
-            long long points100000;
-        } units[] = {{"px", 0}, {"pt", 100000}, {"in", 7200000}, {"cm", 2834646}, {"mm", 283465}};
-        for (const auto &unit : units)
-            if (std::strncmp(at, unit.name, 2) == 0) {
-                length.points100000 = unit.points100000;
-                length.unitGiven = true;
-                at += 2;
-                break;
-            }
-        return true;
-    };
-    Length width, height;
-    if (!lengthAt(width) || *at++ != 'x' || !lengthAt(height) || *at != '\0')
-        return refusal;
-    if (!width.unitGiven)
-        width = {width.tenThousandths, height.points100000, height.unitGiven};
-    // Whole pixels (or a PDF's points), rounded to the nearest: a length of
-    // points is 4/3 pixels.
-    const long long perPoint = pictureFormat == PDF_PICTURE ? 3 : 4;
-    auto points = [perPoint](const Length &length) {
-        if (!length.unitGiven || length.points100000 == 0)
-            return (length.tenThousandths + 5000) / 10000;
-        return (length.tenThousandths * length.points100000 * perPoint / 3 + 500000000) / 1000000000;
-    };
-    const long long w = points(width), h = points(height);
-    if (w < smallestChartWidth || h < smallestChartHeight || w > largestChartSide || h > largestChartSide)
-        return refusal;
-    chart.width = int(w);
-    chart.height = int(h);
-    return "";
-}
-
-// Takes the top of the count axis: a whole count from 1, or with --percent
-// a per cent above 0 and at most 100 with up to two places; "" or why not.
-std::string parseCountTop(const char *text, Arguments &arguments)
-{
-    DecimalNumber number;
-    for (const char *at = text; *at; ++at)
-        number.add(static_cast<unsigned char>(*at));
-    const bool percent = arguments.chart.percent;
-    bool beyond = false;
-    const long long most = percent ? 10000 : 2147483647;
-    const long long top = number.complete() ? number.scaled(percent ? 2 : 0, most, beyond) : -1;
-    if (!number.complete() || beyond || top < 1 || top > most)
-        return "\"" + escaped(text) + "\" is no " +
-               (percent ? "per cent above 0 and at most 100, with two places at the most" : "whole count from 1");
-    arguments.chart.countTop = top;
-    return "";
 }
 
 }  // namespace
@@ -428,9 +364,20 @@ Command readArguments(int argc, char **argv, Arguments &arguments)
     if (!arguments.fileNames.empty())
         arguments.fileName = arguments.fileNames[0];
     if (arguments.countTop) {
-        const std::string why = parseCountTop(arguments.countTop, arguments);
+        const std::string why = parseCountTop(arguments.countTop, arguments.chart);
         if (!why.empty())
             return misusedOption("--ymax", why);
+    }
+    if (arguments.live && (arguments.fileNames.size() != 1 || arguments.groupColumn)) {
+        notice("--live follows one stream: it needs one FILE (- for standard input) and no --by; %s",
+               usageLine().c_str());
+        return Command::misused;
+    }
+    if (arguments.last && (arguments.range.automatic || !arguments.rangeGiven || arguments.stats)) {
+        notice("--last counts into bins known from the start: it needs -r LO:HI (or --breaks), and goes without "
+               "--stats, whose figures are of every value read; %s",
+               usageLine().c_str());
+        return Command::misused;
     }
     if (arguments.groupColumn && (!arguments.column || arguments.fileNames.size() > 1 || !arguments.labels.empty())) {
         notice("--by groups the rows of one table's column: it needs -c, one FILE and no --label; %s",

@@ -35,6 +35,8 @@ struct Arguments {
     bool countCaptionGiven = false;     // and the count axis's
     bool noWait = false;                // no pause: the chart closes once it is drawn
     bool stats = false;                 // the values' figures under the table
+    bool live = false;                  // the table and the chart follow the values as they come
+    long long last = 0;                 // the values counted are the last this many only; 0: all
     const char *countTop = nullptr;     // --ymax as given: checked once --percent is known
     const char *size = nullptr;         // --size as given: taken once the picture's format is known
 };

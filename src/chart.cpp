@@ -416,9 +416,14 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
 {
     const std::string shownTitle = escaped(title);
     const ChartGeometry g = ChartGeometry::ofSize(options.width, options.height);
-    initwindow(g.windowWidth, g.windowHeight, shownTitle.c_str(), 50, 50, false, true);
+    if (!options.redraw)
+        initwindow(g.windowWidth, g.windowHeight, shownTitle.c_str(), 50, 50, false, true);
+    // Drawn again on the page not shown, then shown whole: the display sees
+    // the new chart, never one half drawn.
+    if (options.redraw)
+        setactivepage(options.page);
     const Palette colors = paletteOf(options.style);
-    if (options.style == ChartStyle::report) {
+    if (options.style == ChartStyle::report || options.redraw) {
         setfillstyle(SOLID_FILL, colors.background);
         bar(0, 0, g.windowWidth - 1, g.windowHeight - 1);
     }
@@ -429,6 +434,8 @@ void histogram(int n, const int *counts, const char *title, const ValueRange &ra
         drawUsualBars(n, counts, range);
     else
         drawLaidOutBars(n, counts, range, options, colors, g);
+    if (options.redraw)
+        setvisualpage(options.page);
     // Everything drawn is on its way to the display when this returns.
     waituntilshown();
 }

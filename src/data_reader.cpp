@@ -17,7 +17,9 @@ bool DataFile::refill()
     std::copy(block.begin() + std::ptrdiff_t(at), block.begin() + std::ptrdiff_t(end), block.begin());
     end -= at;
     at = 0;
-    const std::size_t got = std::fread(block.data() + end, 1, block.size() - stopBytes - end, file);
+    const std::size_t room = block.size() - stopBytes - end;
+    const std::size_t got = live ? live->readSome(fileno(file), block.data() + end, room)
+                                 : std::fread(block.data() + end, 1, room, file);
     end += got;
     block[end] = stopByte;
     return got > 0;
@@ -140,7 +142,7 @@ long long DataFile::takeValues(long long most)
         const char c = *p;
         if (p == stop && !ended) {
             const bool got = refillFromStart();
-            ended = std::feof(file) || std::ferror(file);
+            ended = atEnd();
             p = digitsFrom;
             magnitude = 0;
             return got || ended;  // longer than the block: the piece reader takes it
@@ -218,7 +220,7 @@ long long DataFile::takeValues(long long most)
             if (p == stop && !ended) {
                 // It may go on in the next bytes: read again from its start.
                 const bool got = refillFromStart();
-                ended = std::feof(file) || std::ferror(file);
+                ended = atEnd();
                 if (!got && !ended)
                     break;  // longer than the block: the piece reader takes it
                 p = digitsFrom;
@@ -277,7 +279,7 @@ PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
     while (c != EOF && std::isspace(c));
     piece.line = data.line;
     if (c == EOF)
-        return std::ferror(data.file) ? PieceRead::unreadable : PieceRead::end;
+        return data.failed() ? PieceRead::unreadable : PieceRead::end;
 
     // Past the limit the size of a number does not matter, and its
     // magnitude is kept no further, far from overflowing.
@@ -311,7 +313,7 @@ PieceRead readPiece(DataFile &data, long long limit, Piece &piece)
             break;
         c = data.next();
     }
-    if (c == EOF && std::ferror(data.file))
+    if (c == EOF && data.failed())
         return PieceRead::unreadable;
     piece.whole = digits;
     magnitude = std::min(magnitude, largestKept + 1);

@@ -31,6 +31,11 @@ struct DataFile {
     long long readLimit = -1;  // when not -1, the file seems to end there
     std::size_t at = 0, end = 0;  // the bytes of block not yet taken
     char decimalMark = '.';       // of the values read as pieces
+    LiveReading *live = nullptr;  // a stream read as it comes, or none
+
+    // Whether the file has no more bytes, and whether a read failed.
+    bool atEnd() const { return live ? live->ended : std::feof(file) || std::ferror(file); }
+    bool failed() const { return live ? live->error != 0 : std::ferror(file) != 0; }
 
     // The next byte of the file, taken from the block, or EOF.
     int raw()

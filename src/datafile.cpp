@@ -228,6 +228,7 @@ DataRead readData(std::FILE *file, const char *subject, const ReadRules &rules, 
 {
     DataFile data{file, tally, std::vector<char>(std::max<std::size_t>(rules.blockBytes, 1) + DataFile::stopBytes, DataFile::stopByte), rules.firstLine};
     data.decimalMark = rules.decimalMark;
+    data.live = rules.live;
     if (skipByteOrderMark(data) == Encoding::utf16)
         return refused(formatted("%s is UTF-16 text; save it as plain text!", subject));
     if (rules.column)

@@ -5,7 +5,9 @@
 
 #include "tally.h"
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // Values a file with its count line may hold unless a range is asked for:
@@ -18,6 +20,28 @@ const int pieceCharacters = 20;
 // A table's separator taken from its first line, and one made of blanks.
 const char guessSeparator = '\0';
 const char blanksSeparate = ' ';
+
+// A stream read as its values come, what arrives taken at once: while it
+// waits for more, update shows the counts so far, at most every updateMs
+// while values come and once more when they pause; stopFd turning
+// readable (Ctrl+C, a key in the chart's window), or the run's end
+// request, ends the reading there as the input's end would.
+struct LiveReading {
+    std::function<void()> update;
+    int stopFd = -1;
+    int updateMs = 200;
+    bool stopped = false;  // ended by stopFd or the end request
+    bool ended = false;    // the input's end, or stopped, or failed
+    int error = 0;         // the errno of a read that failed, or 0
+
+    // Reads what fd has into room bytes at into, waiting for it as said
+    // above; 0 at the end.
+    std::size_t readSome(int fd, char *into, std::size_t room);
+
+private:
+    bool changed = false;  // values came since the last update
+    std::chrono::steady_clock::time_point lastUpdate{};
+};
 
 // Whether the file starts with the count of its values.
 enum class CountLine { first, none };
@@ -44,6 +68,8 @@ struct ReadRules {
     // number or its name, each group's values counted in its own tally.
     const char *groupColumn = nullptr;
     TallyGroups *groups = nullptr;
+    // When set, the file is a stream read as it comes.
+    LiveReading *live = nullptr;
 };
 
 // What follows the last number the reader needed, when more than white

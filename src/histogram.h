@@ -45,6 +45,10 @@ struct ChartOptions {
     // Each set's bars as shares of its values: the counts given are then
     // basis points, hundredths of a per cent.
     bool percent = false;
+    // Drawn again over the current window's chart, on page (0 or 1), the
+    // one it does not show, which is then shown: only what changed is sent.
+    bool redraw = false;
+    int page = 1;
     // Data sets compared, for a legend: their bars stand side by side in
     // each bin, a colour each. Empty, or one, for a single set.
     std::vector<std::string> setNames;
@@ -79,6 +83,23 @@ struct DataSet {
 // column each in the table, side by side bars in the chart, and the mode
 // (and the figures, when asked for) of each.
 void mode(const std::vector<DataSet> &sets, const char *title = chartTitle, const ReportRules &rules = ReportRules());
+
+// What a stream's counts so far have shown: the table's lines at the
+// terminal, to be written over, the chart's window and its count axis's top.
+struct LiveScreen {
+    bool toTerminal = false;  // standard output is a terminal: the table is shown as it changes
+    int tableLines = 0;
+    bool windowOpen = false;
+    int page = 1;  // the page the chart is drawn on next, the one not shown
+    long long countTop = 0;
+};
+
+// Shows a stream's counts so far (set, counted and settled): the table at a
+// terminal, written over the one before, and the chart, drawn again in its
+// window. Once the stream ends, eraseSoFar takes the table away for the
+// report's own.
+void showSoFar(const DataSet &set, const char *title, const ReportRules &rules, LiveScreen &screen);
+void eraseSoFar(LiveScreen &screen);
 
 // Draws counts[0..n-1] as a bar chart in a new window titled title, bar i
 // labelled as range labels it: i+1 for the usual values 1 to 9. With the

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -146,6 +147,37 @@ int main(int argc, char **argv)
         rules.groupColumn = arguments.groupColumn;
         rules.groups = &groups;
     }
+    ReportRules report;
+    report.classic = !arguments.shaped;
+    report.chart = arguments.chart;
+    report.chart.classic = !arguments.shaped;
+    // Shares are in per cent, unless another caption was asked for.
+    if (arguments.chart.percent && !arguments.countCaptionGiven)
+        report.chart.countAxis = "%";
+    const BarRoom room = chartRoomFor(ChartGeometry::ofSize(arguments.chart.width, arguments.chart.height));
+    if (arguments.last)
+        frequencies[0].keepLast(std::size_t(arguments.last));
+    // A stream followed as it comes: its counts so far shown while it waits,
+    // until its end, Ctrl+C (which then ends the reading, not the run), a
+    // key in the chart's window or its close button.
+    LiveScreen screen;
+    LiveReading live;
+    std::unique_ptr<LiveStops> stops;
+    if (arguments.live) {
+        screen.toTerminal = isatty(STDOUT_FILENO);
+        stops = std::make_unique<LiveStops>();
+        live.stopFd = stops->descriptor();
+        const char *name = std::strcmp(arguments.fileName, "-") == 0 ? "standard input" : arguments.fileName;
+        live.update = [&] {
+            Tally soFar = frequencies[0];
+            if (!soFar.settle(room).empty())
+                return;
+            showSoFar({&soFar, int(soFar.valuesKept()), name, ""}, arguments.title, report, screen);
+            if (isonscreen())
+                stops->alsoOn(keyfd());
+        };
+        rules.live = &live;
+    }
     std::vector<FileRead> reads(sets);
     for (std::size_t set = 0; set < sets; ++set) {
         FileRead &read = reads[set];
@@ -186,11 +218,18 @@ int main(int argc, char **argv)
                                       : std::strcmp(name, "-") == 0 ? std::string("standard input")
                                                                     : escaped(name);
             settled.push_back(&frequencies[set]);
-            dataSets.push_back({&frequencies[set], reads[set].count, shown, reads[set].about});
+            const int count = arguments.last ? int(frequencies[set].valuesKept()) : reads[set].count;
+            dataSets.push_back({&frequencies[set], count, shown, reads[set].about});
         }
     }
-    std::string unfit =
-        Tally::settleTogether(settled, chartRoomFor(ChartGeometry::ofSize(arguments.chart.width, arguments.chart.height)));
+    // Ctrl+C, even one that came with the input's end (a pipeline ended by
+    // it), ends the reading, not the run; from now on it ends the run again.
+    live.stopped = live.stopped || (stops && stops->interrupted());
+    stops.reset();
+    eraseSoFar(screen);
+    report.chart.redraw = screen.windowOpen;
+    report.chart.page = screen.page;
+    std::string unfit = Tally::settleTogether(settled, room);
     if (!unfit.empty()) {
         notice("%s: %s", sets == 1 ? reads[0].about.c_str() : "the data", unfit.c_str());
         return 2;
@@ -199,13 +238,6 @@ int main(int argc, char **argv)
     for (const FileRead &read : reads)
         if ((arguments.noCountLine || arguments.column) && read.count == 0)
             notice("%s holds no values", read.about.c_str());
-    ReportRules report;
-    report.classic = !arguments.shaped;
-    report.chart = arguments.chart;
-    report.chart.classic = !arguments.shaped;
-    // Shares are in per cent, unless another caption was asked for.
-    if (arguments.chart.percent && !arguments.countCaptionGiven)
-        report.chart.countAxis = "%";
     // A spreadsheet's column names its values, unless a caption was asked for.
     if (!reads[0].caption.empty() && !arguments.captionGiven)
         report.chart.valueAxis = reads[0].caption.c_str();
@@ -213,7 +245,8 @@ int main(int argc, char **argv)
     // A key in the chart window ends the pause as a console key does, and
     // so does its close button; at the terminal a window off screen takes
     // no key.
-    if (!arguments.noWait && !endRequested()) {
+    // A stream ended by its reader, not by its end, has had its pause.
+    if (!arguments.noWait && !endRequested() && !live.stopped) {
         int windowKeys = keys == KeysFrom::standardInput || isonscreen() ? keyfd() : -1;
         // A window lost meanwhile leaves no key to wait for there.
         auto windowKeyWaits = [] { return kbhit() != 0 || endRequested(); };

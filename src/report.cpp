@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -88,7 +91,8 @@ int charactersOf(const std::string &text)
 // the chart's value axis is (and, for several sets, a column each named as
 // its set). The classic table gives each value a star; any other fits 80
 // columns, a star then standing for as many values as it takes.
-std::vector<ModeFound> printTable(const std::vector<DataSet> &sets, bool classic, const char *valueHeading)
+std::vector<ModeFound> printTable(std::FILE *out, const std::vector<DataSet> &sets, bool classic,
+                                  const char *valueHeading)
 {
     const Tally &first = *sets[0].frequency;
     const ValueRange &range = first.range();
@@ -134,16 +138,16 @@ std::vector<ModeFound> printTable(const std::vector<DataSet> &sets, bool classic
     const char headingEnd[] = "  Frequency       Histogram";
     std::size_t headingColumns = std::size_t(labelWidth) + countIndent.size() + sizeof headingEnd - 1;
     if (!several) {
-        std::printf("%s%s%s%s", heading.c_str(), headingIndent.c_str(), countIndent.c_str(), headingEnd);
+        std::fprintf(out, "%s%s%s%s", heading.c_str(), headingIndent.c_str(), countIndent.c_str(), headingEnd);
     } else {
-        std::printf("%s%s", heading.c_str(), headingIndent.c_str());
+        std::fprintf(out, "%s%s", heading.c_str(), headingIndent.c_str());
         for (std::size_t set = 0; set < sets.size(); ++set)
-            std::printf("%*s%s", countWidths[set] - charactersOf(names[set]), "", names[set].c_str());
-        std::printf("        Histogram of %s", names[0].c_str());
+            std::fprintf(out, "%*s%s", countWidths[set] - charactersOf(names[set]), "", names[set].c_str());
+        std::fprintf(out, "        Histogram of %s", names[0].c_str());
         headingColumns = std::size_t(labelWidth + countsWidth + 8 + 13 + charactersOf(names[0]));
     }
     if (perStar == 1) {
-        std::printf("\n"
+        std::fprintf(out, "\n"
                     "%s%s                                1    1    2    2\n"
                     "%s%s                           5    0    5    0    5\n"
                     "\n",
@@ -153,82 +157,166 @@ std::vector<ModeFound> printTable(const std::vector<DataSet> &sets, bool classic
         std::snprintf(scale, sizeof scale, " (each * stands for %d values)", perStar);
         if (headingColumns + std::strlen(scale) > std::size_t(lineColumns))
             std::snprintf(scale, sizeof scale, " (* = %d values)", perStar);
-        std::printf("%s\n\n", scale);
+        std::fprintf(out, "%s\n\n", scale);
     }
 
     std::vector<ModeFound> modes(sets.size());
     for (int bin = 0; bin < bins; ++bin) {
-        std::printf("%*s", labelWidth, range.binLabel(bin).c_str());
+        std::fprintf(out, "%*s", labelWidth, range.binLabel(bin).c_str());
         for (std::size_t set = 0; set < sets.size(); ++set) {
             const int frequencyOfBin = sets[set].frequency->counts()[std::size_t(bin)];
-            std::printf("%*d", countWidths[set], frequencyOfBin);
+            std::fprintf(out, "%*d", countWidths[set], frequencyOfBin);
             if (frequencyOfBin > modes[set].count) {
                 modes[set].bin = bin;
                 modes[set].count = frequencyOfBin;
             }
         }
-        std::printf("         ");
+        std::fprintf(out, "         ");
         const int frequencyOfBin = counts[std::size_t(bin)];
         // A count above 0 keeps at least one star when they are scaled.
         int stars = frequencyOfBin <= 0 ? 0
                     : perStar == 1      ? frequencyOfBin
                                         : std::max(1, int((frequencyOfBin + perStar / 2LL) / perStar));
         for (int star = 0; star < stars; ++star)
-            std::putchar('*');
-        std::fputs(NarrowerNote(range, bin).text, stdout);
-        std::putchar('\n');
+            std::fputc('*', out);
+        std::fputs(NarrowerNote(range, bin).text, out);
+        std::fputc('\n', out);
     }
     return modes;
 }
 
 // Says how many values outside the range were left out of the bars;
 // prefix names the data set, when there are several.
-void printDropped(const Tally &frequency, const std::string &prefix)
+void printDropped(std::FILE *out, const Tally &frequency, const std::string &prefix)
 {
     const ValueRange &range = frequency.range();
     if (range.outside != Outside::drop || (frequency.below() == 0 && frequency.above() == 0))
         return;
     const int below = frequency.below(), above = frequency.above();
     const int first = below ? below : above;
-    std::printf("%s%d value%s %s %s", prefix.c_str(), first, first == 1 ? "" : "s", below ? "below" : "above",
+    std::fprintf(out, "%s%d value%s %s %s", prefix.c_str(), first, first == 1 ? "" : "s", below ? "below" : "above",
                 range.valueText(below ? range.lowest : range.highest).c_str());
     if (below && above)
-        std::printf(" and %d above %s", above, range.valueText(range.highest).c_str());
-    std::printf(" %s not shown.\n", below + above == 1 ? "is" : "are");
+        std::fprintf(out, " and %d above %s", above, range.valueText(range.highest).c_str());
+    std::fprintf(out, " %s not shown.\n", below + above == 1 ? "is" : "are");
 }
 
 // Prints the values' figures in one line of labelled ones, as a script
 // takes them, and says what they are of where the table shows less.
-void printFigures(const Tally &frequency, const std::string &prefix)
+void printFigures(std::FILE *out, const Tally &frequency, const std::string &prefix)
 {
     const Summary::Figures figures = frequency.summary()->figures();
-    std::printf("%sN=%lld", prefix.c_str(), figures.values);
+    std::fprintf(out, "%sN=%lld", prefix.c_str(), figures.values);
     if (figures.values > 0)
-        std::printf("  min=%s  p25=%s  median=%s  p75=%s  p90=%s  p99=%s  max=%s  mean=%s  sd=%s",
+        std::fprintf(out, "  min=%s  p25=%s  median=%s  p75=%s  p90=%s  p99=%s  max=%s  mean=%s  sd=%s",
                     figures.min.c_str(), figures.p25.c_str(), figures.median.c_str(), figures.p75.c_str(),
                     figures.p90.c_str(), figures.p99.c_str(), figures.max.c_str(), figures.mean.c_str(),
                     figures.sd.c_str());
-    std::printf("\n");
+    std::fprintf(out, "\n");
     if (figures.cells == Summary::Cells::tooManyValues)
-        std::printf("%sOver %zu different values: each is kept as the cell %s wide that holds it, and each "
+        std::fprintf(out, "%sOver %zu different values: each is kept as the cell %s wide that holds it, and each "
                     "figure is the interval known to hold it.\n",
                     prefix.c_str(), Summary::mostDistinct, figures.cellWidth.c_str());
     else if (figures.cells == Summary::Cells::tooManyPlaces)
-        std::printf("%sA value has more than %d decimal places: each is kept as the cell %s wide that holds it, "
+        std::fprintf(out, "%sA value has more than %d decimal places: each is kept as the cell %s wide that holds it, "
                     "and each figure is the interval known to hold it.\n",
                     prefix.c_str(), mostDecimals, figures.cellWidth.c_str());
     const ValueRange &range = frequency.range();
     const long long outside = (long long)frequency.below() + frequency.above();
     if (outside > 0)
-        std::printf("%sThe figures are of every value read, the %lld outside %s to %s among them.\n",
+        std::fprintf(out, "%sThe figures are of every value read, the %lld outside %s to %s among them.\n",
                     prefix.c_str(), outside,
                     range.valueText(range.lowest).c_str(), range.valueText(range.highest).c_str());
     else if (frequency.zeros() > 0)
-        std::printf("%sThe figures are of every value read, the %d zero%s left out among them.\n",
+        std::fprintf(out, "%sThe figures are of every value read, the %d zero%s left out among them.\n",
                     prefix.c_str(), frequency.zeros(), frequency.zeros() == 1 ? "" : "s");
 }
 
+// The sets' counts for the chart, one set after the other, each set's bins
+// in order; as shares of the set's bars, in basis points, for a chart in
+// per cent. Several sets are named in chart's legend.
+std::vector<int> chartCounts(const std::vector<DataSet> &sets, ChartOptions &chart)
+{
+    std::vector<int> all;
+    for (const DataSet &set : sets) {
+        const std::vector<int> &counts = set.frequency->counts();
+        long long total = 0;
+        for (int count : counts)
+            total += count;
+        for (int count : counts)
+            all.push_back(!chart.percent || total == 0 ? count : int((count * 20000LL + total) / (2 * total)));
+        if (sets.size() > 1)
+            chart.setNames.push_back(set.name);
+    }
+    return all;
+}
+
+// The smallest round number (1, 2 or 5 times a power of ten) from count up.
+long long roundTop(long long count)
+{
+    for (long long power = 1;; power *= 10)
+        for (long long multiple : {1, 2, 5})
+            if (multiple * power >= count || power > (1LL << 60) / 10)
+                return multiple * power;
+}
+
+// The lines of a text.
+int linesOf(const char *text, std::size_t size)
+{
+    return int(std::count(text, text + size, '\n'));
+}
+
 }  // namespace
+
+void showSoFar(const DataSet &set, const char *title, const ReportRules &rules, LiveScreen &screen)
+{
+    // At a terminal, the table written over the one shown before, when it
+    // fits the terminal's height (a taller one would scroll away); 24 lines
+    // where the terminal does not say.
+    winsize terminal{};
+    if (screen.toTerminal) {
+        const int rows = ioctl(STDOUT_FILENO, TIOCGWINSZ, &terminal) == 0 && terminal.ws_row > 0 ? terminal.ws_row : 24;
+        char *text = nullptr;
+        std::size_t size = 0;
+        if (std::FILE *out = open_memstream(&text, &size)) {
+            printTable(out, {set}, rules.classic, rules.chart.valueAxis);
+            printDropped(out, *set.frequency, "");
+            if (set.frequency->summary())
+                printFigures(out, *set.frequency, "");
+            std::fclose(out);
+            const int lines = linesOf(text, size);
+            if (lines < rows) {
+                eraseSoFar(screen);
+                std::fwrite(text, 1, size, stdout);
+                screen.tableLines = lines;
+                flushStandardOutput();
+            }
+        }
+        std::free(text);
+    }
+    // The chart drawn again in its window, only what changed sent; its count
+    // axis grows in round steps, not with every count.
+    ChartOptions chart = rules.chart;
+    const std::vector<int> counts = chartCounts({set}, chart);
+    if (chart.countTop == 0) {
+        const int tallest = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+        screen.countTop = std::max(screen.countTop, roundTop(std::max(tallest, 1)));
+        chart.countTop = screen.countTop;
+    }
+    chart.redraw = screen.windowOpen;
+    chart.page = screen.page;
+    histogram(int(counts.size()), counts.data(), title, set.frequency->range(), chart);
+    if (screen.windowOpen)
+        screen.page = 1 - screen.page;
+    screen.windowOpen = true;
+}
+
+void eraseSoFar(LiveScreen &screen)
+{
+    if (screen.tableLines > 0)
+        std::printf("\033[%dF\033[J", screen.tableLines);
+    screen.tableLines = 0;
+}
 
 void mode(const Tally &frequency, int count, const char *about, const char *title, const ReportRules &rules)
 {
@@ -247,12 +335,12 @@ void mode(const std::vector<DataSet> &sets, const char *title, const ReportRules
             notice("%s: %d of its %d value%s %s 0, which the table and the chart leave out", set.about.c_str(),
                    frequency.zeros(), set.count, set.count == 1 ? "" : "s", frequency.zeros() == 1 ? "is" : "are");
     }
-    const std::vector<ModeFound> found = printTable(sets, rules.classic, rules.chart.valueAxis);
+    const std::vector<ModeFound> found = printTable(stdout, sets, rules.classic, rules.chart.valueAxis);
     for (const DataSet &set : sets)
-        printDropped(*set.frequency, prefixOf(set));
+        printDropped(stdout, *set.frequency, prefixOf(set));
     for (const DataSet &set : sets)
         if (set.frequency->summary())
-            printFigures(*set.frequency, prefixOf(set));
+            printFigures(stdout, *set.frequency, prefixOf(set));
     // Each set after the first, its mean against the first one's.
     for (std::size_t set = 1; set < sets.size() && sets[0].frequency->summary(); ++set)
         std::printf("%s.\n", meansCompared(sets[0].frequency->summary()->figures(),
@@ -263,20 +351,8 @@ void mode(const std::vector<DataSet> &sets, const char *title, const ReportRules
 
     const Tally &first = *sets[0].frequency;
     const ValueRange &range = first.range();
-    // The sets' counts one after the other, each set's bins in order; as
-    // shares of the set's bars, in basis points, for a chart in per cent.
-    std::vector<int> all;
     ChartOptions chart = rules.chart;
-    for (const DataSet &set : sets) {
-        const std::vector<int> &counts = set.frequency->counts();
-        long long total = 0;
-        for (int count : counts)
-            total += count;
-        for (int count : counts)
-            all.push_back(!chart.percent || total == 0 ? count : int((count * 20000LL + total) / (2 * total)));
-        if (several)
-            chart.setNames.push_back(set.name);
-    }
+    const std::vector<int> all = chartCounts(sets, chart);
     const int tallest = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
     if (chart.countTop > 0 && tallest > chart.countTop)
         notice("a bar reaches above the count axis's top, --ymax %s: it is cut there",

@@ -305,7 +305,7 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
                                      firstLine, longestFirstLine));
         first += char(c);
     }
-    if (std::ferror(data.file))
+    if (data.failed())
         return refused(formatted("%s cannot be read!", subject));
     const char separator = rules.separator != guessSeparator ? rules.separator : separatorOf(first);
     // Read again byte for byte: a quoted field may go on past the line's end.
@@ -414,7 +414,7 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
         if (!rowRefusal.empty())
             return refused(rowRefusal);
     }
-    if (std::ferror(data.file))
+    if (data.failed())
         return refused(formatted("%s cannot be read!", subject));
     read.count = int(counted);
     return read;

@@ -82,6 +82,31 @@ bool Tally::addDistinct(long long value, int times)
     return true;
 }
 
+void Tally::keepAmongLast(long long value, int times)
+{
+    for (int time = 0; time < times; ++time) {
+        if (kept_.size() < last_) {
+            kept_.push_back(value);
+            continue;
+        }
+        countOut(kept_[keptAt_]);
+        kept_[keptAt_] = value;
+        keptAt_ = (keptAt_ + 1) % last_;
+    }
+}
+
+void Tally::countOut(long long value)
+{
+    if (range_.shows(value))
+        --counts_[binOf(value)];
+    else if (value == 0 && range_.zeroLeftOut)
+        --zeros_;
+    else if (value < range_.lowest)
+        --below_;
+    else
+        --above_;
+}
+
 void Tally::addOutsideBars(bool below, bool above)
 {
     if (range_.outside != Outside::show)

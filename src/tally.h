@@ -46,6 +46,8 @@ public:
     {
         if (range_.automatic)
             return addDistinct(value, times);
+        if (last_)
+            keepAmongLast(value, times);
         if (range_.shows(value))
             counts_[binOf(value)] += times;
         else if (value == 0 && range_.zeroLeftOut)
@@ -68,7 +70,7 @@ public:
     Direct direct()
     {
         Direct plan;
-        if (range_.automatic || (range_.binWidth != 1 && binOfValue_.empty()))
+        if (range_.automatic || (range_.binWidth != 1 && binOfValue_.empty()) || last_)
             return plan;
         plan.counts = counts_.data();
         plan.binOfValue = binOfValue_.empty() ? nullptr : binOfValue_.data();
@@ -77,6 +79,12 @@ public:
         plan.highest = range_.highest;
         return plan;
     }
+
+    // From now on the counts are those of the last most values only, of a
+    // range with known bounds: each value past them takes the oldest out.
+    void keepLast(std::size_t most) { last_ = most; }
+    // How many values the counts hold, with keepLast: the last ones.
+    std::size_t valuesKept() const { return kept_.size(); }
 
     // Different values an automatic range keeps count of, at the most; of
     // values with decimals, past mostDistinctDecimals they are counted at
@@ -118,6 +126,12 @@ private:
     std::vector<std::uint16_t> binOfValue_;
 
     bool addDistinct(long long value, int times);
+    // The last values, a ring: the oldest at keptAt_ once it is full.
+    std::size_t last_ = 0;
+    std::vector<long long> kept_;
+    std::size_t keptAt_ = 0;
+    void keepAmongLast(long long value, int times);
+    void countOut(long long value);
     void addOutsideBars(bool below, bool above);
     // An automatic range's values from now on at places decimal places,
     // those kept so far rescaled exactly, or rounded down to fewer.

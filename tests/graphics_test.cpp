@@ -53,6 +53,34 @@ TEST_F(GraphicsTest, ANewWindowIsBlackAndDrawsInWhite)
     EXPECT_EQ(getpixel(640, 10), BLACK);
 }
 
+TEST_F(GraphicsTest, APageDrawnWhileHiddenIsShownWhole)
+{
+    // Drawn on page 1 while page 0 is shown: the window's picture is page
+    // 0's until page 1 is shown; then page 0 is the hidden one, as it was.
+    setactivepage(1);
+    setfillstyle(SOLID_FILL, RED);
+    bar(0, 0, 9, 9);
+    EXPECT_EQ(countOf(RED, 0, 0, 639, 479), 100) << "drawn on the active page";
+    const std::string shown = "pages.png";  // in the scratch folder the suite runs in
+    auto redShown = [&shown] {
+        std::FILE *file = std::fopen(shown.c_str(), "wb");
+        EXPECT_NE(file, nullptr);
+        EXPECT_EQ(writepicture(fileno(file)), 0);
+        std::fclose(file);
+        PalettePicture picture;
+        EXPECT_TRUE(readPalettePng(shown, picture));
+        return std::count(picture.indices.begin(), picture.indices.end(), RED);
+    };
+    EXPECT_EQ(redShown(), 0) << "the page shown is untouched";
+    setactivepage(0);
+    EXPECT_EQ(countOf(RED, 0, 0, 639, 479), 0);
+    setvisualpage(1);
+    EXPECT_EQ(redShown(), 100);
+    EXPECT_EQ(countOf(RED, 0, 0, 639, 479), 0) << "page 0, now hidden, as it was";
+    setactivepage(1);
+    EXPECT_EQ(countOf(RED, 0, 0, 639, 479), 100);
+}
+
 TEST_F(GraphicsTest, AVectorPicturesLineCoversTheRastersPixelsExactly)
 {
     // Horizontal and vertical, one and two pixels thick: an SVG's stroke

@@ -334,7 +334,7 @@ TEST_F(ProgramTest, AFileNamedOnTheCommandLineIsReadWithoutAPrompt)
 TEST_F(ProgramTest, OptionsAndMisuseAnswerAsUnixToolsDo)
 {
     const std::string usage =
-        "usage: histogram [--help] [--version] [-n] [-c COLUMN] [--by COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--size WxH] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] [--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
+        "usage: histogram [--help] [--version] [-n] [-c COLUMN] [--by COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--size WxH] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] [--label NAME]... [--live] [--last N] [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
         "[FILE]...\n";
     const std::string notPng = "histogram: the picture is written as PNG, so ";
     struct Case {

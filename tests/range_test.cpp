@@ -22,7 +22,7 @@ const std::string header = "Data  Frequency       Histogram\n"
                            "\n";
 const std::string modeIntro = "The mode is the most frequent value.\n";
 const std::string usage =
-    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [--by COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--size WxH] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] [--label NAME]... [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
+    "; usage: histogram [--help] [--version] [-n] [-c COLUMN] [--by COLUMN] [--separator SEP] [--decimal-comma] [-r LO:HI|auto] [-b WIDTH] [--breaks EDGES] [--outside refuse|drop|show] [--style screen|report] [--size WxH] [--log] [--percent] [--ymax N] [--stats] [--xlabel TEXT] [--ylabel TEXT] [--label NAME]... [--live] [--last N] [-o PICTURE] [--format png|svg|pdf] [-t TITLE] [--no-wait] "
     "[FILE]...\n";
 
 std::string stars(int n)

@@ -122,6 +122,13 @@ int measuretext(int font, int charsize, const char *text);
 // The colour number at (x, y) of the current window; BLACK outside it.
 int getpixel(int x, int y);
 
+// Two pages, as BGI has them, 0 and 1: drawing calls (and getpixel) go to
+// the active one, the window shows the visual one. A page drawn while not
+// shown and then shown changes the window at once, not call by call: only
+// what differs from the page shown before is sent to the display.
+void setactivepage(int page);
+void setvisualpage(int page);
+
 // Keys typed in any of the windows (Ctrl+S, which keeps the picture, and
 // modifier keys pressed alone are not keys here): whether one waits, and the
 // first one, waiting for it. A key without a character (an arrow, a

@@ -23,9 +23,6 @@
 // inside libxcb's own lock.
 #include "graphics.h"
 
-#include "descriptor_wait.h"
-#include "signal_hold.h"
-
 #include "escape.h"
 #include "display/keys.h"
 #include "notice.h"
@@ -39,24 +36,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <cstddef>
 #include <cerrno>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
-
-struct DrawingState {
-    int color = WHITE;
-    LineStyle line;
-    int fillPattern = SOLID_FILL;
-    int fillColor = WHITE;
-    int font = DEFAULT_FONT;
-    int charSize = 1;
-    bool upright = false;  // VERT_DIR
-};
 
 // What a window does with what a person does in it: Ctrl+S keeps the
 // picture as a file of its own; any other key is typed for getch: its
@@ -151,30 +139,13 @@ void changeState(Change &&change)
         change(window->state);
 }
 
-// The shape a drawing call draws, with the state it draws in.
-DrawnShape shapeOf(DrawnShape::Kind kind, const DrawingState &state, int x1, int y1, int x2 = 0, int y2 = 0)
-{
-    DrawnShape shape;
-    shape.kind = kind;
-    shape.x1 = x1;
-    shape.y1 = y1;
-    shape.x2 = x2;
-    shape.y2 = y2;
-    shape.color = state.color;
-    shape.lineStyle = state.line;
-    shape.fillPattern = state.fillPattern;
-    shape.fillColor = state.fillColor;
-    shape.font = state.font;
-    shape.charSize = state.charSize;
-    shape.upright = state.upright;
-    return shape;
-}
-
 // Paints on the current window's picture under its lock, keeping the
 // shape in its record and the change for the window's thread, which sends
-// it to the display at once.
-template <class Shape, class Paint>
-void paint(Shape &&shape, Paint &&paintFrame)
+// it to the display at once. A shape that hides all drawn before (hides
+// says so) starts the record again, so that a window drawn again and again
+// keeps a record of its last drawing only.
+template <class Shape, class Paint, class Hides = std::nullptr_t>
+void paint(Shape &&shape, Paint &&paintFrame, Hides hides = nullptr)
 {
     std::shared_ptr<WindowThread> screen;
     unsigned long drawing;
@@ -185,20 +156,18 @@ void paint(Shape &&shape, Paint &&paintFrame)
         if (!window)
             return;
         std::lock_guard<std::mutex> surfaceGuard(window->surface->lock);
+        Framebuffer &page = window->surface->drawnOn();
+        if constexpr (!std::is_same_v<Hides, std::nullptr_t>)
+            if (hides(page, window->state))
+                window->surface->record = DrawingRecord();
         window->surface->record.add([&] { return shape(window->state); });
-        Rect drawn = paintFrame(window->surface->frame, window->state);
-        if (drawn.empty())
+        Rect drawn = paintFrame(page, window->state);
+        // A page not shown is drawn on without the window's knowing.
+        if (drawn.empty() || &page != &window->surface->frame)
             return;
-        std::vector<Rect> &changes = window->surface->changes;
-        drawing = ++window->surface->drawings;
-        // The window's thread is woken when changes wait where none did: a
-        // run of drawing calls while it sends costs no wake-up each.
-        if (changes.empty())
+        if (window->surface->changed(drawn))
             screen = window->screen;
-        if (changes.size() < Surface::mostChanges)
-            changes.push_back(drawn);
-        else
-            changes.back().add(drawn);
+        drawing = window->surface->drawings;
     }
     // A window closed meanwhile has told its thread to stop; waking it
     // then does nothing.
@@ -306,29 +275,13 @@ int writepicture(int fd, int window)
 int writepictureas(int fd, int format, int window)
 {
     std::shared_ptr<Surface> surface = surfaceOf(window);
-    if (!surface)
-        return EBADF;
-    std::vector<unsigned char> bytes;
-    if (int failure = pictureBytes(*surface, format, bytes))
-        return failure;
-    SignalHold held(SIGXFSZ);
-    return writeWaiting(fd, bytes.data(), bytes.size()) == bytes.size() ? 0 : errno;
+    return surface ? writePictureTo(fd, *surface, format) : EBADF;
 }
 
 int getpicture(int format, unsigned char **bytes, unsigned long *size, int window)
 {
     std::shared_ptr<Surface> surface = surfaceOf(window);
-    if (!surface)
-        return EBADF;
-    std::vector<unsigned char> made;
-    if (int failure = pictureBytes(*surface, format, made))
-        return failure;
-    *bytes = static_cast<unsigned char *>(std::malloc(std::max<std::size_t>(made.size(), 1)));
-    if (!*bytes)
-        return ENOMEM;
-    std::copy(made.begin(), made.end(), *bytes);
-    *size = made.size();
-    return 0;
+    return surface ? pictureInMemory(*surface, format, bytes, size) : EBADF;
 }
 
 void setdisplaywait(int milliseconds)
@@ -418,6 +371,11 @@ void bar(int left, int top, int right, int bottom)
           [=](Framebuffer &frame, const DrawingState &state) {
               return fillRectangle(frame, left, top, right, bottom, fillPattern(state.fillPattern), state.fillColor,
                                    BLACK);
+          },
+          // A solid bar over the whole window hides all drawn before.
+          [=](const Framebuffer &frame, const DrawingState &state) {
+              return state.fillPattern == SOLID_FILL && left <= 0 && top <= 0 && right >= frame.width - 1 &&
+                     bottom >= frame.height - 1;
           });
 }
 
@@ -462,7 +420,40 @@ int getpixel(int x, int y)
     if (!window || !window->surface->frame.contains(x, y))
         return BLACK;
     std::lock_guard<std::mutex> surfaceGuard(window->surface->lock);
-    return window->surface->frame.at(x, y);
+    return window->surface->drawnOn().at(x, y);
+}
+
+void setactivepage(int page)
+{
+    Registry &windows = registry();
+    std::lock_guard<std::mutex> guard(windows.lock);
+    if (BgiWindow *window = currentWindow(windows)) {
+        std::lock_guard<std::mutex> surfaceGuard(window->surface->lock);
+        window->surface->activePage = page & 1;
+    }
+}
+
+void setvisualpage(int page)
+{
+    // The page shown in one change: the window's thread sends what differs.
+    std::shared_ptr<WindowThread> screen;
+    unsigned long drawing = 0;
+    {
+        Registry &windows = registry();
+        std::lock_guard<std::mutex> guard(windows.lock);
+        BgiWindow *window = currentWindow(windows);
+        if (!window)
+            return;
+        Surface &surface = *window->surface;
+        std::lock_guard<std::mutex> surfaceGuard(surface.lock);
+        if (!surface.show(page))
+            return;
+        surface.changed(Rect{0, 0, surface.frame.width, surface.frame.height});
+        screen = window->screen;
+        drawing = surface.drawings;
+    }
+    if (screen)
+        screen->changesArrived(drawing);
 }
 
 void setnoticehook(void (*aroundNotice)(void (*writeNotice)(void *), void *notice))

@@ -12,4 +12,12 @@
 // value of the failure: ENOMEM when memory runs short.
 int pictureBytes(Surface &surface, int format, std::vector<unsigned char> &bytes);
 
+// The picture made so and written to fd as writeWaiting writes, a file
+// size limit failing the write (EFBIG); 0 or the errno value.
+int writePictureTo(int fd, Surface &surface, int format);
+
+// The picture made so into memory of malloc's, which *bytes then holds
+// (*size bytes); 0 or the errno value.
+int pictureInMemory(Surface &surface, int format, unsigned char **bytes, unsigned long *size);
+
 #endif

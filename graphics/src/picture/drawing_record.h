@@ -4,6 +4,7 @@
 #ifndef GRAPHICS_DRAWING_RECORD_H
 #define GRAPHICS_DRAWING_RECORD_H
 
+#include "graphics.h"
 #include "picture/raster.h"
 
 #include <new>
@@ -22,6 +23,36 @@ struct DrawnShape {
     bool upright = false;
     std::string characters;
 };
+
+// The drawing state a drawing call draws in: its colours, line, fill and text.
+struct DrawingState {
+    int color = WHITE;
+    LineStyle line;
+    int fillPattern = SOLID_FILL;
+    int fillColor = WHITE;
+    int font = DEFAULT_FONT;
+    int charSize = 1;
+    bool upright = false;  // VERT_DIR
+};
+
+// The shape a drawing call draws, with the state it draws in.
+inline DrawnShape shapeOf(DrawnShape::Kind kind, const DrawingState &state, int x1, int y1, int x2 = 0, int y2 = 0)
+{
+    DrawnShape shape;
+    shape.kind = kind;
+    shape.x1 = x1;
+    shape.y1 = y1;
+    shape.x2 = x2;
+    shape.y2 = y2;
+    shape.color = state.color;
+    shape.lineStyle = state.line;
+    shape.fillPattern = state.fillPattern;
+    shape.fillColor = state.fillColor;
+    shape.font = state.font;
+    shape.charSize = state.charSize;
+    shape.upright = state.upright;
+    return shape;
+}
 
 struct DrawingRecord {
     // A window drawn without end (an animation, say) keeps its first shapes
