@@ -279,6 +279,20 @@ def main():
     ], 1, work)
     print_table("A billion values through a pipe, no display", rows)
 
+    # Ten million values arriving as a stream does, in pieces of 100,000
+    # with a pause of 20 ms after each, followed with --live: time and
+    # memory against the same stream counted at its end.
+    stream = f"{generate} 10000000 20000 | "
+    rows = measure([
+        ("histogram -n -r 0:100 -, a stream in pieces", ["sh", "-c", stream + f"{program} -n -r 0:100 --no-wait -o "
+                                                          "/dev/null -"], "", no_display, None),
+        ("the same with --live", ["sh", "-c", stream + f"{program} -n -r 0:100 --live --no-wait -o /dev/null -"],
+         "", no_display, None),
+        ("the same with --live --last 100000", ["sh", "-c", stream + f"{program} -n -r 0:100 --live --last 100000 "
+                                                "--no-wait -o /dev/null -"], "", no_display, None),
+    ], 3, work)
+    print_table("A stream followed as it comes, no display (wall time includes the pauses)", rows)
+
     # The same as a spreadsheet's export: a header, then name, class, mark.
     table = os.path.join(work, "marks.csv")
     with open(table, "w") as file:

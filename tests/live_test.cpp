@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -195,6 +197,36 @@ TEST_F(LiveChart, TheWindowShowsTheCountsSoFarAfterEachStep)
     close(feeder);
     EXPECT_EQ(program.wait(10000), 0) << program.err();
     unlink((*folder / "feed").c_str());
+}
+
+TEST_F(LiveChart, AKeyOrTheCloseButtonInTheWindowEndsTheReadingAndTheRun)
+{
+    // Not at the end of the input, and with a pause asked for: the key
+    // that ended the reading ends the run too, with the final report.
+    for (bool closeButton : {false, true}) {
+        SCOPED_TRACE(closeButton ? "the close button" : "a key");
+        const std::string fifo = *folder / (closeButton ? "closed" : "keyed");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ChildProcess program({HISTOGRAM_PROGRAM, "-n", "-r", "1:3", "--live", "-o", "ended.png", fifo}, directory,
+                             Environment{{"DISPLAY=" + displayName()}, {}});
+        const int feeder = openFeeder(fifo);
+        ASSERT_GE(feeder, 0);
+        feed(feeder, "2 2 1\n");
+        Window window = findWindow(display, "Histogram", 10000);
+        ASSERT_NE(window, 0u);
+        // A key typed before the window's keys are watched waits for them.
+        if (closeButton)
+            pressCloseButton(display, window);
+        else
+            pressKey(display, window, XK_q, 0);
+        EXPECT_EQ(program.wait(10000), 0) << program.err();
+        EXPECT_NE(program.out().find("For this run the mode is 2 which occurred 2 times.\n"), std::string::npos)
+            << program.out();
+        PalettePicture picture;
+        EXPECT_TRUE(readPalettePng(*folder / "ended.png", picture));
+        close(feeder);
+        unlink(fifo.c_str());
+    }
 }
 
 TEST_F(LiveChart, AnUpdateSendsTheDisplayWhatChangedAlone)
