@@ -204,11 +204,11 @@ int main(int argc, char **argv)
     }
     std::vector<Tally *> settled;
     std::vector<DataSet> dataSets;
-    if (groups.size() > 0) {
-        for (int group : groups.inOrder()) {
-            settled.push_back(&groups.tally(group));
-            const std::string &name = groups.name(group);
-            dataSets.push_back({&groups.tally(group), groups.count(group), name.empty() ? "(empty)" : escaped(name.c_str()),
+    if (groups.groupCount() > 0) {
+        for (int group : groups.groupsInOrder()) {
+            settled.push_back(&groups.tallyOf(group));
+            const std::string &name = groups.nameOf(group);
+            dataSets.push_back({&groups.tallyOf(group), groups.valuesIn(group), name.empty() ? "(empty)" : escaped(name.c_str()),
                                 reads[0].about + ", group \"" + escaped(name.c_str()) + "\""});
         }
     } else {

@@ -195,7 +195,7 @@ Summary::Figures Summary::figures() const
                              {90, &figures.p90}, {99, &figures.p99}};
     std::size_t entry = 0;
     long long below = 0;  // values before entry
-    auto valueAt = [&](long long rank) {
+    auto valueAtRank = [&](long long rank) {
         while (below + all[entry].second <= rank)
             below += all[entry++].second;
         return all[entry].first;
@@ -206,11 +206,11 @@ Summary::Figures Summary::figures() const
         const int fraction = int(rankHundredths % 100);
         const std::size_t entryAt = entry;
         const long long belowAt = below;
-        const __int128 lower = valueAt(rank);
-        const __int128 upper = fraction ? valueAt(rank + 1) : lower;
+        const __int128 lower = valueAtRank(rank);
+        const __int128 upper = fraction ? valueAtRank(rank + 1) : lower;
         entry = entryAt;
         below = belowAt;
-        valueAt(rank);
+        valueAtRank(rank);
         *percentile.text = text((lower * 100 + (upper - lower) * fraction) * keyUnit);
     }
 

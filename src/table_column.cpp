@@ -359,12 +359,12 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
             ++read.emptyFields;
             return "";
         }
-        const int group = rules.groups ? rules.groups->of(trimmed(groupName)) : -1;
+        const int group = rules.groups ? rules.groups->groupNamed(trimmed(groupName)) : -1;
         if (rules.groups && group < 0)
             return formatted("%s: line %lld starts a group more than the %zu that are compared at the most, "
                              "\"%s\"!",
-                             subject, line, rules.groups->most(), escaped(trimmed(groupName).c_str()).c_str());
-        Tally &tally = rules.groups ? rules.groups->tally(group) : data.tally;
+                             subject, line, rules.groups->mostGroups(), escaped(trimmed(groupName).c_str()).c_str());
+        Tally &tally = rules.groups ? rules.groups->tallyOf(group) : data.tally;
         // The field as a message quotes it: blanks that a cut leaves at the
         // end stand for more of it.
         const std::string text = row.cut ? row.text : trimmed(row.text);
@@ -390,7 +390,7 @@ DataRead readColumn(DataFile &data, const char *subject, const ReadRules &rules)
             return formatted("%s: value %lld on line %lld, \"%s\", %s", subject, counted + 1, line, shown().c_str(),
                              tooManyDifferent().c_str());
         if (rules.groups)
-            rules.groups->counted(group);
+            rules.groups->countedIn(group);
         ++counted;
         return "";
     };

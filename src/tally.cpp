@@ -226,7 +226,7 @@ std::string Tally::settle(const BarRoom &room)
     return "";
 }
 
-int TallyGroups::of(const std::string &name)
+int TallyGroups::groupNamed(const std::string &name)
 {
     for (std::size_t group = 0; group < names_.size(); ++group)
         if (names_[group] == name)
@@ -243,7 +243,7 @@ int TallyGroups::of(const std::string &name)
     return int(names_.size() - 1);
 }
 
-std::vector<int> TallyGroups::inOrder() const
+std::vector<int> TallyGroups::groupsInOrder() const
 {
     std::vector<int> order(names_.size());
     for (std::size_t group = 0; group < order.size(); ++group)

@@ -159,17 +159,17 @@ public:
 
     // The group named name, made if it is new; -1 when it would be one
     // group too many.
-    int of(const std::string &name);
-    Tally &tally(int group) { return tallies_[std::size_t(group)]; }
-    void counted(int group) { ++counts_[std::size_t(group)]; }
+    int groupNamed(const std::string &name);
+    Tally &tallyOf(int group) { return tallies_[std::size_t(group)]; }
+    void countedIn(int group) { ++counts_[std::size_t(group)]; }
 
-    std::size_t size() const { return names_.size(); }
-    std::size_t most() const { return most_; }
+    std::size_t groupCount() const { return names_.size(); }
+    std::size_t mostGroups() const { return most_; }
     // The groups in the order of their names, as bytes compare, the one of
     // rows whose name is empty last.
-    std::vector<int> inOrder() const;
-    const std::string &name(int group) const { return names_[std::size_t(group)]; }
-    int count(int group) const { return counts_[std::size_t(group)]; }
+    std::vector<int> groupsInOrder() const;
+    const std::string &nameOf(int group) const { return names_[std::size_t(group)]; }
+    int valuesIn(int group) const { return counts_[std::size_t(group)]; }
 
 private:
     ValueRange range_;
