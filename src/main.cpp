@@ -168,7 +168,8 @@ int main(int argc, char **argv)
         stops = std::make_unique<LiveStops>();
         live.stopFd = stops->descriptor();
         const char *name = std::strcmp(arguments.fileName, "-") == 0 ? "standard input" : arguments.fileName;
-        live.update = [&] {
+        // name is taken as it is: the lambda outlives this block.
+        live.update = [&, name] {
             Tally soFar = frequencies[0];
             if (!soFar.settle(room).empty())
                 return;

@@ -2,7 +2,8 @@
 // while the program runs on a pseudo-terminal, the table after each step is
 // the counts so far, written over the one before; Ctrl+C ends the reading
 // with the final report; a pipe to a pipe gets one table at the end; --last
-// counts the last values alone, in memory that does not grow; on a display
+// counts the last values alone (in memory that does not grow: see
+// resource_test.cpp, where limits are tried); on a display
 // the chart's window shows the counts so far after each step.
 #include "child_process.h"
 #include "display_test.h"
@@ -140,27 +141,6 @@ TEST(Live, TheLastValuesAloneAreCounted)
     EXPECT_NE(result.out.find("   1         0         \n   2         0         \n   3         5         *****\n"),
               std::string::npos)
         << result.out;
-}
-
-TEST(Live, ALongStreamRunsInTheAddressSpaceOfAShortOne)
-{
-    // Twenty million values through a pipe, the last 100,000 kept, under a
-    // limit on the address space that a thousand values need.
-    ScratchFolder folder;
-    const std::string limit = "--as=" + std::to_string(16 * 1024 * 1024);
-    for (const char *values : {"1000", "20000000"}) {
-        SCOPED_TRACE(values);
-        RunResult result =
-            runToEnd({"/bin/sh", "-c",
-                      std::string("yes 7 | head -n ") + values + " | exec /usr/bin/prlimit " + limit + " '" +
-                          HISTOGRAM_PROGRAM + "' -n -r 0:999 --live --last 100000 --no-wait -o chart.png -"},
-                     folder.path(), "", Environment{{"LC_ALL=C"}, {"DISPLAY"}}, 120000);
-        EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_NE(result.out.find("For this run the mode is 0-49 which occurred " +
-                                  std::to_string(std::min(std::stol(values), 100000L)) + " times.\n"),
-                  std::string::npos)
-            << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
-    }
 }
 
 using LiveChart = ProgramOnDisplayTest;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -182,6 +183,27 @@ TEST(Resources, FewDescriptorsSayThatKeysInTheWindowAreNotSeen)
     std::istringstream lines(program.err());
     for (std::string line; std::getline(lines, line);)
         EXPECT_EQ(line.compare(0, 11, "histogram: "), 0) << line;
+}
+
+TEST(Resources, ALongLiveStreamRunsInTheAddressSpaceOfAShortOne)
+{
+    // Twenty million values through a pipe, the last 100,000 kept, under a
+    // limit on the address space that a thousand values need.
+    ScratchFolder folder;
+    const std::string limit = "--as=" + std::to_string(16 * 1024 * 1024);
+    for (const char *values : {"1000", "20000000"}) {
+        SCOPED_TRACE(values);
+        RunResult result =
+            runToEnd({"/bin/sh", "-c",
+                      std::string("yes 7 | head -n ") + values + " | exec /usr/bin/prlimit " + limit + " '" +
+                          HISTOGRAM_PROGRAM + "' -n -r 0:999 --live --last 100000 --no-wait -o chart.png -"},
+                     folder.path(), "", Environment{{"LC_ALL=C"}, {"DISPLAY"}}, 120000);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("For this run the mode is 0-49 which occurred " +
+                                  std::to_string(std::min(std::stol(values), 100000L)) + " times.\n"),
+                  std::string::npos)
+            << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
+    }
 }
 
 }  // namespace
