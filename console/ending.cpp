@@ -173,7 +173,6 @@ void restartWhatHandlersInterrupt(std::initializer_list<int> signals)
 
 LiveStops::LiveStops()
 {
-    sigset_t interrupt;
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
     pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
@@ -207,9 +206,6 @@ LiveStops::~LiveStops()
 {
     // The Ctrl+C that came is taken: it ended the reading, not the run.
     interrupted();
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
     const timespec now{};
     while (sigtimedwait(&interrupt, nullptr, &now) == SIGINT) {
     }

@@ -71,7 +71,7 @@ public:
     LiveStops &operator=(const LiveStops &) = delete;
 
 private:
-    sigset_t previous;
+    sigset_t interrupt, previous;  // SIGINT alone, and the mask it was added to
     int interrupts = -1, watch = -1;
     int also = -1;
     bool came = false;

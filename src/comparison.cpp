@@ -75,18 +75,7 @@ std::string differenceText(const Summary::Figures &first, const Summary::Figures
         return text;
     }
     // numerator / (n1 n2) in units of ten to the minus places.
-    const __int128 denominator = (__int128)first.values * other.values;
-    const bool negative = numerator < 0;
-    const unsigned __int128 magnitude = negative ? 0 - (unsigned __int128)numerator : (unsigned __int128)numerator;
-    unsigned __int128 rounded = (magnitude * 2 + (unsigned __int128)denominator) / ((unsigned __int128)denominator * 2);
-    std::string digits;
-    for (int place = 0; place <= places || rounded > 0; ++place) {
-        if (place == places && places > 0)
-            digits.insert(digits.begin(), '.');
-        digits.insert(digits.begin(), char('0' + int(rounded % 10)));
-        rounded /= 10;
-    }
-    return (negative && digits.find_first_not_of("0.") != std::string::npos ? "-" : "") + digits;
+    return fixedText(roundedQuotient(numerator, (__int128)first.values * other.values), places, places);
 }
 
 }  // namespace

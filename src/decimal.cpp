@@ -4,19 +4,38 @@
 
 std::string decimalText(long long value, int places)
 {
+    return fixedText(value, places, 0);
+}
+
+std::string fixedText(__int128 value, int places, int keptPlaces)
+{
     const bool negative = value < 0;
     // The magnitude without overflow, even of the most negative value.
-    unsigned long long magnitude = negative ? 0ull - (unsigned long long)value : (unsigned long long)value;
-    std::string digits = std::to_string(magnitude);
+    unsigned __int128 magnitude = negative ? 0 - (unsigned __int128)value : (unsigned __int128)value;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude > 0);
     if (places > 0) {
         if (digits.size() <= std::size_t(places))
             digits.insert(0, std::size_t(places) + 1 - digits.size(), '0');
         digits.insert(digits.size() - std::size_t(places), 1, '.');
-        digits.erase(digits.find_last_not_of('0') + 1);
+        const std::size_t lastKept = digits.size() - 1 - std::size_t(places - std::max(keptPlaces, 0));
+        const std::size_t lastNonZero = digits.find_last_not_of('0');
+        digits.erase(std::max(lastKept, lastNonZero) + 1);
         if (digits.back() == '.')
             digits.pop_back();
     }
-    return negative && digits != "0" ? "-" + digits : digits;
+    return negative && digits.find_first_not_of("0.") != std::string::npos ? "-" + digits : digits;
+}
+
+__int128 roundedQuotient(__int128 dividend, __int128 divisor)
+{
+    const bool negative = dividend < 0;
+    const unsigned __int128 magnitude = negative ? 0 - (unsigned __int128)dividend : (unsigned __int128)dividend;
+    const __int128 rounded = __int128((magnitude * 2 + (unsigned __int128)divisor) / ((unsigned __int128)divisor * 2));
+    return negative ? -rounded : rounded;
 }
 
 void DecimalNumber::addDigit(int digit, bool afterMark)

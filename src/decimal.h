@@ -86,4 +86,17 @@ inline long long powerOfTen(int power)
 // digits that show it: "12", "0.05", "-0.1".
 std::string decimalText(long long value, int places);
 
+// The same of a wider whole number, with every place down to keptPlaces
+// written ("1.50" for 150 at 2 kept), further ones only where not 0.
+std::string fixedText(__int128 value, int places, int keptPlaces);
+
+// A value divided and rounded down, negative ones too.
+inline long long floorDivided(long long value, long long by)
+{
+    return value / by - (value % by != 0 && value < 0);
+}
+
+// A quotient rounded to the nearest, halves away from zero; divisor > 0.
+__int128 roundedQuotient(__int128 dividend, __int128 divisor);
+
 #endif

@@ -201,11 +201,11 @@ void printDropped(std::FILE *out, const Tally &frequency, const std::string &pre
     std::fprintf(out, " %s not shown.\n", below + above == 1 ? "is" : "are");
 }
 
-// Prints the values' figures in one line of labelled ones, as a script
-// takes them, and says what they are of where the table shows less.
-void printFigures(std::FILE *out, const Tally &frequency, const std::string &prefix)
+// Prints the values' figures (those of frequency's summary) in one line of
+// labelled ones, as a script takes them, and says what they are of where
+// the table shows less.
+void printFigures(std::FILE *out, const Tally &frequency, const Summary::Figures &figures, const std::string &prefix)
 {
-    const Summary::Figures figures = frequency.summary()->figures();
     std::fprintf(out, "%sN=%lld", prefix.c_str(), figures.values);
     if (figures.values > 0)
         std::fprintf(out, "  min=%s  p25=%s  median=%s  p75=%s  p90=%s  p99=%s  max=%s  mean=%s  sd=%s",
@@ -282,7 +282,7 @@ void showSoFar(const DataSet &set, const char *title, const ReportRules &rules, 
             printTable(out, {set}, rules.classic, rules.chart.valueAxis);
             printDropped(out, *set.frequency, "");
             if (set.frequency->summary())
-                printFigures(out, *set.frequency, "");
+                printFigures(out, *set.frequency, set.frequency->summary()->figures(), "");
             std::fclose(out);
             const int lines = linesOf(text, size);
             if (lines < rows) {
@@ -338,14 +338,16 @@ void mode(const std::vector<DataSet> &sets, const char *title, const ReportRules
     const std::vector<ModeFound> found = printTable(stdout, sets, rules.classic, rules.chart.valueAxis);
     for (const DataSet &set : sets)
         printDropped(stdout, *set.frequency, prefixOf(set));
+    // Each set's figures, worked out once; each set after the first, its
+    // mean against the first one's.
+    std::vector<Summary::Figures> figures;
     for (const DataSet &set : sets)
-        if (set.frequency->summary())
-            printFigures(stdout, *set.frequency, prefixOf(set));
-    // Each set after the first, its mean against the first one's.
-    for (std::size_t set = 1; set < sets.size() && sets[0].frequency->summary(); ++set)
-        std::printf("%s.\n", meansCompared(sets[0].frequency->summary()->figures(),
-                                           sets[set].frequency->summary()->figures(), sets[0].name, sets[set].name)
-                                 .c_str());
+        if (set.frequency->summary()) {
+            figures.push_back(set.frequency->summary()->figures());
+            printFigures(stdout, *set.frequency, figures.back(), prefixOf(set));
+        }
+    for (std::size_t set = 1; set < figures.size(); ++set)
+        std::printf("%s.\n", meansCompared(figures[0], figures[set], sets[0].name, sets[set].name).c_str());
     // The whole table is on the console before the window opens.
     flushStandardOutput();
 

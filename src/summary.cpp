@@ -12,44 +12,6 @@ namespace {
 // program reads, at any places kept, is within it.
 const long long largestKey = LLONG_MAX / 4;
 
-long long floorDivided(long long value, long long by)
-{
-    return value / by - (value % by != 0 && value < 0);
-}
-
-// A whole number of units of ten to the minus places written out: every
-// place down to keptPlaces, and further ones only where they are not 0.
-std::string fixedText(__int128 value, int places, int keptPlaces)
-{
-    const bool negative = value < 0;
-    unsigned __int128 magnitude = negative ? 0 - (unsigned __int128)value : (unsigned __int128)value;
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
-        magnitude /= 10;
-    } while (magnitude > 0);
-    if (places > 0) {
-        if (digits.size() <= std::size_t(places))
-            digits.insert(0, std::size_t(places) + 1 - digits.size(), '0');
-        digits.insert(digits.size() - std::size_t(places), 1, '.');
-        const std::size_t lastKept = digits.size() - 1 - std::size_t(places - std::max(keptPlaces, 0));
-        const std::size_t lastNonZero = digits.find_last_not_of('0');
-        digits.erase(std::max(lastKept, lastNonZero) + 1);
-        if (digits.back() == '.')
-            digits.pop_back();
-    }
-    return negative && digits.find_first_not_of("0.") != std::string::npos ? "-" + digits : digits;
-}
-
-// A quotient rounded to the nearest, halves away from zero; divisor > 0.
-__int128 roundedQuotient(__int128 dividend, __int128 divisor)
-{
-    const bool negative = dividend < 0;
-    const unsigned __int128 magnitude = negative ? 0 - (unsigned __int128)dividend : (unsigned __int128)dividend;
-    const __int128 rounded = __int128((magnitude * 2 + (unsigned __int128)divisor) / ((unsigned __int128)divisor * 2));
-    return negative ? -rounded : rounded;
-}
-
 }  // namespace
 
 void Summary::add(const DecimalNumber &number)

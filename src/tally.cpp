@@ -41,16 +41,6 @@ long long Tally::valueOf(const DecimalNumber &number)
     return range.placed(scaled, beyond);
 }
 
-namespace {
-
-// A value divided and rounded down, negative ones too.
-long long floorDivided(long long value, long long by)
-{
-    return value / by - (value % by != 0 && value < 0);
-}
-
-}  // namespace
-
 bool Tally::addDistinct(long long value, int times)
 {
     auto counted = distinct_.find(value);
@@ -155,8 +145,6 @@ void Tally::countDistinctIn(const ValueRange &range)
 
 std::string Tally::settleTogether(const std::vector<Tally *> &tallies, const BarRoom &room)
 {
-    if (tallies.size() == 1)
-        return tallies[0]->settle(room);
     if (!tallies[0]->range_.automatic) {
         bool below = false, above = false;
         for (const Tally *tally : tallies) {
@@ -174,6 +162,7 @@ std::string Tally::settleTogether(const std::vector<Tally *> &tallies, const Bar
         mostPlaces = std::min(mostPlaces, tally->mostPlaces_);
     }
     places = std::min(places, mostPlaces);
+    // No value at all: the usual values, each counted 0 times.
     ValueRange range = tallies[0]->range_;
     bool any = false;
     for (Tally *tally : tallies) {
@@ -202,28 +191,7 @@ std::string Tally::settleTogether(const std::vector<Tally *> &tallies, const Bar
 
 std::string Tally::settle(const BarRoom &room)
 {
-    if (!range_.automatic) {
-        addOutsideBars(below_ > 0, above_ > 0);
-        return "";
-    }
-    // No value at all: the usual values, each counted 0 times.
-    if (!distinct_.empty()) {
-        range_.lowest = range_.highest = distinct_.begin()->first;
-        for (const auto &entry : distinct_) {
-            range_.lowest = std::min(range_.lowest, entry.first);
-            range_.highest = std::max(range_.highest, entry.first);
-        }
-    }
-    std::string refusal = fitBins(range_, room);
-    range_.automatic = false;
-    range_.fromData = true;
-    if (!refusal.empty())
-        return refusal;
-    counts_.assign(std::size_t(range_.bins()), 0);
-    for (const auto &[value, count] : distinct_)
-        counts_[std::size_t(range_.binOf(value))] += count;
-    distinct_.clear();
-    return "";
+    return settleTogether({this}, room);
 }
 
 int TallyGroups::groupNamed(const std::string &name)

@@ -25,6 +25,22 @@ struct CompareRun {
     std::string out, err;
 };
 
+// Runs each in folder, without a display: its output, its notices, and
+// status 1 for a run refused (which prints nothing), else 0.
+template <std::size_t runCount>
+void expectRuns(const ScratchFolder &folder, const CompareRun (&runs)[runCount])
+{
+    for (const CompareRun &run : runs) {
+        SCOPED_TRACE(run.what);
+        std::vector<std::string> argv = {HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png"};
+        argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+        RunResult result = runToEnd(argv, folder.path(), run.input, Environment{{"LC_ALL=C"}, {"DISPLAY"}});
+        EXPECT_EQ(result.out, run.out);
+        EXPECT_EQ(result.err, run.err);
+        EXPECT_EQ(result.status, run.out.empty() ? 1 : 0);
+    }
+}
+
 TEST(Compare, SeveralDataSetsShareTheirBinsAndGetAColumnEach)
 {
     ScratchFolder folder;
@@ -97,15 +113,7 @@ TEST(Compare, SeveralDataSetsShareTheirBinsAndGetAColumnEach)
          "histogram: \"nothing.txt\": No such file or directory\n"
          "histogram: file \"nothing.txt\" cannot be found or opened!\n"},
     };
-    for (const CompareRun &run : runs) {
-        SCOPED_TRACE(run.what);
-        std::vector<std::string> argv = {HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png"};
-        argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
-        RunResult result = runToEnd(argv, folder.path(), run.input, Environment{{"LC_ALL=C"}, {"DISPLAY"}});
-        EXPECT_EQ(result.out, run.out);
-        EXPECT_EQ(result.err, run.err);
-        EXPECT_EQ(result.status, run.err.find("cannot be found") == std::string::npos ? 0 : 1);
-    }
+    expectRuns(folder, runs);
 }
 
 TEST(Compare, ATablesRowsGroupedByAColumnAreDataSetsInTheOrderOfTheirNames)
@@ -163,15 +171,7 @@ TEST(Compare, ATablesRowsGroupedByAColumnAreDataSetsInTheOrderOfTheirNames)
          "histogram: file \"nine.csv\": line 10 starts a group more than the 8 that are compared at the most, "
          "\"c9\"!\n"},
     };
-    for (const CompareRun &run : runs) {
-        SCOPED_TRACE(run.what);
-        std::vector<std::string> argv = {HISTOGRAM_PROGRAM, "--no-wait", "-o", "chart.png"};
-        argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
-        RunResult result = runToEnd(argv, folder.path(), run.input, Environment{{"LC_ALL=C"}, {"DISPLAY"}});
-        EXPECT_EQ(result.out, run.out);
-        EXPECT_EQ(result.err, run.err);
-        EXPECT_EQ(result.status, run.out.empty() ? 1 : 0);
-    }
+    expectRuns(folder, runs);
 }
 
 TEST(Compare, MeansAreComparedAsStudentsTTestComparesThem)

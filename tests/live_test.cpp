@@ -143,7 +143,19 @@ TEST(Live, TheLastValuesAloneAreCounted)
         << result.out;
 }
 
-using LiveChart = ProgramOnDisplayTest;
+class LiveChart : public ProgramOnDisplayTest {
+protected:
+    // The picture a run of these values alone draws, its count axis up to
+    // top, without a display.
+    static bool pictureOfRun(const std::string &values, const char *top, PalettePicture &picture)
+    {
+        folder->write("so-far.txt", values);
+        RunResult run = runToEnd({HISTOGRAM_PROGRAM, "-n", "-r", "1:3", "--ymax", top, "--no-wait", "-o",
+                                  "so-far.png", "so-far.txt"},
+                                 directory, "", Environment{{}, {"DISPLAY"}});
+        return run.status == 0 && readPalettePng(*folder / "so-far.png", picture);
+    }
+};
 
 TEST_F(LiveChart, TheWindowShowsTheCountsSoFarAfterEachStep)
 {
@@ -162,13 +174,8 @@ TEST_F(LiveChart, TheWindowShowsTheCountsSoFarAfterEachStep)
     for (const auto &step : steps) {
         SCOPED_TRACE(step.soFar);
         feed(feeder, step.step);
-        folder->write("so-far.txt", step.soFar);
-        RunResult expected = runToEnd({HISTOGRAM_PROGRAM, "-n", "-r", "1:3", "--ymax", step.top, "--no-wait", "-o",
-                                       "so-far.png", "so-far.txt"},
-                                      directory, "", Environment{{}, {"DISPLAY"}});
-        ASSERT_EQ(expected.status, 0) << expected.err;
         PalettePicture picture;
-        ASSERT_TRUE(readPalettePng(*folder / "so-far.png", picture));
+        ASSERT_TRUE(pictureOfRun(step.soFar, step.top, picture));
         if (!window)
             window = findWindow(display, "Histogram", 10000);
         ASSERT_NE(window, 0u);
@@ -229,14 +236,8 @@ TEST_F(LiveChart, AnUpdateSendsTheDisplayWhatChangedAlone)
     for (int step = 0; step < 2; ++step) {
         const long long before = relay.bytesToServer();
         feed(feeder, steps[step].step);
-        folder->write("so-far.txt", steps[step].soFar);
-        ASSERT_EQ(runToEnd({HISTOGRAM_PROGRAM, "-n", "-r", "1:3", "--ymax", "2", "--no-wait", "-o", "so-far.png",
-                            "so-far.txt"},
-                           directory, "", Environment{{}, {"DISPLAY"}})
-                      .status,
-                  0);
         PalettePicture picture;
-        ASSERT_TRUE(readPalettePng(*folder / "so-far.png", picture));
+        ASSERT_TRUE(pictureOfRun(steps[step].soFar, "2", picture));
         if (!window)
             window = findWindow(display, "Histogram", 10000);
         ASSERT_NE(window, 0u);
