@@ -1,6 +1,7 @@
 // The inner costs: each drawing call at the chart's sizes, text, the whole
 // chart off screen, and the time from a drawing call to its pixel being on
 // screen (with BENCH_DISPLAY naming an X display).
+#include "display/screen_update.h"
 #include "graphics.h"
 #include "histogram.h"
 
@@ -9,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -85,6 +87,47 @@ void BM_WholeChartOffScreen(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WholeChartOffScreen)->Unit(benchmark::kMillisecond);
+
+// Turning a whole chart of 150 values in nine bars into the pieces its
+// window's thread sends the display, from the areas its drawing calls
+// changed (taken from a run), the smaller first as the thread takes them
+// when the whole chart waits for the window to be shown.
+void BM_ChartToScreenPieces(benchmark::State &state)
+{
+    unsetenv("DISPLAY");
+    const int counts[9] = {17, 17, 17, 17, 17, 17, 16, 16, 16};
+    histogram(9, counts);
+    Framebuffer chart(640, 480);
+    for (int y = 0; y < chart.height; ++y)
+        for (int x = 0; x < chart.width; ++x)
+            chart.at(x, y) = std::uint8_t(getpixel(x, y));
+    ownpicture(CURRENT_WINDOW);
+    closegraph(ALL_WINDOWS);
+    std::vector<Rect> changes = {
+        {50, 59, 61, 71}, {60, 59, 71, 71}, {550, 409, 561, 421}, {550, 419, 561, 431}, {56, 38, 69, 53},
+        {567, 409, 609, 423}, {59, 60, 61, 421}, {60, 419, 561, 421}, {277, 4, 368, 22}, {0, 30, 640, 451},
+        {122, 428, 130, 442}, {166, 428, 175, 442}, {211, 428, 220, 442}, {301, 428, 310, 442}, {256, 428, 266, 442},
+        {122, 188, 142, 202}, {167, 188, 187, 202}, {212, 188, 232, 202}, {257, 188, 277, 202}, {302, 188, 322, 202},
+        {109, 209, 151, 420}, {154, 209, 196, 420}, {199, 209, 241, 420}, {244, 209, 286, 420}, {289, 209, 331, 420},
+        {391, 428, 400, 442}, {346, 428, 356, 442}, {436, 428, 446, 442}, {481, 428, 491, 442}, {347, 188, 367, 202},
+        {392, 200, 413, 214}, {437, 200, 458, 214}, {482, 200, 503, 214}, {379, 221, 421, 420}, {424, 221, 466, 420},
+        {469, 221, 511, 420}, {334, 209, 376, 420}
+    };
+    std::stable_sort(changes.begin(), changes.end(), [](const Rect &a, const Rect &b) { return a.area() < b.area(); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        ScreenUpdate update(chart.width, chart.height);  // a new window's, black
+        state.ResumeTiming();
+        std::vector<Rect> runs;
+        for (const Rect &change : changes) {
+            update.drawn(change);
+            std::vector<Rect> more = update.take(chart);
+            runs.insert(runs.end(), more.begin(), more.end());
+        }
+        benchmark::DoNotOptimize(update.piecesOf(runs));
+    }
+}
+BENCHMARK(BM_ChartToScreenPieces)->Unit(benchmark::kMicrosecond);
 
 // From a drawing call to its pixel on screen, read back through a second
 // connection to the server.

@@ -81,6 +81,17 @@ TEST(ScreenUpdate, SendsOnlyWhatDiffersAndTheDisplayEndsUpShowingTheLatestPictur
              f.at(50, 40) = YELLOW;
          },
          {}, {"bitmap 4/2 0,0-64,48", "fill 1 x1", "fill 14 x1"}},
+        {"a fill pattern beside a block: the block's colour and the pattern's commoner one as the bitmap",
+         [](Framebuffer &f) {
+             // Green 1024 pixels, blue and red 960 each in a pattern of
+             // pairs as a bar's fill has, black 128.
+             paintBox(f, {0, 0, 32, 32}, GREEN);
+             for (const Rect &area : {Rect{32, 0, 64, 48}, Rect{0, 32, 32, 44}})
+                 for (int y = area.top; y < area.bottom; ++y)
+                     for (int x = area.left; x < area.right; ++x)
+                         f.at(x, y) = std::uint8_t((((y & 1) ? 0x33 : 0xCC) & (0x80 >> (x & 7))) ? RED : BLUE);
+         },
+         {}, {"bitmap 1/2 0,0-64,48", "fill 4 x480", "fill 0 x1"}},
         {"two bars apart: a piece each, joined downwards",
          [](Framebuffer &f) {
              paintBox(f, {8, 8, 16, 40}, CYAN);

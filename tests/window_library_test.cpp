@@ -117,6 +117,10 @@ TEST_F(WindowLibraryTest, EachDrawingCallIsOnTheConnectionOnceWaitedFor)
         [] { setlinestyle(SOLID_LINE, 0, 2); line(20, 180, 300, 20); },
         [] { setfillstyle(INTERLEAVE_FILL, RED); bar3d(40, 60, 80, 180, 10, 1); },
         [] { setcolor(LIGHTGREEN); settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 2); outtextxy(100, 100, "42"); },
+        // Upright and level lines alone, drawn backwards, each to its last
+        // pixel, which is the first of a tile of the display's (8 by 8).
+        [] { setcolor(LIGHTCYAN); setlinestyle(SOLID_LINE, 0, 3); line(300, 152, 300, 30); },
+        [] { setcolor(LIGHTMAGENTA); setlinestyle(SOLID_LINE, 0, 2); line(250, 172, 127, 172); },
     };
     for (std::size_t i = 0; i < std::size(calls); ++i) {
         SCOPED_TRACE("call " + std::to_string(i));

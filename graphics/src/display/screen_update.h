@@ -40,10 +40,16 @@ public:
     // Whether anything may need sending.
     bool pending() const { return !pendingArea.empty(); }
 
-    // The pieces, in the order they are to be sent, that make the display
-    // show the drawing side's picture, latest; from then on it is taken to
-    // show it. Only the areas drawn or exposed since the last call are read.
-    std::vector<ScreenPiece> pieces(const Framebuffer &latest);
+    // Takes over from the drawing side's picture, latest, what differs in
+    // the areas drawn or exposed since the last call: from then on the
+    // display is taken to show it. The runs taken, in the order they are to
+    // be sent, which piecesOf turns into pieces without latest, so that
+    // the drawing side can go on meanwhile.
+    std::vector<Rect> take(const Framebuffer &latest);
+    std::vector<ScreenPiece> piecesOf(const std::vector<Rect> &runs) const;
+
+    // Both at once: the pieces that make the display show latest.
+    std::vector<ScreenPiece> pieces(const Framebuffer &latest) { return piecesOf(take(latest)); }
 
     const Framebuffer &shown() const { return onScreen; }
 
@@ -67,6 +73,7 @@ public:
 
 private:
     std::vector<Rect> done, open, growing;
+    std::size_t next = 0;  // the first box of open that may lie above the next box added
 };
 
 #endif

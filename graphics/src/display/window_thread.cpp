@@ -86,11 +86,6 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
         return handle;
     }
     handle->state = State::serving;
-    // While the thread connects, the picture's memory is made ready for the
-    // drawing that follows.
-    Surface &shown = *handle->link->surface;
-    std::lock_guard<std::mutex> guard(shown.lock);
-    shown.frame.takePagesNow();
     return handle;
 }
 

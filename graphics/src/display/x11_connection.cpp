@@ -1,7 +1,6 @@
 #include "display/x11_connection.h"
 
 #include <algorithm>
-#include <iterator>
 #include <mutex>
 
 namespace {
@@ -77,9 +76,11 @@ unsigned long X11Connection::send()
     // surface's list of changes, to be sent once the window is shown.
     if (!shown)
         return drawingsSent;
-    std::vector<ScreenPiece> pieces;
+    std::vector<Rect> runs;
     unsigned long drawings;
     {
+        // Under the lock only what differs is taken over; it is made into
+        // pieces after it, while the drawing side goes on.
         std::lock_guard<std::mutex> guard(surface->lock);
         drawings = surface->drawings;
         // The smaller changes first: a change whose box takes in others (a
@@ -90,16 +91,17 @@ unsigned long X11Connection::send()
         for (const Rect &change : surface->changes) {
             update.drawn(change);
             if (update.pending()) {
-                std::vector<ScreenPiece> more = update.pieces(surface->frame);
-                std::move(more.begin(), more.end(), std::back_inserter(pieces));
+                const std::vector<Rect> more = update.take(surface->frame);
+                runs.insert(runs.end(), more.begin(), more.end());
             }
         }
         surface->changes.clear();
         if (update.pending()) {  // exposed, with nothing drawn since
-            std::vector<ScreenPiece> more = update.pieces(surface->frame);
-            std::move(more.begin(), more.end(), std::back_inserter(pieces));
+            const std::vector<Rect> more = update.take(surface->frame);
+            runs.insert(runs.end(), more.begin(), more.end());
         }
     }
+    const std::vector<ScreenPiece> pieces = update.piecesOf(runs);
     for (const ScreenPiece &piece : pieces)
         send(piece);
     // A display that goes away mid-write fails the write (EPIPE) rather than

@@ -85,8 +85,8 @@ struct Framebuffer {
     std::uint8_t *row(int y) { return pixels.data() + std::size_t(y) * std::size_t(width); }
 
     // Has the system give the picture's memory its pages now, in one call,
-    // rather than one at a time as they are first drawn on; the pixels stay
-    // as they are. Done while a thread would wait anyway.
+    // rather than one at a time as they are first written; the pixels stay
+    // as they are.
     void takePagesNow()
     {
         static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));

@@ -3,6 +3,7 @@
 #include "graphics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -113,6 +114,31 @@ void paintLine(Framebuffer &frame, long long x1, long long y1, long long x2, lon
     long long thickness = std::max(style.thickness, 1);
     long long below = thickness / 2, above = (thickness - 1) / 2;
     auto pixel = std::uint8_t(color);
+    // A solid upright or level line (most of a chart's) is a block: painted
+    // a row at a time, it writes the same pixels as step by step.
+    if (minorDelta == 0 && style.pattern == 0xFFFF) {
+        if (firstStep > lastStep)
+            return;
+        long long from = majorStart + direction * firstStep, to = majorStart + direction * lastStep;
+        if (from > to)
+            std::swap(from, to);
+        long long minorLimit = (xMajor ? frame.height : frame.width) - 1;
+        long long first = clampTo(minorStart - below, 0, minorLimit + 1),
+                  last = clampTo(minorStart + above, -1, minorLimit);
+        if (first > last)
+            return;
+        int majorFrom = int(from), majorTo = int(to), minorFrom = int(first), minorTo = int(last);
+        if (xMajor) {
+            for (int y = minorFrom; y <= minorTo; ++y)
+                std::memset(frame.row(y) + majorFrom, pixel, std::size_t(majorTo - majorFrom + 1));
+            bounds.addSpan(majorFrom, minorFrom, majorTo, minorTo);
+        } else {
+            for (int y = majorFrom; y <= majorTo; ++y)
+                std::memset(frame.row(y) + minorFrom, pixel, std::size_t(minorTo - minorFrom + 1));
+            bounds.addSpan(minorFrom, majorFrom, minorTo, majorTo);
+        }
+        return;
+    }
     for (long long step = firstStep; step <= lastStep; ++step) {
         if (!(style.pattern & (0x8000u >> (step % 16))))
             continue;
@@ -183,6 +209,11 @@ Rect fillRectangle(Framebuffer &frame, int left, int top, int right, int bottom,
         return Rect{};
     for (int y = top; y <= bottom; ++y) {
         std::uint8_t row = pattern[y & 7];
+        // A row all of one colour, as every row of a solid fill, is one run.
+        if (row == 0xFF || row == 0x00) {
+            std::memset(frame.row(y) + left, row ? color : background, std::size_t(right - left + 1));
+            continue;
+        }
         for (int x = left; x <= right; ++x)
             frame.at(x, y) = std::uint8_t((row & (0x80 >> (x & 7))) ? color : background);
     }
