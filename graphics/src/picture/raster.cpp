@@ -214,8 +214,18 @@ Rect fillRectangle(Framebuffer &frame, int left, int top, int right, int bottom,
             std::memset(frame.row(y) + left, row ? color : background, std::size_t(right - left + 1));
             continue;
         }
-        for (int x = left; x <= right; ++x)
-            frame.at(x, y) = std::uint8_t((row & (0x80 >> (x & 7))) ? color : background);
+        // Any other row repeats every eight pixels: two turns of its eight
+        // colours, copied eight at a time from where each run of eight
+        // starts in the pattern.
+        std::uint8_t turns[16];
+        for (int column = 0; column < 16; ++column)
+            turns[column] = std::uint8_t((row & (0x80 >> (column & 7))) ? color : background);
+        std::uint8_t *pixels = frame.row(y);
+        int x = left;
+        for (; x + 8 <= right + 1; x += 8)
+            std::memcpy(pixels + x, turns + (x & 7), 8);
+        for (; x <= right; ++x)
+            pixels[x] = turns[x & 7];
     }
     return Rect{left, top, right + 1, bottom + 1};
 }
