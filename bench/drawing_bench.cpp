@@ -1,6 +1,7 @@
 // The inner costs: each drawing call at the chart's sizes, text, the whole
-// chart off screen, and the time from a drawing call to its pixel being on
-// screen (with BENCH_DISPLAY naming an X display).
+// chart off screen, the chart made into what its window sends the display,
+// and the time from a drawing call to its pixel being on screen (with
+// BENCH_DISPLAY naming an X display).
 #include "display/screen_update.h"
 #include "graphics.h"
 #include "histogram.h"
