@@ -7,6 +7,7 @@
 #include "notice.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 
@@ -86,6 +87,13 @@ std::unique_ptr<WindowThread> WindowThread::start(std::shared_ptr<Surface> surfa
         return handle;
     }
     handle->state = State::serving;
+    // The thread is let run first, so that it has asked the display to
+    // connect while the picture's memory is made ready here: a new thread
+    // may otherwise wait on this one's processor until this one waits.
+    sched_yield();
+    Surface &shown = *handle->link->surface;
+    std::lock_guard<std::mutex> guard(shown.lock);
+    shown.frame.takePagesNow();
     return handle;
 }
 

@@ -139,7 +139,6 @@ void X11Window::run(int left, int top)
     // Given up while the display was slow to answer: no window is made.
     if (link.isStopping() || !screen)
         return;
-    shared = std::make_unique<X11Connection>(connection, link.surface);
     create(*screen, left, top);
     serve();
     confirmShownToTheEnd();
@@ -206,6 +205,9 @@ void X11Window::create(const xcb_screen_t &screen, int left, int top)
                             screen.root_visual, XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK,
                             values);
     windowExists = true;
+    // The window's copy of the screen is made while the display answers.
+    xcb_flush(connection);
+    shared = std::make_unique<X11Connection>(connection, link.surface);
     setProperties(left, top, asked);
     // A window given up while the atoms were awaited is not shown.
     if (!link.isStopping())
