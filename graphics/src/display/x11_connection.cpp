@@ -1,6 +1,7 @@
 #include "display/x11_connection.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -66,16 +67,15 @@ X11Connection::~X11Connection()
 
 void X11Connection::exposed(const Rect &area, bool lastOfSeries)
 {
-    update.exposed(area);
+    // The first series shows the window black, which is what the pieces
+    // held for it were made against.
+    if (shown)
+        update.exposed(area);
     shown = shown || lastOfSeries;
 }
 
 unsigned long X11Connection::send()
 {
-    // What is drawn before the window is first exposed waits in the
-    // surface's list of changes, to be sent once the window is shown.
-    if (!shown)
-        return drawingsSent;
     std::vector<Rect> runs;
     unsigned long drawings;
     {
@@ -101,7 +101,17 @@ unsigned long X11Connection::send()
             runs.insert(runs.end(), more.begin(), more.end());
         }
     }
-    const std::vector<ScreenPiece> pieces = update.piecesOf(runs);
+    std::vector<ScreenPiece> pieces = update.piecesOf(runs);
+    // What is drawn before the window is first shown is made ready to send
+    // while the display makes and maps the window, and waits for it.
+    if (!shown) {
+        std::move(pieces.begin(), pieces.end(), std::back_inserter(held));
+        return drawingsSent;
+    }
+    if (!held.empty()) {
+        pieces.insert(pieces.begin(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
+        held.clear();
+    }
     for (const ScreenPiece &piece : pieces)
         send(piece);
     // A display that goes away mid-write fails the write (EPIPE) rather than

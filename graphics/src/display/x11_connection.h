@@ -49,6 +49,8 @@ public:
     void exposed(const Rect &area, bool lastOfSeries);
     // Sends what the display lacks of the surface's picture, drawn or
     // exposed, and flushes it: the number of the last drawing call sent.
+    // Before the window is first shown, what is drawn is made ready to
+    // send, and waits.
     unsigned long send();
 
 private:
@@ -62,6 +64,7 @@ private:
 
     ScreenUpdate update;
     bool shown = false;                        // exposed once: from then on the picture is sent
+    std::vector<ScreenPiece> held;             // what was drawn before, ready for the first showing
     unsigned long drawingsSent = 0;            // the drawing calls sent, counted
     xcb_gcontext_t bitmapGc = 0;               // for bitmaps, in two colours
     std::uint32_t bitmapColors[2] = {};        // its foreground and background now
