@@ -184,6 +184,57 @@ TEST_F(WindowLibraryTest, WhatIsDrawnBeforeTheWindowIsShownIsShownWholeForTheSam
     EXPECT_LT(bytes[1], bytes[0] + 1024);
 }
 
+TEST_F(WindowLibraryTest, PicturesDrawnWhileTheWindowWaitsToBeMappedCostAFewWhenItIs)
+{
+    // This test's connection plays the window manager, which maps a window
+    // when it sees fit: the window waits, unmapped, while twenty pictures
+    // are drawn, each over all of it and a moment after the one before, as
+    // a stream's are, so that the window's thread takes each on its own.
+    XRelay relay(displayName());
+    ASSERT_FALSE(relay.display().empty());
+    setenv("DISPLAY", relay.display().c_str(), 1);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+    XSync(display, False);
+    initwindow(320, 200, "mapped late", 0, 0, false, false);
+    Window window = 0;
+    for (auto start = std::chrono::steady_clock::now(); !window;) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "no map request";
+        pollfd ready{ConnectionNumber(display), POLLIN, 0};
+        if (!XPending(display) && poll(&ready, 1, 100) <= 0)
+            continue;
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapRequest)
+            window = event.xmaprequest.window;
+    }
+    const int patterns[] = {INTERLEAVE_FILL, HATCH_FILL, SLASH_FILL, XHATCH_FILL};
+    auto drawPicture = [&](int picture) {
+        setfillstyle(patterns[picture % 4], picture % 15 + 1);
+        bar(0, 0, 319, 199);
+        setcolor(WHITE);
+        outtextxy(10, 10 + picture, "mapped late");
+    };
+    for (int picture = 0; picture < 20; ++picture) {
+        drawPicture(picture);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    relay.drain();
+    const long long before = relay.bytesToServer();
+    XMapWindow(display, window);
+    XSync(display, False);
+    ASSERT_EQ(waituntilshown(), 1);
+    relay.drain();
+    const long long whenMapped = relay.bytesToServer() - before;
+    EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(320, 200)));
+    drawPicture(20);
+    ASSERT_EQ(waituntilshown(), 1);
+    relay.drain();
+    const long long onePicture = relay.bytesToServer() - before - whenMapped;
+    std::printf("when mapped: %lld bytes; one picture: %lld bytes\n", whenMapped, onePicture);
+    EXPECT_LT(whenMapped, 4 * onePicture) << "the pictures drawn before were all sent";
+    EXPECT_TRUE(eventuallyShowsPicture(display, window, currentWindowPicture(320, 200)));
+}
+
 TEST_F(WindowLibraryTest, ADisplayThatFreezesWhileDrawingIsWaitedForOnceNotOnEveryCall)
 {
     // Frozen as the drawing begins, and after a first drawing and a rest

@@ -105,12 +105,26 @@ unsigned long X11Connection::send()
     // What is drawn before the window is first shown is made ready to send
     // while the display makes and maps the window, and waits for it.
     if (!shown) {
-        std::move(pieces.begin(), pieces.end(), std::back_inserter(held));
+        for (ScreenPiece &piece : pieces) {
+            heldBytes += piece.bits.size() + sizeof(xcb_rectangle_t) * piece.boxes.size();
+            held.push_back(std::move(piece));
+        }
+        // Drawn over and over while the window is not shown (a stream
+        // followed in a window not mapped yet): once what waits costs more
+        // than two one-bit pictures of the whole window, it is let go, and
+        // the picture is taken again whole.
+        const Framebuffer &whole = update.shown();
+        if (heldBytes > 2 * std::size_t(whole.width) * std::size_t(whole.height) / 8) {
+            held.clear();
+            heldBytes = 0;
+            update.exposed(Rect{0, 0, whole.width, whole.height});
+        }
         return drawingsSent;
     }
     if (!held.empty()) {
         pieces.insert(pieces.begin(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
         held.clear();
+        heldBytes = 0;
     }
     for (const ScreenPiece &piece : pieces)
         send(piece);

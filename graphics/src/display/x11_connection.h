@@ -65,6 +65,7 @@ private:
     ScreenUpdate update;
     bool shown = false;                        // exposed once: from then on the picture is sent
     std::vector<ScreenPiece> held;             // what was drawn before, ready for the first showing
+    std::size_t heldBytes = 0;                 // their pixels and boxes, in bytes
     unsigned long drawingsSent = 0;            // the drawing calls sent, counted
     xcb_gcontext_t bitmapGc = 0;               // for bitmaps, in two colours
     std::uint32_t bitmapColors[2] = {};        // its foreground and background now
