@@ -166,13 +166,11 @@ Summary::Figures Summary::figures() const
         const __int128 rankHundredths = __int128(n - 1) * percentile.percent;
         const long long rank = (long long)(rankHundredths / 100);
         const int fraction = int(rankHundredths % 100);
-        const std::size_t entryAt = entry;
-        const long long belowAt = below;
         const __int128 lower = valueAtRank(rank);
-        const __int128 upper = fraction ? valueAtRank(rank + 1) : lower;
-        entry = entryAt;
-        below = belowAt;
-        valueAtRank(rank);
+        // The next rank is this entry's or, past its count, the next one's.
+        const __int128 upper = !fraction ? lower
+                               : below + all[entry].second > rank + 1 ? lower
+                                                                       : __int128(all[entry + 1].first);
         *percentile.text = text((lower * 100 + (upper - lower) * fraction) * keyUnit);
     }
 
